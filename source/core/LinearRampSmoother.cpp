@@ -1,0 +1,53 @@
+#include "LinearRampSmoother.h"
+
+LinearRampSmoother::LinearRampSmoother (float initialValue, float rampLengthSeconds) noexcept
+    : pendingTarget (initialValue),
+      current (initialValue),
+      target (initialValue),
+      rampSeconds (rampLengthSeconds)
+{
+    steps = static_cast<int32_t> (std::floor (rampSeconds * sampleRate));
+}
+
+void LinearRampSmoother::setTarget (float value) noexcept
+{
+    if (std::isfinite (value))
+        pendingTarget.exchange (value);
+}
+
+float LinearRampSmoother::getNextValue() noexcept
+{
+    const float p = pendingTarget.load();
+
+    if (! (p == target))
+    {
+        target = p;
+        countdown = steps;
+
+        if (steps > 0)
+            increment = (p - current) / static_cast<float> (steps);
+        else
+            current = p;
+    }
+
+    if (countdown <= 0)
+        return target;
+
+    --countdown;
+    current += increment;
+    return current;
+}
+
+void LinearRampSmoother::setSampleRate (float rate) noexcept
+{
+    sampleRate = rate;
+    steps = static_cast<int32_t> (std::floor (rate * rampSeconds));
+}
+
+void LinearRampSmoother::snapTo (float value) noexcept
+{
+    pendingTarget.store (value);
+    current = value;
+    target = value;
+    countdown = 0;
+}

@@ -1,0 +1,105 @@
+#include "SimpleParam.h"
+
+SimpleParam::SimpleParam (std::string paramName, float defaultVal, float minimumValue, float maximumValue,
+                          int32_t paramKind, bool smoothed)
+    : minimum (minimumValue),
+      maximum (maximumValue),
+      kind (paramKind),
+      name (std::move (paramName)),
+      defaultValue (defaultVal),
+      smoother (defaultVal, smoothed ? smoothingSeconds : 0.0f)
+{
+}
+
+SimpleParam::SimpleParam (const SimpleParam& prototype)
+    : juce::AudioProcessorParameter::Listener(),
+      minimum (prototype.minimum),
+      maximum (prototype.maximum),
+      kind (prototype.kind),
+      name (prototype.name),
+      defaultValue (prototype.defaultValue),
+      smoother (0.0f, 0.0f)
+{
+}
+
+SimpleParam::~SimpleParam()
+{
+    unlink();
+}
+
+void SimpleParam::attach (std::function<void (float)> callback, const juce::String& id)
+{
+    valueCallback = std::move (callback);
+    parameterID = id;
+}
+
+float SimpleParam::getValue() noexcept
+{
+    const float value = smoother.getNextValue();
+    return kind == continuous ? value : std::trunc (value);
+}
+
+void SimpleParam::applyPendingValue()
+{
+    if (valueCallback)
+        valueCallback (getValue());
+
+    if (smoother.isRamping() && queueCallback)
+        queueCallback();
+}
+
+void SimpleParam::linkTo (juce::RangedAudioParameter& parameter)
+{
+    unlink();
+    hostParameter = &parameter;
+    parameter.addListener (this);
+    smoother.setTarget (parameter.convertFrom0to1 (parameter.getValue()));
+}
+
+void SimpleParam::unlink()
+{
+    if (hostParameter != nullptr)
+        hostParameter->removeListener (this);
+
+    hostParameter = nullptr;
+}
+
+void SimpleParam::parameterValueChanged (int, float newValue)
+{
+    if (hostParameter == nullptr || ! std::isfinite (newValue))
+        return;
+
+    const auto& range = hostParameter->getNormalisableRange();
+    const float plain = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, newValue)));
+    smoother.setTarget (plain);
+
+    if (queueCallback)
+        queueCallback();
+}
+
+void SimpleParam::parameterGestureChanged (int, bool) {}
+
+void SimpleParam::setValue (float value)
+{
+    if (! std::isfinite (value))
+        return;
+
+    if (hostParameter == nullptr)
+    {
+        smoother.setTarget (value);
+        return;
+    }
+
+    const float clamped = juce::jlimit (minimum, maximum, value);
+    const auto& range = hostParameter->getNormalisableRange();
+    const float legal = juce::jlimit (range.start, range.end, clamped);
+    hostParameter->setValueNotifyingHost (range.convertTo0to1 (legal));
+}
+
+void SimpleMultiParam::setValue (float value)
+{
+    SimpleParam::setValue (value);
+
+    for (auto* target : targets)
+        target->setValue (value);
+}

@@ -1,0 +1,136 @@
+#include "WyxAudioProcessor.h"
+
+#include "core/ParameterIDs.h"
+#include "core/ParameterLayout.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
+
+namespace
+{
+    constexpr int heldNotesCapacity = 127;
+    constexpr int pitchWheelCentre = 8192;
+}
+
+WyxAudioProcessor::WyxAudioProcessor()
+    : WyxAudioProcessor (juce::JUCEApplicationBase::isStandaloneApp())
+{
+}
+
+WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, &undoManager, "PARAMETERS", createParameterLayout (standaloneMode)),
+      standalone (standaloneMode)
+{
+    parameters.state.addListener (this);
+    setName ({});
+    waveShapes.build();
+    buildEngineTree();
+
+    masterVolumeParam = addGlobalParameter (std::make_unique<SimpleParam> ("Master Volume", 0.5f, 0.0f, 1.0f, SimpleParam::continuous, true),
+                                            [this] (float) { updateMasterVolume(); },
+                                            ParameterIDs::masterVolume);
+
+    noise = std::make_unique<NoiseSource>();
+    voice->setNoiseReader (noise->makeReader());
+
+    for (auto& child : children)
+        static_cast<SimpleVoice*> (child.get())->setPitchWheel (pitchWheelCentre);
+
+    parameters.state.getOrCreateChildWithName ("PRESET", nullptr);
+    parameters.state.getOrCreateChildWithName ("PLUGINPROPERTIES", nullptr);
+    parameters.state.getOrCreateChildWithName ("SEQUENCES", nullptr);
+
+    linkParametersToState (parameters);
+
+    heldNotes.reserve (heldNotesCapacity);
+    awaitingHostState = true;
+}
+
+WyxAudioProcessor::~WyxAudioProcessor()
+{
+    // Engine parameters listen to host parameters: detach them all while both still exist.
+    unlinkParameters();
+    parameters.state.removeListener (this);
+
+    params.clear();
+    globalParams.clear();
+}
+
+void WyxAudioProcessor::buildEngineTree()
+{
+    auto ownedKeyAssignment = std::make_unique<SimpleVoice>();
+    auto ownedVoice = std::make_unique<wyxvoice> (waveShapes, 1, this);
+
+    voice = ownedVoice.get();
+    ownedKeyAssignment->addChild (ownedVoice.release());
+    engineObjects.push_back (voice);
+
+    simpleVoice = ownedKeyAssignment.get();
+    addChild (ownedKeyAssignment.release());
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout WyxAudioProcessor::createParameterLayout (bool standaloneMode)
+{
+    return ::createParameterLayout (standaloneMode);
+}
+
+juce::AudioProcessorEditor* WyxAudioProcessor::createEditor()
+{
+    return new WyxAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void WyxAudioProcessor::queueParameter (SimpleParam* param)
+{
+    if (param == nullptr || param->queued.exchange (true))
+        return;
+
+    if (! parameterFifo.push (param))
+        param->queued.store (false);
+}
+
+SimpleParam* WyxAudioProcessor::addGlobalParameter (std::unique_ptr<SimpleParam> owned, std::function<void (float)> callback,
+                                                    const juce::String& id)
+{
+    auto* param = globalParams.emplace_back (std::move (owned)).get();
+    param->attach (std::move (callback), id);
+    param->queueCallback = [this, param] { queueParameter (param); };
+    param->queueCallback();
+    addParam (param);
+    return param;
+}
+
+void WyxAudioProcessor::updateMasterVolume()
+{
+    masterVolume = juce::jlimit (0.0f, 1.0f, masterVolumeParam->getValue());
+}
+
+//==============================================================================
+void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (standalone)
+        return;
+
+    const auto state = parameters.copyState();
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    patchJustLoaded = true;
+    awaitingHostState = false;
+
+    if (! standalone)
+        if (auto xml = getXmlFromBinary (data, sizeInBytes))
+            if (xml->hasTagName (parameters.state.getType()))
+                parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    presetChanged = true;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new WyxAudioProcessor();
+}

@@ -1,0 +1,265 @@
+// The voice's per-sample render: oscillators, noise and mixer, then the two
+// filter instances and the amplifier.
+
+#include "wyxvoice.h"
+
+#include "core/SimpleParam.h"
+#include "engine/PolyBlep.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr int32_t tableMask = wyxvoice::tableSize - 1;
+    constexpr double pitchWheelSmoothing = 0.001;
+    constexpr double driftDepth = 0.0005;
+    constexpr double cutoffSmoothing = 0.99;
+    constexpr double cutoffStep = 0.01;
+    constexpr double ampSmoothing = 0.99;
+    constexpr double ampStep = 0.01;
+    /** Lowest master frequency used for the sync ratio, so that a stopped VCO1 gives a finite ratio. */
+    constexpr double minimumSyncMasterFrequency = 1.0e-3;
+
+    /** The phase moved back by one step and wrapped into 0 ... 1. */
+    double fallingPhase (double phase, double dt) noexcept
+    {
+        double next = phase - dt;
+
+        while (next < 0.0)
+            next += 1.0;
+
+        return next;
+    }
+
+    /** The phase moved back by an offset, plus 1 if that made it negative. */
+    double shiftedPhase (double phase, double offset) noexcept
+    {
+        const double shifted = phase - offset;
+        return shifted < 0.0 ? shifted + 1.0 : shifted;
+    }
+}
+
+//==============================================================================
+void wyxvoice::process (double* left, double* right)
+{
+    if (noteStartCounter < noteStartOffset)
+        ++noteStartCounter;
+
+    if (noteStartCounter == noteStartOffset)
+    {
+        startNote (pendingNote, pendingVelocity);
+        ++noteStartCounter;
+    }
+
+    if (pressureSmoother.isRamping())
+        updatePressureModulation();
+
+    advanceGlides();
+    advanceModulators();
+
+    const double vco3Mix = renderVco3AndNoise();
+    const double oscillators = renderMainOscillators();
+    noise.advance();
+
+    renderFilterAndAmp (oscillators + vco3Mix, left, right);
+}
+
+void wyxvoice::advanceGlides() noexcept
+{
+    if (vco1GlideCount < vco1GlideSteps)
+    {
+        vco1GlideFrequency += vco1GlideIncrement;
+        ++vco1GlideCount;
+    }
+    else
+    {
+        vco1GlideFrequency = static_cast<float> (vco1Target);
+    }
+
+    if (vco2GlideCount < vco2GlideSteps)
+    {
+        vco2GlideFrequency += vco2GlideIncrement;
+        ++vco2GlideCount;
+    }
+    else
+    {
+        vco2GlideFrequency = static_cast<float> (vco2Target);
+    }
+
+    if (vco3GlideCount < vco1GlideSteps)
+    {
+        vco3GlideFrequency += vco3GlideIncrement;
+        ++vco3GlideCount;
+    }
+    else
+    {
+        vco3GlideFrequency = vco3Target;
+    }
+}
+
+void wyxvoice::advanceModulators() noexcept
+{
+    env1->process (&env1Level, nullptr);
+    env2->process (&env2Level, nullptr);
+
+    smoothedPitchWheelRatio = pitchWheelRatio * pitchWheelSmoothing + smoothedPitchWheelRatio * (1.0 - pitchWheelSmoothing);
+
+    const float vibratoValue = vibratoWaveTable[static_cast<int32_t> (vibratoPhase) & tableMask];
+    vibratoRatio = static_cast<float> (std::exp2 (static_cast<double> (vibratoValue * vibratoDepth)));
+    vibratoPhase += vibratoPhaseIncrement * vibratoRate;
+
+    if (vibratoPhase >= static_cast<float> (tableSize))
+        vibratoPhase -= static_cast<float> (tableSize);
+}
+
+double wyxvoice::limitFrequency (double frequency) noexcept
+{
+    if (! (frequency > 0.0))
+        return 0.0;
+
+    return std::min (frequency, static_cast<double> (maxOscillatorFrequency));
+}
+
+double wyxvoice::frequencyGain (double frequency) const noexcept
+{
+    const auto index = static_cast<int32_t> (static_cast<double> (fqScaleIndexScale) * frequency);
+    return fqScaleTable[static_cast<size_t> (std::clamp (index, 0, tableMask))];
+}
+
+//==============================================================================
+double wyxvoice::renderVco3AndNoise() noexcept
+{
+    const double f3 = limitFrequency (static_cast<double> (vco3GlideFrequency) * smoothedPitchWheelRatio * vibratoRatio);
+    vco3Frequency = f3;
+
+    vco3Cosine = cosineTable[static_cast<int32_t> (cosineTableSize * vco3Phase) & tableMask];
+    noiseSample = noise.pink();
+    const double gain = frequencyGain (f3);
+
+    const double dt = sampleRateReciprocal * f3;
+    const double m = vco3Phase;
+    vco3Saw = 2.0 * m - 1.0 - PolyBlep::residual (m, dt);
+    vco3HalfPhase = shiftedPhase (m, 0.5);
+    vco3Phase = fallingPhase (m, dt);
+    vco3Square = vco3Saw - (2.0 * vco3HalfPhase - 1.0 - PolyBlep::residual (vco3HalfPhase, dt));
+
+    return ((vco3VelocityLevel + vco3Level) * *vco3Wave + (noiseVelocityLevel + noiseLevel) * noiseSample) * gain;
+}
+
+double wyxvoice::renderMainOscillators() noexcept
+{
+    const double source1 = *vco1ModSource;
+    const double pw1 = std::clamp ((vco1VelocityPwm + vco1PwmDepth + vco1PressurePwm) * source1 + vco1PulseWidth, 0.0, 1.0);
+    const double fm1 = std::exp2 ((vco1VelocityFm + vco1FmDepth + vco1PressureFm) * source1);
+    const double f1 = limitFrequency ((fm1 * smoothedPitchWheelRatio * vibratoRatio + noise.vco1Drift() * driftDepth) * vco1GlideFrequency);
+    vco1Frequency = f1;
+    const double gain1 = frequencyGain (f1);
+
+    const double source2 = *vco2ModSource;
+    const double pw2 = std::clamp ((vco2VelocityPwm + vco2PwmDepth + vco2PressurePwm) * source2 + vco2PulseWidth, 0.0, 1.0);
+    const double fm2 = std::exp2 ((vco2VelocityFm + vco2FmDepth + vco2PressureFm) * source2);
+    const double f2 = limitFrequency ((fm2 * smoothedPitchWheelRatio * vibratoRatio + noise.vco2Drift() * driftDepth) * vco2GlideFrequency);
+    vco2Frequency = f2;
+    const double gain2 = frequencyGain (f2);
+
+    // VCO1: a falling ramp and the same ramp shifted by the pulse width.
+    const double dt1 = sampleRateReciprocal * f1;
+    const double e = vco1Phase;
+    double saw1 = -(2.0 * e - 1.0 - PolyBlep::residual (e, dt1));
+    vco1PulsePhase = shiftedPhase (e, pw1);
+    const double t1 = -(2.0 * vco1PulsePhase - 1.0 - PolyBlep::residual (vco1PulsePhase, dt1));
+
+    // VCO2: free running, or restarted by VCO1 (hard sync).
+    const double dt2 = sampleRateReciprocal * f2;
+    double saw2 = 0.0;
+    double t2 = 0.0;
+
+    if (oscSync)
+    {
+        renderSyncedVco2 (e, pw2, f1, f2, dt2, saw2, t2);
+    }
+    else
+    {
+        const double i = vco2Phase;
+        saw2 = 2.0 * i - 1.0 - PolyBlep::residual (i, dt2);
+        vco2PulsePhase = shiftedPhase (i, pw2);
+        vco2Phase = fallingPhase (i, dt2);
+        t2 = 2.0 * vco2PulsePhase - 1.0 - PolyBlep::residual (vco2PulsePhase, dt2);
+    }
+
+    vco1Phase += dt1;
+
+    while (vco1Phase > 1.0)
+    {
+        vco1Phase -= 1.0;
+
+        if (oscSync)
+            vco2Phase = vco1Phase;
+    }
+
+    saw2 = (vco2VelocitySaw * (1.0 - vco2SawLevel) + vco2SawLevel) * saw2;
+    const double vco2Output = (t2 * (vco2VelocityPulse * (-1.0 - vco2PulseLevel) + vco2PulseLevel) + saw2) * gain2;
+
+    saw1 = (vco1VelocitySaw * (1.0 - vco1SawLevel) + vco1SawLevel) * saw1;
+    const double vco1Output = (saw1 + t1 * (vco1VelocityPulse * (-1.0 - vco1PulseLevel) + vco1PulseLevel)) * gain1;
+
+    return vco1Output + vco2Output;
+}
+
+void wyxvoice::renderSyncedVco2 (double e, double pw2, double f1, double f2, double dt2, double& saw, double& pulse) noexcept
+{
+    // VCO2's phase is VCO1's phase stretched by the frequency ratio; the cycle
+    // that VCO1 cuts short gets a step correction of its shortened height.
+    const double fs = sampleRate;
+    const double ratio = (fs / std::max (f1, minimumSyncMasterFrequency)) / (fs / f2);
+    const double wholeRatio = std::floor (ratio);
+    const auto n = static_cast<int64_t> (wholeRatio);
+    const double fraction = ratio - wholeRatio;
+
+    const auto folded = PolyBlep::foldPhase (e * ratio);
+    vco2Phase = folded.phase;
+    saw = -(2.0 * folded.phase - 1.0 - PolyBlep::syncResidual (folded, n, fraction, dt2));
+
+    double q = e - pw2;
+
+    while (q < 0.0)
+        q += 1.0;
+
+    const auto foldedPulse = PolyBlep::foldPhase (q * ratio);
+    vco2PulsePhase = foldedPulse.phase;
+    pulse = -(2.0 * foldedPulse.phase - 1.0 - PolyBlep::syncResidual (foldedPulse, n, fraction, dt2));
+}
+
+//==============================================================================
+double wyxvoice::filterCutoffControl() const noexcept
+{
+    const double c = cutoffModDepth * *filterModSource + smoothedCutoff + cutoffTolerance;
+    return std::clamp (c, 0.0, 1.0);
+}
+
+void wyxvoice::renderFilterAndAmp (double mix, double* left, double* right) noexcept
+{
+    const double u = static_cast<double> (pressureCutoff + cutoffSquared + cutoffKeyVelocity) * cutoffStep;
+    const auto output = [this] (const VoiceFilter::Outputs& o)
+    {
+        return bandPass ? o.bandPass : highPassMix * o.highPass + lowPassMix * o.lowPass;
+    };
+
+    smoothedCutoff = smoothedCutoff * cutoffSmoothing + u;
+    filterOutputs = filterLeft.process (mix, VoiceFilter::makeCoefficients (filterCutoffControl(), resonance, doubleSampleRate));
+    const double outLeft = output (filterOutputs);
+
+    smoothedCutoff = smoothedCutoff * cutoffSmoothing + u;
+    filterOutputs = filterRight.process (mix, VoiceFilter::makeCoefficients (filterCutoffControl(), resonance, doubleSampleRate));
+    const double outRight = output (filterOutputs);
+
+    if (env1->isReleased())
+        resetVoiceState();
+
+    const double target = static_cast<double> (vymOnlyVolumeParam->getValue() + ampPressure + ampVelocity);
+    ampLevel = std::clamp (static_cast<float> (ampLevel * ampSmoothing + target * ampStep), 0.0f, 1.0f);
+
+    *left += ampLevel * env1Level * outLeft;
+    *right += ampLevel * env1Level * outRight;
+}

@@ -1,0 +1,37 @@
+#include "WyxAudioProcessorEditor.h"
+
+WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      wyxProcessor (p),
+      parameterList (p)
+{
+    wyxProcessor.editorOpen.exchange (true);
+    addAndMakeVisible (parameterList);
+    setResizable (true, true);
+    setSize (defaultWidth, defaultHeight);
+    startTimer (timerIntervalMs);
+}
+
+WyxAudioProcessorEditor::~WyxAudioProcessorEditor()
+{
+    wyxProcessor.editorOpen.exchange (false);
+    stopTimer();
+}
+
+void WyxAudioProcessorEditor::resized()
+{
+    parameterList.setBounds (getLocalBounds());
+}
+
+void WyxAudioProcessorEditor::timerCallback()
+{
+    for (auto* fifo : { &wyxProcessor.noteLampFifo, &wyxProcessor.thirdButtonFifo, &wyxProcessor.fifthButtonFifo })
+    {
+        uint8_t value = 0;
+
+        for (auto n = fifo->getNumItems(); n > 0 && fifo->pop (value); --n)
+            ;
+    }
+
+    wyxProcessor.presetChanged.store (false);
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+/*
+    Small measurements for audio tests: level, frequency by zero crossings or by
+    autocorrelation, onset and duty cycle. Signals are plain vectors of doubles.
+*/
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace vym::test
+{
+
+using Signal = std::vector<double>;
+
+/** Root mean square of samples [begin, end). */
+inline double rms (const Signal& x, size_t begin = 0, size_t end = static_cast<size_t> (-1))
+{
+    end = std::min (end, x.size());
+
+    if (begin >= end)
+        return 0.0;
+
+    double sum = 0.0;
+
+    for (size_t i = begin; i < end; ++i)
+        sum += x[i] * x[i];
+
+    return std::sqrt (sum / static_cast<double> (end - begin));
+}
+
+/** Times in seconds of the rising zero crossings (linearly interpolated). A crossing only
+    counts after the signal has been below -hysteresis, so ripple near zero is not counted twice. */
+inline std::vector<double> risingCrossings (const Signal& x, double sampleRate, double hysteresis = 1.0e-3)
+{
+    std::vector<double> times;
+    bool armed = false;
+
+    for (size_t i = 1; i < x.size(); ++i)
+    {
+        if (x[i - 1] < -hysteresis)
+            armed = true;
+
+        if (armed && x[i - 1] < 0.0 && x[i] >= 0.0)
+        {
+            const double fraction = -x[i - 1] / (x[i] - x[i - 1]);
+            times.push_back ((static_cast<double> (i - 1) + fraction) / sampleRate);
+            armed = false;
+        }
+    }
+
+    return times;
+}
+
+/** Mean frequency between the first and the last rising zero crossing; 0 with fewer than two. */
+inline double crossingFrequency (const Signal& x, double sampleRate, double hysteresis = 1.0e-3)
+{
+    const auto times = risingCrossings (x, sampleRate, hysteresis);
+
+    if (times.size() < 2)
+        return 0.0;
+
+    return static_cast<double> (times.size() - 1) / (times.back() - times.front());
+}
+
+/** The lag in samples (minLag ... maxLag) at which the signal best matches itself: the peak
+    of the shortest lag whose normalised autocorrelation comes within 0.02 of the best one. */
+inline size_t autocorrelationPeriod (const Signal& x, size_t minLag, size_t maxLag)
+{
+    std::vector<double> correlation (maxLag + 1, 0.0);
+    double best = -1.0;
+
+    for (size_t lag = minLag; lag <= maxLag && lag < x.size(); ++lag)
+    {
+        double sum = 0.0, energyA = 0.0, energyB = 0.0;
+
+        for (size_t i = 0; i + lag < x.size(); ++i)
+        {
+            sum += x[i] * x[i + lag];
+            energyA += x[i] * x[i];
+            energyB += x[i + lag] * x[i + lag];
+        }
+
+        correlation[lag] = sum / std::sqrt (energyA * energyB + 1.0e-30);
+        best = std::max (best, correlation[lag]);
+    }
+
+    for (size_t lag = minLag; lag <= maxLag; ++lag)
+    {
+        if (correlation[lag] < best - 0.02)
+            continue;
+
+        while (lag < maxLag && correlation[lag + 1] > correlation[lag])
+            ++lag;
+
+        return lag;
+    }
+
+    return 0;
+}
+
+/** Index of the first sample that is not exactly 0; the size when there is none. */
+inline size_t firstNonZero (const Signal& x)
+{
+    const auto it = std::find_if (x.begin(), x.end(), [] (double v) { return v != 0.0; });
+    return static_cast<size_t> (it - x.begin());
+}
+
+/** The value below which the given share (0 ... 1) of the samples lie. */
+inline double percentile (Signal x, double share)
+{
+    if (x.empty())
+        return 0.0;
+
+    const auto index = static_cast<size_t> (share * static_cast<double> (x.size() - 1));
+    std::nth_element (x.begin(), x.begin() + static_cast<std::ptrdiff_t> (index), x.end());
+    return x[index];
+}
+
+/** Share of samples above a threshold. */
+inline double shareAbove (const Signal& x, double threshold)
+{
+    if (x.empty())
+        return 0.0;
+
+    const auto count = std::count_if (x.begin(), x.end(), [threshold] (double v) { return v > threshold; });
+    return static_cast<double> (count) / static_cast<double> (x.size());
+}
+
+/** Duty cycle of a two-level wave: the share of samples above the middle between its levels
+    (taken as the 5th and 95th percentiles), so that smoothed edges count evenly. */
+inline double dutyCycle (const Signal& x)
+{
+    return shareAbove (x, 0.5 * (percentile (x, 0.05) + percentile (x, 0.95)));
+}
+
+/** RMS of consecutive windows of the given length. */
+inline std::vector<double> windowedRms (const Signal& x, size_t window)
+{
+    std::vector<double> levels;
+
+    for (size_t begin = 0; begin + window <= x.size(); begin += window)
+        levels.push_back (rms (x, begin, begin + window));
+
+    return levels;
+}
+
+} // namespace vym::test
