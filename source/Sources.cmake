@@ -11,12 +11,14 @@ set(VYM_CORE_SOURCES
     core/SimpleParam.cpp
     core/WyxAudioProcessor.cpp
     core/WyxAudioProcessorAudio.cpp
+    core/WyxAudioProcessorGlobals.cpp
     core/WyxAudioProcessorNotes.cpp
 )
 
 set(VYM_ENGINE_SOURCES
     engine/SimpleObject.cpp
     engine/SimpleVoice.cpp
+    engine/ZDJuce_Arpeggiator.cpp
     engine/AnalogEnvelope.cpp
     engine/NoiseSource.cpp
     engine/Rand15.cpp

@@ -8,6 +8,7 @@ namespace
 {
     constexpr int heldNotesCapacity = 127;
     constexpr int pitchWheelCentre = 8192;
+    constexpr int switchRelayIntervalMs = 20;
 }
 
 WyxAudioProcessor::WyxAudioProcessor()
@@ -24,10 +25,11 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
     setName ({});
     waveShapes.build();
     buildEngineTree();
+    arpeggiator.voice = simpleVoice;
 
-    masterVolumeParam = addGlobalParameter (std::make_unique<SimpleParam> ("Master Volume", 0.5f, 0.0f, 1.0f, SimpleParam::continuous, true),
-                                            [this] (float) { updateMasterVolume(); },
-                                            ParameterIDs::masterVolume);
+    createGlobalParameters();
+    createEffectParameters();
+    createReverbParameters();
 
     noise = std::make_unique<NoiseSource>();
     voice->setNoiseReader (noise->makeReader());
@@ -43,10 +45,13 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
 
     heldNotes.reserve (heldNotesCapacity);
     awaitingHostState = true;
+    switchRelay.startTimer (switchRelayIntervalMs);
 }
 
 WyxAudioProcessor::~WyxAudioProcessor()
 {
+    switchRelay.stopTimer();
+
     // Engine parameters listen to host parameters: detach them all while both still exist.
     unlinkParameters();
     parameters.state.removeListener (this);
@@ -97,11 +102,6 @@ SimpleParam* WyxAudioProcessor::addGlobalParameter (std::unique_ptr<SimpleParam>
     param->queueCallback();
     addParam (param);
     return param;
-}
-
-void WyxAudioProcessor::updateMasterVolume()
-{
-    masterVolume = juce::jlimit (0.0f, 1.0f, masterVolumeParam->getValue());
 }
 
 //==============================================================================

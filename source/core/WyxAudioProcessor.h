@@ -22,6 +22,7 @@
 #include "engine/SimpleObject.h"
 #include "engine/SimpleVoice.h"
 #include "engine/WaveShapeBank.h"
+#include "engine/ZDJuce_Arpeggiator.h"
 #include "engine/wyxvoice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -96,6 +97,31 @@ public:
     bool isStandalone() const noexcept { return standalone; }
 
     //==============================================================================
+    // Global engine parameters: tempo, arpeggiator sample rate and the effect setters
+    // (each effect setter does nothing while the effect lock is on).
+    void setTempo (float bpm);
+    void setArpSampleRate (int sampleRate);
+    void setFxLock (bool locked) noexcept { fxLock.store (locked); }
+    void setDelayMix (float v);
+    void setDelayFeedback (float v);
+    void setDelayHighpass (float v);
+    void setDelaySyncEnabled (float v);
+    void applyDelayTime (bool left);
+    void applyDelaySyncTime (bool left);
+    float getSyncedDelaySamples (float rateIndex) const;
+    void prepareDelays (int sampleRate);
+    void setReverbSize (float v);
+    void setReverbDamping (float v);
+    void setReverbDecay (float v);
+    void setReverbLevel (float v);
+
+    /** Message thread: sets the arpeggiator switch that the other one forced off (and tells the host). */
+    void deliverSwitchChanges();
+
+    /** Note lengths of the synced delay rates, in quarter notes. */
+    static float delaySyncFactor (int index) noexcept;
+
+    //==============================================================================
     // Host, editor and MIDI state.
     bool awaitingHostState = true;
     int64_t hostSamplePosition = 0;
@@ -118,6 +144,41 @@ public:
     ParameterFifo parameterFifo;
 
     // Global engine state.
+    SimpleParam* assignmentModeParam = nullptr;
+    SimpleParam* controlModeParam = nullptr;
+    SimpleParam* bpmParam = nullptr;
+    SimpleParam* arpSyncRateParam = nullptr;
+    SimpleParam* arpModeParam = nullptr;
+    SimpleParam* arpStateParam = nullptr;
+    SimpleParam* arpOctavesParam = nullptr;
+    SimpleParam* arpThirdParam = nullptr;
+    SimpleParam* arpFifthParam = nullptr;
+    SimpleParam* arpSwingParam = nullptr;
+    ZDJuce_Arpeggiator arpeggiator;
+    SimpleParam* delayTimeLeftParam = nullptr;
+    SimpleParam* delayTimeRightParam = nullptr;
+    SimpleParam* delaySyncRateLeftParam = nullptr;
+    SimpleParam* delaySyncRateRightParam = nullptr;
+    SimpleParam* delayHighpassParam = nullptr;
+    SimpleParam* delaySyncToggleParam = nullptr;
+    SimpleParam* delayFeedbackParam = nullptr;
+    SimpleParam* delayMixParam = nullptr;
+    float delayTimeLeft = 0.0f;
+    float delayTimeRight = 0.0f;
+    float delaySyncRateLeft = 0.0f;
+    float delaySyncRateRight = 0.0f;
+    float delayHighpassValue = 0.0f;
+    bool delaySyncEnabled = false;
+    float delayFeedbackValue = 0.0f;
+    float delayMixValue = 0.0f;
+    SimpleParam* reverbSizeParam = nullptr;
+    SimpleParam* reverbDampingParam = nullptr;
+    SimpleParam* reverbDecayParam = nullptr;
+    SimpleParam* reverbLevelParam = nullptr;
+    float reverbSize = 0.0f;
+    float reverbDamping = 0.0f;
+    float reverbDecay = 0.0f;
+    float reverbLevel = 0.0f;
     bool hostWasPlaying = false;
     std::atomic<bool> fxLock { false };
     std::atomic<bool> arpLock { false };
@@ -168,8 +229,27 @@ private:
     void renderSample (double& left, double& right);
     double lowCut (double input, size_t side) noexcept;
     void updateMasterVolume();
+    void createGlobalParameters();
+    void createEffectParameters();
+    void createReverbParameters();
+    SimpleParam* addGlobal (const char* name, float defaultValue, float minimum, float maximum, int32_t kind,
+                            bool smoothed, const juce::String& id, std::function<void (float)> callback);
+    void applyArpThird (float v);
+    void applyArpFifth (float v);
+    void applyArpTempo();
+
+    /** Carries switch-offs that the audio thread decides to the message thread, which notifies the host. */
+    struct SwitchRelay : juce::Timer
+    {
+        explicit SwitchRelay (WyxAudioProcessor& p) : owner (p) {}
+        void timerCallback() override { owner.deliverSwitchChanges(); }
+        WyxAudioProcessor& owner;
+    };
 
     const bool standalone;
+    std::atomic<bool> arpThirdOffPending { false };
+    std::atomic<bool> arpFifthOffPending { false };
+    SwitchRelay switchRelay { *this };
     SlotFifo<Command> commandFifo;
     std::vector<std::unique_ptr<SimpleParam>> globalParams;
     double lastValidBpm = defaultTempo;

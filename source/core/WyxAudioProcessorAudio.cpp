@@ -18,6 +18,8 @@ void WyxAudioProcessor::prepareToPlay (double newSampleRate, int)
         static_cast<SimpleVoice*> (child.get())->allNotesOff();
 
     SimpleObject::setSampleRate (newSampleRate);
+    setArpSampleRate (static_cast<int> (newSampleRate));
+    prepareDelays (static_cast<int> (newSampleRate));
 }
 
 //==============================================================================
@@ -74,11 +76,15 @@ WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead()
 
         if (! engineObjects.empty())
             engineObjects.front()->setTempo (hostBpm, hostPpqPosition);
+
+        applyArpTempo();
+        setDelaySyncEnabled (delaySyncEnabled ? 1.0f : 0.0f);
     }
 
     if (playing != hostWasPlaying)
     {
         hostWasPlaying = playing;
+        arpeggiator.setHostPlaying (playing);
 
         if (! playing && simpleVoice != nullptr)
             simpleVoice->noteOff (-1, 0);

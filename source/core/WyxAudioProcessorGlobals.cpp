@@ -1,0 +1,292 @@
+// The processor's global engine parameters: master volume, key assignment and
+// control mode, the standalone tempo, the arpeggiator settings, delay and reverb.
+// Their callbacks run on the audio thread when the parameter queue is drained.
+
+#include "WyxAudioProcessor.h"
+
+#include "core/ParameterIDs.h"
+
+#include <array>
+
+namespace
+{
+    constexpr std::array<float, 14> delaySyncFactors { 0.125f, 0.16666667f, 0.25f, 0.375f, 0.33333334f, 0.5f, 0.75f,
+                                                       0.6666667f, 1.0f, 1.5f, 1.3333334f, 2.0f, 3.0f, 4.0f };
+    constexpr float maxDelaySamples = 1.0e7f;
+}
+
+float WyxAudioProcessor::delaySyncFactor (int index) noexcept
+{
+    if (index < 0 || index >= static_cast<int> (delaySyncFactors.size()))
+        return 0.0f;
+
+    return delaySyncFactors[static_cast<size_t> (index)];
+}
+
+SimpleParam* WyxAudioProcessor::addGlobal (const char* name, float defaultValue, float minimum, float maximum,
+                                           int32_t kind, bool smoothed, const juce::String& id,
+                                           std::function<void (float)> callback)
+{
+    return addGlobalParameter (std::make_unique<SimpleParam> (name, defaultValue, minimum, maximum, kind, smoothed),
+                               std::move (callback), id);
+}
+
+void WyxAudioProcessor::createGlobalParameters()
+{
+    namespace ID = ParameterIDs;
+    constexpr auto cont = SimpleParam::continuous;
+    constexpr auto integer = SimpleParam::integer;
+    constexpr auto toggle = SimpleParam::toggle;
+
+    masterVolumeParam = addGlobal ("Master Volume", 0.5f, 0.0f, 1.0f, cont, true, ID::masterVolume,
+                                   [this] (float) { updateMasterVolume(); });
+    assignmentModeParam = addGlobal ("Assignment Mode", 1.0f, 0.0f, 2.0f, integer, false, ID::assignmentMode,
+                                     [this] (float v) {
+                                         simpleVoice->notePriority = static_cast<int32_t> (v);
+                                         arpeggiator.notePriority = static_cast<int32_t> (v);
+                                     });
+    controlModeParam = addGlobal ("Control Mode", 0.0f, 0.0f, 2.0f, integer, false, ID::controlMode,
+                                  [this] (float v) { simpleVoice->setKeyMode (static_cast<int32_t> (v)); });
+
+    if (standalone)
+        bpmParam = addGlobal ("BPM", 120.0f, 40.0f, 300.0f, integer, false, ID::bpm, [this] (float v) { setTempo (v); });
+
+    arpSyncRateParam = addGlobal ("Arp Sync Rate", 0.0f, 0.0f, 13.0f, integer, false, ID::arpSyncRate, [this] (float v) {
+        arpeggiator.setStepLength (v);
+        arpeggiator.setSwing (arpSwingParam->getValue());
+    });
+    arpModeParam = addGlobal ("Arp Mode", 0.0f, 0.0f, 7.0f, integer, false, ID::arpMode,
+                              [this] (float v) { arpeggiator.updateMode (v); });
+    arpStateParam = addGlobal ("Arp State", 0.0f, 0.0f, 2.0f, integer, false, ID::arpState,
+                               [this] (float v) { arpeggiator.setState (v); });
+    arpOctavesParam = addGlobal ("Arp Octaves", 0.0f, -3.0f, 3.0f, integer, false, ID::arpOctaves,
+                                 [this] (float v) { arpeggiator.setOctaves (v); });
+    arpThirdParam = addGlobal ("Arp Third", 0.0f, 0.0f, 1.0f, toggle, false, ID::arpThird,
+                               [this] (float v) { applyArpThird (v); });
+    arpFifthParam = addGlobal ("Arp Fifth", 0.0f, 0.0f, 1.0f, toggle, false, ID::arpFifth,
+                               [this] (float v) { applyArpFifth (v); });
+    arpSwingParam = addGlobal ("Sequence 1 Swing", 0.0f, 0.0f, 4.0f, cont, false, ID::arpSwing, [this] (float v) {
+        arpeggiator.setSwing (v);
+        arpeggiator.setStepLength (arpSyncRateParam->getValue());
+    });
+}
+
+void WyxAudioProcessor::createEffectParameters()
+{
+    namespace ID = ParameterIDs;
+    constexpr auto cont = SimpleParam::continuous;
+    constexpr auto integer = SimpleParam::integer;
+
+    delayTimeLeftParam = addGlobal ("Delay Rate Left", 0.25f, 0.01f, 1.0f, cont, true, ID::delayTimeLeft,
+                                    [this] (float) { applyDelayTime (true); });
+    delayTimeRightParam = addGlobal ("Delay Rate Right", 0.25f, 0.01f, 1.0f, cont, true, ID::delayTimeRight,
+                                     [this] (float) { applyDelayTime (false); });
+    delaySyncRateLeftParam = addGlobal ("Delay Sync Rate Left", 4.0f, 0.0f, 13.0f, integer, false, ID::delaySyncTimeLeft,
+                                        [this] (float) { applyDelaySyncTime (true); });
+    delaySyncRateRightParam = addGlobal ("Delay Sync Rate Right", 4.0f, 0.0f, 13.0f, integer, false,
+                                         ID::delaySyncTimeRight, [this] (float) { applyDelaySyncTime (false); });
+    delayHighpassParam = addGlobal ("Delay Hpf", 0.0f, 0.0f, 1.0f, cont, false, ID::delayHpf,
+                                    [this] (float v) { setDelayHighpass (v); });
+    delaySyncToggleParam = addGlobal ("Delay Sync Toggle", 0.0f, 0.0f, 1.0f, integer, false, ID::delaySyncToggle,
+                                      [this] (float v) { setDelaySyncEnabled (v); });
+    delayFeedbackParam = addGlobal ("Delay Feedback", 0.7f, 0.0f, 1.0f, cont, false, ID::delayFeedback,
+                                    [this] (float v) { setDelayFeedback (v); });
+    delayMixParam = addGlobal ("Delay Mix", 0.0f, 0.0f, 1.0f, cont, false, ID::delayMix,
+                               [this] (float v) { setDelayMix (v); });
+}
+
+void WyxAudioProcessor::createReverbParameters()
+{
+    namespace ID = ParameterIDs;
+    constexpr auto cont = SimpleParam::continuous;
+
+    reverbSizeParam = addGlobal ("Reverb Size", 0.0f, 0.0f, 2.0f, cont, false, ID::reverbSize,
+                                 [this] (float v) { setReverbSize (v); });
+    reverbDampingParam = addGlobal ("Reverb Damping", 0.0f, -1.0f, 1.0f, cont, false, ID::reverbDamping,
+                                    [this] (float v) { setReverbDamping (v); });
+    reverbDecayParam = addGlobal ("Reverb Decay", 0.0f, 0.0f, 1.0f, cont, false, ID::reverbDecay,
+                                  [this] (float v) { setReverbDecay (v); });
+    reverbLevelParam = addGlobal ("Reverb Level", 0.0f, 0.0f, 1.0f, cont, false, ID::reverbLevel,
+                                  [this] (float v) { setReverbLevel (v); });
+}
+
+void WyxAudioProcessor::updateMasterVolume()
+{
+    masterVolume = juce::jlimit (0.0f, 1.0f, masterVolumeParam->getValue());
+}
+
+//==============================================================================
+void WyxAudioProcessor::applyArpThird (float v)
+{
+    if (v == 1.0f && arpFifthParam->getValue() == 1.0f)
+    {
+        arpFifthOffPending.store (true);
+
+        if (editorOpen.load())
+            fifthButtonFifo.push (0);
+    }
+
+    arpeggiator.setThird (v != 0.0f);
+}
+
+void WyxAudioProcessor::applyArpFifth (float v)
+{
+    if (v == 1.0f && arpThirdParam->getValue() == 1.0f)
+    {
+        arpThirdOffPending.store (true);
+
+        if (editorOpen.load())
+            thirdButtonFifo.push (0);
+    }
+
+    arpeggiator.setFifth (v != 0.0f);
+}
+
+void WyxAudioProcessor::deliverSwitchChanges()
+{
+    if (arpFifthOffPending.exchange (false))
+        arpFifthParam->setValue (0.0f);
+
+    if (arpThirdOffPending.exchange (false))
+        arpThirdParam->setValue (0.0f);
+}
+
+//==============================================================================
+void WyxAudioProcessor::applyArpTempo()
+{
+    arpeggiator.setTempo (hostBpm);
+    arpeggiator.setStepLength (arpSyncRateParam->getValue());
+    arpeggiator.setSwing (arpSwingParam->getValue());
+}
+
+void WyxAudioProcessor::setTempo (float bpm)
+{
+    hostBpm = std::trunc (bpm);
+
+    if (! engineObjects.empty())
+        engineObjects.front()->setTempo (hostBpm, hostPpqPosition);
+
+    applyArpTempo();
+
+    if (delaySyncEnabled)
+    {
+        applyDelaySyncTime (true);
+        applyDelaySyncTime (false);
+    }
+}
+
+void WyxAudioProcessor::setArpSampleRate (int rate)
+{
+    arpeggiator.setSampleRate (static_cast<double> (rate));
+    arpeggiator.setStepLength (arpSyncRateParam->getValue());
+}
+
+//==============================================================================
+void WyxAudioProcessor::setDelayMix (float v)
+{
+    if (fxLock.load())
+        return;
+
+    delayMixValue = v;
+}
+
+void WyxAudioProcessor::setDelayFeedback (float v)
+{
+    if (fxLock.load())
+        return;
+
+    delayFeedbackValue = v;
+}
+
+void WyxAudioProcessor::setDelayHighpass (float v)
+{
+    if (fxLock.load())
+        return;
+
+    delayHighpassValue = v;
+}
+
+void WyxAudioProcessor::setDelaySyncEnabled (float v)
+{
+    if (fxLock.load())
+        return;
+
+    delaySyncEnabled = v != 0.0f;
+
+    for (bool left : { true, false })
+    {
+        if (delaySyncEnabled)
+            applyDelaySyncTime (left);
+        else
+            applyDelayTime (left);
+    }
+}
+
+void WyxAudioProcessor::applyDelayTime (bool left)
+{
+    if (fxLock.load() || delaySyncToggleParam->getValue() == 1.0f)
+        return;
+
+    const float seconds = (left ? delayTimeLeftParam : delayTimeRightParam)->getValue();
+    (left ? delayTimeLeft : delayTimeRight) = seconds;
+    const auto samples = static_cast<float> (static_cast<double> (seconds) * SimpleObject::sampleRate);
+    juce::ignoreUnused (std::trunc (samples));
+}
+
+void WyxAudioProcessor::applyDelaySyncTime (bool left)
+{
+    if (fxLock.load() || delaySyncToggleParam->getValue() == 0.0f)
+        return;
+
+    const float rate = (left ? delaySyncRateLeftParam : delaySyncRateRightParam)->getValue();
+    (left ? delaySyncRateLeft : delaySyncRateRight) = rate;
+    juce::ignoreUnused (std::trunc (getSyncedDelaySamples (rate)));
+}
+
+float WyxAudioProcessor::getSyncedDelaySamples (float rateIndex) const
+{
+    // Only a tempo above 0 gives a length; the result is bounded before any use as an integer.
+    if (! (hostBpm > 0.0) || ! std::isfinite (hostBpm))
+        return 0.0f;
+
+    const auto beat = static_cast<float> (SimpleObject::sampleRate / (hostBpm / 60.0));
+    const float samples = beat * delaySyncFactor (static_cast<int> (rateIndex));
+    return std::isfinite (samples) ? juce::jlimit (0.0f, maxDelaySamples, samples) : 0.0f;
+}
+
+void WyxAudioProcessor::prepareDelays (int)
+{
+    const bool synced = delaySyncToggleParam->getValue() != 0.0f;
+
+    for (bool left : { true, false })
+    {
+        if (synced)
+            applyDelaySyncTime (left);
+        else
+            applyDelayTime (left);
+    }
+}
+
+void WyxAudioProcessor::setReverbSize (float v)
+{
+    if (! fxLock.load())
+        reverbSize = v;
+}
+
+void WyxAudioProcessor::setReverbDamping (float v)
+{
+    if (! fxLock.load())
+        reverbDamping = v;
+}
+
+void WyxAudioProcessor::setReverbDecay (float v)
+{
+    if (! fxLock.load())
+        reverbDecay = v;
+}
+
+void WyxAudioProcessor::setReverbLevel (float v)
+{
+    if (! fxLock.load())
+        reverbLevel = v;
+}

@@ -1,0 +1,144 @@
+// Global engine parameters: the first block applies every default, modes reach
+// the key assignment, the arpeggiator switches exclude each other through the
+// message thread, the effect lock freezes the effect settings, synced delay lengths.
+
+#include "core/ParameterIDs.h"
+#include "core/WyxAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+    struct GlobalParameters : testing::Test
+    {
+        void SetUp() override
+        {
+            processor.prepareToPlay (48000.0, 256);
+            runBlock();
+        }
+
+        void runBlock()
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+
+        void setHost (const juce::String& id, float plain)
+        {
+            auto* p = processor.parameters.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        }
+
+        float hostValue (const juce::String& id)
+        {
+            auto* p = processor.parameters.getParameter (id);
+            return p->convertFrom0to1 (p->getValue());
+        }
+
+        WyxAudioProcessor processor { false };
+    };
+}
+
+TEST_F (GlobalParameters, FirstBlockAppliesDefaultsAndModesReachTheKeyAssignment)
+{
+    EXPECT_EQ (processor.simpleVoice->notePriority, 1);
+    EXPECT_EQ (processor.simpleVoice->keyMode, 0);
+    EXPECT_FLOAT_EQ (processor.delayFeedbackValue, 0.5f);
+    EXPECT_FLOAT_EQ (processor.reverbDecay, 0.4f);
+
+    // The delay time is smoothed from the engine default towards the host's value.
+    EXPECT_LT (processor.delayTimeLeft, 0.7f);
+    for (int i = 0; i < 30; ++i)
+        runBlock();
+    EXPECT_FLOAT_EQ (processor.delayTimeLeft, 0.7f);
+
+    setHost (ParameterIDs::assignmentMode, 2.0f);
+    setHost (ParameterIDs::controlMode, 1.0f);
+    runBlock();
+    EXPECT_EQ (processor.simpleVoice->notePriority, 2);
+    EXPECT_EQ (processor.arpeggiator.notePriority, 2);
+    EXPECT_EQ (processor.simpleVoice->keyMode, 1);
+    EXPECT_TRUE (processor.voice->legatoMode);
+}
+
+TEST_F (GlobalParameters, ArpThirdAndFifthExcludeEachOtherThroughTheMessageThread)
+{
+    processor.editorOpen = true;
+    setHost (ParameterIDs::arpThird, 1.0f);
+    runBlock();
+    EXPECT_TRUE (processor.arpeggiator.thirdOn);
+
+    setHost (ParameterIDs::arpFifth, 1.0f);
+    runBlock();
+    EXPECT_TRUE (processor.arpeggiator.fifthOn);
+    EXPECT_FALSE (processor.arpeggiator.thirdOn);
+    EXPECT_EQ (processor.thirdButtonFifo.getNumItems(), 1);
+
+    // The host hears of it from the message thread, not from the audio callback.
+    EXPECT_EQ (hostValue (ParameterIDs::arpThird), 1.0f);
+    processor.deliverSwitchChanges();
+    EXPECT_EQ (hostValue (ParameterIDs::arpThird), 0.0f);
+    runBlock();
+    EXPECT_TRUE (processor.arpeggiator.fifthOn);
+}
+
+TEST_F (GlobalParameters, EffectLockDropsChangesUntilTheyChangeAgain)
+{
+    const juce::String locked[] = { ParameterIDs::delayFeedback, ParameterIDs::delayMix, ParameterIDs::delayHpf,
+                                    ParameterIDs::reverbSize, ParameterIDs::reverbDamping, ParameterIDs::reverbDecay,
+                                    ParameterIDs::reverbLevel, ParameterIDs::delayTimeLeft };
+    const float before[] = { processor.delayFeedbackValue, processor.delayMixValue, processor.delayHighpassValue,
+                             processor.reverbSize, processor.reverbDamping, processor.reverbDecay,
+                             processor.reverbLevel, processor.delayTimeLeft };
+
+    processor.setFxLock (true);
+    for (const auto& id : locked)
+        setHost (id, 0.3f);
+    for (int i = 0; i < 60; ++i)
+        runBlock();
+
+    const float during[] = { processor.delayFeedbackValue, processor.delayMixValue, processor.delayHighpassValue,
+                             processor.reverbSize, processor.reverbDamping, processor.reverbDecay,
+                             processor.reverbLevel, processor.delayTimeLeft };
+    for (size_t i = 0; i < std::size (before); ++i)
+        EXPECT_EQ (during[i], before[i]) << locked[i];
+
+    processor.setFxLock (false);
+    runBlock();
+    EXPECT_EQ (processor.delayFeedbackValue, before[0]);
+
+    setHost (ParameterIDs::delayFeedback, 0.9f);
+    runBlock();
+    EXPECT_FLOAT_EQ (processor.delayFeedbackValue, 0.9f);
+}
+
+TEST_F (GlobalParameters, SyncedDelayLengthsFollowTheTempo)
+{
+    processor.hostBpm = 120.0;
+    struct Case { float index; float samples; };
+    for (const auto c : { Case { 8.0f, 24000.0f }, Case { 0.0f, 3000.0f }, Case { 13.0f, 96000.0f }, Case { 14.0f, 0.0f },
+                          Case { -1.0f, 0.0f } })
+        EXPECT_FLOAT_EQ (processor.getSyncedDelaySamples (c.index), c.samples) << c.index;
+
+    for (double bad : { 0.0, -60.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        processor.hostBpm = bad;
+        EXPECT_EQ (processor.getSyncedDelaySamples (8.0f), 0.0f);
+    }
+}
+
+TEST_F (GlobalParameters, ArpStepLengthFollowsDivisionAndTempo)
+{
+    // 48 kHz, 120 BPM: "1/8" is a quarter of a second.
+    EXPECT_EQ (processor.arpeggiator.stepLength, 12000);
+    setHost (ParameterIDs::arpSyncRate, 3.0f);
+    runBlock();
+    EXPECT_EQ (processor.arpeggiator.stepLength, 24000);
+
+    processor.arpeggiator.setTempo (0.0);
+    processor.arpeggiator.setStepLength (99.0f);
+    EXPECT_GE (processor.arpeggiator.stepLength, 1);
+}
