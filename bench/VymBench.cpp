@@ -1,13 +1,12 @@
 /*
-    vym_bench [seconds]
+    vym_bench [seconds] [scenario]
 
-    Builds a processor as a host does (createPluginFilter), prepares it for 48 kHz
-    and blocks of 256 samples, and plays a fixed monophonic line for the given
-    number of seconds of audio (default 60): sixteenth notes at 120 BPM with pitch
-    bend and channel pressure moving along. It reports, one figure per line, the
-    seconds of audio rendered per CPU second (the real-time factor) and the CPU
-    time per sample frame (both channels) in nanoseconds. Only the processBlock
-    calls are timed.
+    Builds a processor as a host does (createPluginFilter), prepares it and plays
+    each scenario for the given number of seconds of audio (default 60). For each
+    scenario it reports the seconds of audio rendered per CPU second (the
+    real-time factor), the CPU time per sample frame in nanoseconds, and the
+    number of heap allocations made inside processBlock, which must be 0. Only
+    the processBlock calls are timed.
 */
 
 #include "TestEnvironment.h"
@@ -15,138 +14,322 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
-#include <array>
+#include <malloc.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
-#include <utility>
+#include <vector>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+//==============================================================================
+// Every allocation of the process goes through here; those made while a block
+// renders are counted.
+namespace
+{
+    std::atomic<bool> countingAllocations { false };
+    std::atomic<long> allocationsWhileRendering { 0 };
+
+    void* allocate (std::size_t size)
+    {
+        if (countingAllocations.load (std::memory_order_relaxed))
+            allocationsWhileRendering.fetch_add (1, std::memory_order_relaxed);
+
+        if (void* p = std::malloc (size == 0 ? 1 : size))
+            return p;
+
+        throw std::bad_alloc();
+    }
+}
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
 constexpr int numChannels = 2;
 constexpr double defaultSeconds = 60.0;
-
-constexpr double beatsPerMinute = 120.0;
-constexpr int samplesPerSixteenth = static_cast<int> (sampleRate * 60.0 / beatsPerMinute / 4.0);
-constexpr int gateLength = samplesPerSixteenth * 3 / 4;
-constexpr std::array<int, 16> melody { 36, 48, 43, 55, 39, 51, 46, 58, 36, 60, 41, 53, 48, 63, 44, 56 };
 constexpr int midiChannel = 1;
 constexpr int pitchWheelCentre = 8192;
 
-/** The fixed MIDI line: what happens at sample position `position`. */
-class MidiLine
+using ParameterSettings = std::vector<std::pair<const char*, float>>;
+
+/** Adds the MIDI events of the block that starts at sample `blockStart`. */
+using MidiSource = std::function<void (juce::MidiBuffer&, int64_t blockStart, int blockSize, double sampleRate)>;
+
+/** Changes made between blocks, as host automation would (not timed). */
+using Automation = std::function<void (juce::AudioProcessor&, int64_t blockIndex)>;
+
+struct Scenario
 {
-public:
-    void addEvents (juce::MidiBuffer& midi, int64_t blockStart)
-    {
-        for (int offset = 0; offset < blockSize; ++offset)
-        {
-            const auto position = blockStart + offset;
-            const auto inStep = static_cast<int> (position % samplesPerSixteenth);
-
-            if (inStep == 0)
-                startStep (midi, offset);
-            else if (inStep == gateLength && soundingNote >= 0)
-                midi.addEvent (juce::MidiMessage::noteOff (midiChannel, std::exchange (soundingNote, -1)), offset);
-        }
-    }
-
-private:
-    void startStep (juce::MidiBuffer& midi, int offset)
-    {
-        const auto index = static_cast<size_t> (step % static_cast<int64_t> (melody.size()));
-        const auto velocity = static_cast<juce::uint8> (64 + (step * 29) % 64);
-        const auto bend = pitchWheelCentre + static_cast<int> (2000.0 * std::sin (0.3 * static_cast<double> (step)));
-        const auto pressure = static_cast<int> ((step * 11) % 128);
-
-        soundingNote = melody[index];
-        midi.addEvent (juce::MidiMessage::noteOn (midiChannel, soundingNote, velocity), offset);
-        midi.addEvent (juce::MidiMessage::pitchWheel (midiChannel, bend), offset);
-        midi.addEvent (juce::MidiMessage::channelPressureChange (midiChannel, pressure), offset);
-        ++step;
-    }
-
-    int64_t step = 0;
-    int soundingNote = -1;
+    const char* name;
+    double sampleRate;
+    int blockSize;
+    ParameterSettings settings;
+    MidiSource midi;
+    Automation automation = {};
+    double hostTempo = 0.0;   // above 0: a playing host transport at this tempo
 };
 
-bool parseSeconds (int argc, char** argv, double& seconds)
+/** A host transport that plays from 0 at a fixed tempo. */
+struct BenchPlayHead : juce::AudioPlayHead
 {
-    if (argc > 2)
-        return false;
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
 
-    if (argc == 2)
-    {
-        char* end = nullptr;
-        seconds = std::strtod (argv[1], &end);
-        return end != argv[1] && *end == '\0' && std::isfinite (seconds) && seconds > 0.0;
-    }
-
-    seconds = defaultSeconds;
-    return true;
+/** Chord of keys pressed at the start and held for the whole run. */
+MidiSource heldChord (std::vector<int> notes)
+{
+    return [=] (juce::MidiBuffer& midi, int64_t blockStart, int, double) {
+        if (blockStart == 0)
+            for (int note : notes)
+                midi.addEvent (juce::MidiMessage::noteOn (midiChannel, note, static_cast<juce::uint8> (100)), 0);
+    };
 }
 
-int runBenchmark (double seconds)
+/** Notes of a fixed melody every `stepSeconds`, held for `gate` of a step, with bend and pressure. */
+MidiSource melodyLine (double stepSeconds, double gate, bool modulate)
 {
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    processor->setPlayConfigDetails (0, numChannels, sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
+    return [=] (juce::MidiBuffer& midi, int64_t blockStart, int blockSize, double sampleRate) {
+        static constexpr int melody[] { 36, 48, 43, 55, 39, 51, 46, 58, 36, 60, 41, 53, 48, 63, 44, 56 };
+        const auto stepSamples = static_cast<int64_t> (stepSeconds * sampleRate);
+        const auto gateSamples = static_cast<int64_t> (static_cast<double> (stepSamples) * gate);
 
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
-    MidiLine line;
-    const auto totalSamples = static_cast<int64_t> (std::llround (seconds * sampleRate));
-    std::clock_t cpuTicks = 0;
+        for (int offset = 0; offset < blockSize; ++offset)
+        {
+            const int64_t position = blockStart + offset;
+            const int64_t step = position / stepSamples;
+            const int note = melody[step % 16];
+
+            if (position % stepSamples == 0)
+            {
+                midi.addEvent (juce::MidiMessage::noteOn (midiChannel, note, static_cast<juce::uint8> (64 + (step * 29) % 64)), offset);
+
+                if (modulate)
+                {
+                    const auto bend = pitchWheelCentre + static_cast<int> (2000.0 * std::sin (0.3 * static_cast<double> (step)));
+                    midi.addEvent (juce::MidiMessage::pitchWheel (midiChannel, bend), offset);
+                    midi.addEvent (juce::MidiMessage::channelPressureChange (midiChannel, static_cast<int> ((step * 11) % 128)), offset);
+                }
+            }
+            else if (position % stepSamples == gateSamples)
+            {
+                midi.addEvent (juce::MidiMessage::noteOff (midiChannel, note), offset);
+            }
+        }
+    };
+}
+
+/** One note held for the whole run. */
+MidiSource sustainedNote (int note)
+{
+    return [=] (juce::MidiBuffer& midi, int64_t blockStart, int, double) {
+        if (blockStart == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (midiChannel, note, static_cast<juce::uint8> (100)), 0);
+    };
+}
+
+MidiSource silence()
+{
+    return [] (juce::MidiBuffer&, int64_t, int, double) {};
+}
+
+const ParameterSettings audibleSaws { { "vco1mix", 0.0f }, { "vco2mix", 0.0f }, { "vcfcutoff", 0.8f } };
+
+/** FM from the external source and the LFO, PWM, filter modulation, vibrato; pressure ramps come from the line. */
+const ParameterSettings heavyModulation {
+    { "vco1mix", 0.2f }, { "vco2mix", 0.8f }, { "VCO3MX", 0.2f }, { "vcfcutoff", 0.6f }, { "vcfresonance", 0.7f },
+    { "vco1mod", 0.2f }, { "vco1modsource", 1.0f }, { "VCO3EXT", 1.0f }, { "vco2mod", 0.8f }, { "vco2modsource", 2.0f },
+    { "vcfmoddepth", 0.9f }, { "vcfmodsource", 2.0f }, { "LFOWV", 1.0f }, { "lforate", 7.0f }, { "LFOINT", 0.5f },
+    { "vibratoAmount", 0.6f }, { "vibratoRate", 6.0f }, { "PRESSUREDEST", 2.0f }, { "PRESSUREAMOUNT", 0.8f },
+    { "V1MPressureTrim", 0.5f }, { "AmpPressureTrim", 0.3f }, { "LFORatePressureTrim", 0.7f }, { "VCO3LFOMODE", 1.0f },
+    { "delayMix", 0.3f }, { "reverbLevel", 0.3f }
+};
+
+/** Every host parameter moves every block; the LFO wave toggles. */
+void automateEverything (juce::AudioProcessor& processor, int64_t block)
+{
+    const auto& all = processor.getParameters();
+
+    for (int i = 0; i < all.size(); ++i)
+    {
+        const float phase = static_cast<float> ((block * 7 + i * 13) % 100) / 100.0f;
+        all[i]->setValueNotifyingHost (phase);
+    }
+
+    for (auto* parameter : all)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == "LFOWV")
+            ranged->setValueNotifyingHost (block % 2 == 0 ? 0.0f : 1.0f);
+}
+
+std::vector<Scenario> scenarios()
+{
+    ParameterSettings hardSync = audibleSaws;
+    hardSync.insert (hardSync.end(), { { "vco1frequency", -24.0f }, { "vco2frequency", 24.0f }, { "oscsync", 1.0f },
+                                       { "octaveSelect", 4.0f } });
+
+    ParameterSettings fullChain = audibleSaws;
+    fullChain.insert (fullChain.end(), { { "delayMix", 0.4f }, { "reverbLevel", 0.5f }, { "reverbDecay", 0.8f } });
+
+    std::vector<Scenario> list {
+        { "line", 48000.0, 256, audibleSaws, melodyLine (0.125, 0.75, true) },
+        { "sustained-note", 48000.0, 256, audibleSaws, sustainedNote (48) },
+        { "fast-line", 48000.0, 256, audibleSaws, melodyLine (0.03125, 0.9, false) },
+        { "hard-sync-worst", 48000.0, 256, hardSync, sustainedNote (96) },
+        { "modulated", 48000.0, 256, heavyModulation, melodyLine (0.25, 0.9, true) },
+        { "full-chain", 48000.0, 256, fullChain, melodyLine (0.125, 0.75, true) },
+    };
+
+    // Arpeggiator at its fastest: "1/64" at 300 BPM, eight held keys in Random order.
+    const ParameterSettings fastArp { { "vco1mix", 0.0f }, { "vcfcutoff", 0.8f }, { "arpSyncRate", 13.0f },
+                                      { "arpMode", 5.0f }, { "arpState", 1.0f }, { "arpOctaves", 2.0f } };
+    list.push_back ({ "arp-random-1/64", 48000.0, 256, fastArp, heldChord ({ 48, 51, 55, 58, 60, 63, 67, 70 }), {}, 300.0 });
+
+    for (int block : { 16, 64, 512, 2048 })
+        list.push_back ({ "automation-burst", 48000.0, block, audibleSaws, melodyLine (0.125, 0.75, true), automateEverything });
+
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        list.push_back ({ "idle", rate, 256, {}, silence() });
+
+    return list;
+}
+
+//==============================================================================
+void applySettings (juce::AudioProcessor& processor, const ParameterSettings& settings)
+{
+    for (const auto& [id, plain] : settings)
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
+}
+
+struct Result
+{
+    double audioSeconds = 0.0;
+    double cpuSeconds = 0.0;
+    long allocations = 0;
     float peak = 0.0f;
+    double instanceMegabytes = 0.0;
+};
 
-    for (int64_t blockStart = 0; blockStart < totalSamples; blockStart += blockSize)
+/** Heap bytes in use, including the large blocks the allocator maps directly. */
+double heapBytesInUse()
+{
+    const auto info = mallinfo2();
+    return static_cast<double> (info.uordblks + info.hblkhd);
+}
+
+Result run (const Scenario& scenario, double seconds)
+{
+    const double heapBefore = heapBytesInUse();
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    BenchPlayHead playHead;
+
+    if (scenario.hostTempo > 0.0)
+    {
+        playHead.info.setBpm (scenario.hostTempo);
+        playHead.info.setIsPlaying (true);
+        processor->setPlayHead (&playHead);
+    }
+
+    processor->setPlayConfigDetails (0, numChannels, scenario.sampleRate, scenario.blockSize);
+    processor->prepareToPlay (scenario.sampleRate, scenario.blockSize);
+    applySettings (*processor, scenario.settings);
+    Result result;
+    result.instanceMegabytes = (heapBytesInUse() - heapBefore) / (1024.0 * 1024.0);
+
+    juce::AudioBuffer<float> buffer (numChannels, scenario.blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    const auto totalSamples = static_cast<int64_t> (std::llround (seconds * scenario.sampleRate));
+    std::clock_t cpuTicks = 0;
+
+    allocationsWhileRendering = 0;
+
+    for (int64_t blockStart = 0; blockStart < totalSamples; blockStart += scenario.blockSize)
     {
         midi.clear();
-        line.addEvents (midi, blockStart);
+        scenario.midi (midi, blockStart, scenario.blockSize, scenario.sampleRate);
         buffer.clear();
 
+        if (scenario.automation)
+            scenario.automation (*processor, blockStart / scenario.blockSize);
+
+        playHead.info.setTimeInSamples (blockStart);
         const auto start = std::clock();
+        countingAllocations = true;
         processor->processBlock (buffer, midi);
+        countingAllocations = false;
         cpuTicks += std::clock() - start;
 
-        peak = std::max (peak, buffer.getMagnitude (0, blockSize));
+        result.peak = std::max (result.peak, buffer.getMagnitude (0, scenario.blockSize));
     }
 
     processor->releaseResources();
+    processor->setPlayHead (nullptr);
 
-    const auto renderedSamples = ((totalSamples + blockSize - 1) / blockSize) * blockSize;
-    const auto audioSeconds = static_cast<double> (renderedSamples) / sampleRate;
-    const auto cpuSeconds = static_cast<double> (cpuTicks) / CLOCKS_PER_SEC;
+    const auto blocks = (totalSamples + scenario.blockSize - 1) / scenario.blockSize;
+    result.audioSeconds = static_cast<double> (blocks * scenario.blockSize) / scenario.sampleRate;
+    result.cpuSeconds = static_cast<double> (cpuTicks) / CLOCKS_PER_SEC;
+    result.allocations = allocationsWhileRendering.load();
+    return result;
+}
 
-    std::printf ("audio seconds: %.3f\n", audioSeconds);
-    std::printf ("cpu seconds: %.3f\n", cpuSeconds);
-    std::printf ("realtime factor: %.1f\n", cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0);
-    std::printf ("ns per sample: %.1f\n", cpuSeconds * 1.0e9 / static_cast<double> (renderedSamples));
-    std::printf ("output peak: %.4f\n", static_cast<double> (peak));
-    return 0;
+void report (const Scenario& scenario, const Result& r)
+{
+    const double frames = r.audioSeconds * scenario.sampleRate;
+    std::printf ("%-18s %6.0f Hz %5d  realtime factor %7.1f  ns per sample %8.1f  allocations %ld  instance %.1f MB  peak %.3f\n",
+                 scenario.name, scenario.sampleRate, scenario.blockSize,
+                 r.cpuSeconds > 0.0 ? r.audioSeconds / r.cpuSeconds : 0.0,
+                 r.cpuSeconds * 1.0e9 / frames, r.allocations, r.instanceMegabytes, static_cast<double> (r.peak));
+}
+
+bool parseSeconds (const char* text, double& seconds)
+{
+    char* end = nullptr;
+    seconds = std::strtod (text, &end);
+    return end != text && *end == '\0' && std::isfinite (seconds) && seconds > 0.0;
 }
 
 } // namespace
 
 int main (int argc, char** argv)
 {
-    double seconds = 0.0;
+    double seconds = defaultSeconds;
+    const std::string only = argc > 2 ? argv[2] : "";
 
-    if (! parseSeconds (argc, argv, seconds))
+    if (argc > 3 || (argc > 1 && ! parseSeconds (argv[1], seconds)))
     {
-        std::fprintf (stderr, "usage: %s [seconds of audio, default %.0f]\n", argv[0], defaultSeconds);
+        std::fprintf (stderr, "usage: %s [seconds of audio per scenario, default %.0f] [scenario]\n", argv[0], defaultSeconds);
         return 2;
     }
 
     const vym::test::TestEnvironment environment;
     const juce::ScopedJuceInitialiser_GUI juce;
-    return runBenchmark (seconds);
+    long totalAllocations = 0;
+
+    for (const auto& scenario : scenarios())
+    {
+        if (! only.empty() && only != scenario.name)
+            continue;
+
+        const auto result = run (scenario, seconds);
+        report (scenario, result);
+        totalAllocations += result.allocations;
+    }
+
+    return totalAllocations == 0 ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds VYM (Release, in build/release), installs the plug-ins for the current user
 #   ~/.vst3/VYM.vst3   VST3 bundle
-#   ~/.vst/libVYM.so   VST2 library (named as the build names it)
+#   ~/.vst/VYM.so   VST2 library (named as the build names it)
+#   ~/.local/share/Zandrel/VYM/Patches/Patches   factory patches (replaced on every run)
 # and starts the standalone instrument. Arguments are passed to the standalone application.
 set -euo pipefail
 
@@ -30,6 +31,15 @@ rm -rf "$HOME/.vst3/VYM.vst3"
 cp -R "$vst3_bundle" "$HOME/.vst3/"
 cp "$vst2_library" "$HOME/.vst/"
 echo "Installed $HOME/.vst3/VYM.vst3 and $HOME/.vst/$(basename "$vst2_library")"
+
+# The factory patches, in the user's data folder (user patches in Patches/User stay untouched).
+data_home="$HOME/.local/share"
+case "${XDG_DATA_HOME:-}" in /*) data_home="$XDG_DATA_HOME" ;; esac
+data_root="$data_home/Zandrel/VYM"
+mkdir -p "$data_root/Patches"
+rm -rf "$data_root/Patches/Patches"
+cp -R "$root/resources/factory/Patches/Patches" "$data_root/Patches/"
+echo "Installed the factory patches in $data_root/Patches/Patches"
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY is not set): cannot start the standalone instrument" >&2

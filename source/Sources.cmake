@@ -13,12 +13,23 @@ set(VYM_CORE_SOURCES
     core/WyxAudioProcessorAudio.cpp
     core/WyxAudioProcessorGlobals.cpp
     core/WyxAudioProcessorNotes.cpp
+    core/WyxAudioProcessorState.cpp
+    core/DataFolders.cpp
+    core/GuiSettings.cpp
+    core/HostState.cpp
+    core/LegacyPatch.cpp
+    core/MidiCCMapFile.cpp
+    core/PatchFile.cpp
+    core/XmlInput.cpp
 )
 
 set(VYM_ENGINE_SOURCES
     engine/SimpleObject.cpp
     engine/SimpleVoice.cpp
     engine/ZDJuce_Arpeggiator.cpp
+    engine/ArpSequence.cpp
+    engine/SequenceMidiExport.cpp
+    engine/SequenceStore.cpp
     engine/AnalogEnvelope.cpp
     engine/NoiseSource.cpp
     engine/Rand15.cpp
@@ -27,6 +38,12 @@ set(VYM_ENGINE_SOURCES
     engine/wyxvoice.cpp
     engine/wyxvoiceBinding.cpp
     engine/wyxvoiceRender.cpp
+    engine/wyxvoiceModulation.cpp
+    engine/ModulatedDelayLine.cpp
+    engine/ReverbBank.cpp
+    engine/StereoReverb.cpp
+    engine/OversampledSaturator.cpp
+    engine/LowCutFilter.cpp
 )
 
 set(VYM_GUI_SOURCES
@@ -38,3 +55,7 @@ list(TRANSFORM VYM_ENGINE_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
 list(TRANSFORM VYM_GUI_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
 
 set(VYM_SOURCES ${VYM_CORE_SOURCES} ${VYM_ENGINE_SOURCES} ${VYM_GUI_SOURCES})
+
+# The installed factory data root, searched after the user's own (see CMakeLists.txt, install()).
+set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/core/DataFolders.cpp"
+    PROPERTIES COMPILE_DEFINITIONS "VYM_SYSTEM_DATA_ROOT=\"${VYM_SYSTEM_DATA_ROOT}\"")

@@ -2,12 +2,14 @@
 
 /*
     Small measurements for audio tests: level, frequency by zero crossings or by
-    autocorrelation, onset and duty cycle. Signals are plain vectors of doubles.
+    autocorrelation, onset, duty cycle and the amplitude of a known tone. Signals are
+    plain vectors of doubles.
 */
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <vector>
 
 namespace vym::test
@@ -145,6 +147,29 @@ inline std::vector<double> windowedRms (const Signal& x, size_t window)
         levels.push_back (rms (x, begin, begin + window));
 
     return levels;
+}
+
+/** Amplitude of the sinusoid of the given frequency in samples [begin, end), by projection onto
+    its sine and cosine; exact when the range holds whole periods. */
+inline double toneAmplitude (const Signal& x, double frequency, double sampleRate, size_t begin = 0,
+                             size_t end = static_cast<size_t> (-1))
+{
+    end = std::min (end, x.size());
+
+    if (begin >= end)
+        return 0.0;
+
+    const double step = 2.0 * std::numbers::pi * frequency / sampleRate;
+    double sine = 0.0, cosine = 0.0;
+
+    for (size_t i = begin; i < end; ++i)
+    {
+        sine += x[i] * std::sin (step * static_cast<double> (i));
+        cosine += x[i] * std::cos (step * static_cast<double> (i));
+    }
+
+    const double scale = 2.0 / static_cast<double> (end - begin);
+    return std::hypot (sine * scale, cosine * scale);
 }
 
 } // namespace vym::test

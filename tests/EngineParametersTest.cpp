@@ -143,6 +143,14 @@ TEST (SimpleParam, UnsmoothedIntegerAndNonFiniteChanges)
     EXPECT_EQ (recorder.queued, 0);
     EXPECT_EQ (mode.getValue(), 3.0f);
 
+    // A smoothed integer ramp ends exactly on its value, not one below it.
+    SimpleParam tune ("Tune", 440.0f, 430.0f, 450.0f, SimpleParam::integer, true);
+    tune.setValue (450.0f);
+    float last = 0.0f;
+    for (int i = 0; i < 48; ++i)
+        last = tune.getValue();
+    EXPECT_EQ (last, 450.0f);
+
     SimpleParam unlinked ("Trunc", 0.0f, 0.0f, 4.0f, SimpleParam::integer, false);
     unlinked.setValue (2.9999f);
     EXPECT_EQ (unlinked.getValue(), 2.0f);

@@ -47,7 +47,7 @@ TEST_F (GlobalParameters, FirstBlockAppliesDefaultsAndModesReachTheKeyAssignment
     EXPECT_EQ (processor.simpleVoice->notePriority, 1);
     EXPECT_EQ (processor.simpleVoice->keyMode, 0);
     EXPECT_FLOAT_EQ (processor.delayFeedbackValue, 0.5f);
-    EXPECT_FLOAT_EQ (processor.reverbDecay, 0.4f);
+    EXPECT_FLOAT_EQ (processor.reverb.getDecay(), 0.4f);
 
     // The delay time is smoothed from the engine default towards the host's value.
     EXPECT_LT (processor.delayTimeLeft, 0.7f);
@@ -91,8 +91,8 @@ TEST_F (GlobalParameters, EffectLockDropsChangesUntilTheyChangeAgain)
                                     ParameterIDs::reverbSize, ParameterIDs::reverbDamping, ParameterIDs::reverbDecay,
                                     ParameterIDs::reverbLevel, ParameterIDs::delayTimeLeft };
     const float before[] = { processor.delayFeedbackValue, processor.delayMixValue, processor.delayHighpassValue,
-                             processor.reverbSize, processor.reverbDamping, processor.reverbDecay,
-                             processor.reverbLevel, processor.delayTimeLeft };
+                             processor.reverb.getSize(), processor.reverb.getDamping(), processor.reverb.getDecay(),
+                             processor.reverb.getLevel(), processor.delayTimeLeft };
 
     processor.setFxLock (true);
     for (const auto& id : locked)
@@ -101,8 +101,8 @@ TEST_F (GlobalParameters, EffectLockDropsChangesUntilTheyChangeAgain)
         runBlock();
 
     const float during[] = { processor.delayFeedbackValue, processor.delayMixValue, processor.delayHighpassValue,
-                             processor.reverbSize, processor.reverbDamping, processor.reverbDecay,
-                             processor.reverbLevel, processor.delayTimeLeft };
+                             processor.reverb.getSize(), processor.reverb.getDamping(), processor.reverb.getDecay(),
+                             processor.reverb.getLevel(), processor.delayTimeLeft };
     for (size_t i = 0; i < std::size (before); ++i)
         EXPECT_EQ (during[i], before[i]) << locked[i];
 

@@ -1,7 +1,7 @@
 // The voice played headless: pitch, glide, note start, mixer, sync, filter,
 // amplifier and robustness, measured on its output.
 
-#include "AudioMeasure.h"
+#include "VoiceRig.h"
 
 #include "core/SimpleParam.h"
 #include "core/WyxAudioProcessor.h"
@@ -22,103 +22,7 @@ using namespace vym::test;
 
 namespace
 {
-    constexpr double defaultRate = 48000.0;
-    constexpr double ampLevel = 0.5; // the voice level with the "VYM Only Volume" default
-    constexpr double maxOscillatorFrequency = 11500.0;
-    // The amplifier envelope's level tolerance, and the shift of the cutoff control.
-    constexpr double env1LevelScale = 1.0005879;
-    constexpr double cutoffControlShift = 0.0056208;
-
-    const WaveShapeBank& sharedBank()
-    {
-        static const WaveShapeBank bank = [] {
-            WaveShapeBank b;
-            b.build();
-            return b;
-        }();
-        return bank;
-    }
-
-    /** Gain of the oscillators' frequency-dependent level at f Hz. */
-    double frequencyGain (double f)
-    {
-        return 1.0 - std::sin (f / maxOscillatorFrequency * std::numbers::pi / 2.0);
-    }
-
-    /** The "Filter Cutoff" value that puts the filter's corner at hz. */
-    float cutoffKnobFor (double hz)
-    {
-        return static_cast<float> (std::sqrt (std::sqrt ((hz - 40.0) / 21960.0) + cutoffControlShift));
-    }
-
-    /** A voice without processor, with every source silent, the filter open and an
-        amplifier envelope that reaches its sustain at once. */
-    struct VoiceRig
-    {
-        explicit VoiceRig (double rate = defaultRate)
-        {
-            Rand15::shared().seed (4711);
-            voice = std::make_unique<wyxvoice> (sharedBank(), 1, nullptr);
-            setRate (rate);
-
-            set (voice->vco1MixParam, 0.5f);
-            set (voice->vco2MixParam, 0.5f);
-            set (voice->vco3MixParam, 0.5f);
-            set (voice->filterCutoffParam, 1.0f);
-            set (voice->env1DecayParam, 0.0f);
-            set (voice->env2DecayParam, 0.0f);
-        }
-
-        void setRate (double newRate)
-        {
-            rate = newRate;
-            voice->setSampleRate (rate);
-            voice->reset();
-        }
-
-        /** Sets a parameter the way the audio callback applies it, through to the end of its ramp. */
-        void set (SimpleParam* param, float value)
-        {
-            param->setValue (value);
-
-            do
-                param->applyPendingValue();
-            while (param->smoother.isRamping());
-        }
-
-        Signal render (double seconds, bool rightChannel = false)
-        {
-            Signal out (static_cast<size_t> (seconds * rate));
-
-            for (auto& sample : out)
-            {
-                double left = 0.0, right = 0.0;
-
-                if (! voice->isReleased())
-                    voice->process (&left, &right);
-
-                sample = rightChannel ? right : left;
-            }
-
-            return out;
-        }
-
-        size_t samples (double seconds) const { return static_cast<size_t> (seconds * rate); }
-
-        double rate = defaultRate;
-        std::unique_ptr<wyxvoice> voice;
-    };
-
-    enum class Source { vco1, vco2, vco3 };
-
-    /** Makes one oscillator audible: VCO1 and VCO2 as a ramp, VCO3 as a sine. */
-    void solo (VoiceRig& rig, Source source)
-    {
-        auto* mix = source == Source::vco1 ? rig.voice->vco1MixParam
-                  : source == Source::vco2 ? rig.voice->vco2MixParam
-                                           : rig.voice->vco3MixParam;
-        rig.set (mix, 0.0f);
-    }
+    constexpr double ampLevel = voiceLevel;
 
     SimpleParam* frequencyParam (VoiceRig& rig, Source source)
     {

@@ -33,8 +33,9 @@ float LinearRampSmoother::getNextValue() noexcept
     if (countdown <= 0)
         return target;
 
-    --countdown;
-    current += increment;
+    // The last step lands on the target exactly: accumulated rounding would otherwise leave an
+    // integer parameter one below its value (449.99997 truncates to 449) for good.
+    current = --countdown == 0 ? target : current + increment;
     return current;
 }
 

@@ -29,6 +29,7 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
 
     createGlobalParameters();
     createEffectParameters();
+    setUpDelayLines();
     createReverbParameters();
 
     noise = std::make_unique<NoiseSource>();
@@ -37,9 +38,7 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
     for (auto& child : children)
         static_cast<SimpleVoice*> (child.get())->setPitchWheel (pitchWheelCentre);
 
-    parameters.state.getOrCreateChildWithName ("PRESET", nullptr);
-    parameters.state.getOrCreateChildWithName ("PLUGINPROPERTIES", nullptr);
-    parameters.state.getOrCreateChildWithName ("SEQUENCES", nullptr);
+    initialisePersistentState();
 
     linkParametersToState (parameters);
 
@@ -58,6 +57,8 @@ WyxAudioProcessor::~WyxAudioProcessor()
 
     params.clear();
     globalParams.clear();
+
+    saveGuiSettings();
 }
 
 void WyxAudioProcessor::buildEngineTree()
@@ -102,31 +103,6 @@ SimpleParam* WyxAudioProcessor::addGlobalParameter (std::unique_ptr<SimpleParam>
     param->queueCallback();
     addParam (param);
     return param;
-}
-
-//==============================================================================
-void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (standalone)
-        return;
-
-    const auto state = parameters.copyState();
-
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    patchJustLoaded = true;
-    awaitingHostState = false;
-
-    if (! standalone)
-        if (auto xml = getXmlFromBinary (data, sizeInBytes))
-            if (xml->hasTagName (parameters.state.getType()))
-                parameters.replaceState (juce::ValueTree::fromXml (*xml));
-
-    presetChanged = true;
 }
 
 //==============================================================================

@@ -18,9 +18,15 @@
 
 #include "core/SimpleParam.h"
 #include "core/SlotFifo.h"
+#include "engine/LowCutFilter.h"
+#include "engine/ModulatedDelayLine.h"
 #include "engine/NoiseSource.h"
+#include "engine/OversampledSaturator.h"
 #include "engine/SimpleObject.h"
+#include "engine/SequenceStore.h"
 #include "engine/SimpleVoice.h"
+#include "engine/StereoReverb.h"
+#include "engine/TripleBuffer.h"
 #include "engine/WaveShapeBank.h"
 #include "engine/ZDJuce_Arpeggiator.h"
 #include "engine/wyxvoice.h"
@@ -72,6 +78,37 @@ public:
     void parameterGestureChanged (int, bool) override {}
 
     //==============================================================================
+    // Persistence (WyxAudioProcessorState.cpp; message thread): window settings, the
+    // controller map file, patches, host state. The locks follow the state's "LOCKS"
+    // child, and sequences added to its "SEQUENCES" child reach sequenceStore.
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    /** Loads an ".xml" or legacy ".vym" patch (extensions exactly so); raises patchJustLoaded
+        in every case. Returns true when a patch was applied. */
+    bool loadPatchFile (const juce::File& file);
+    bool loadPatchXml (const juce::File& file);
+    /** Writes the current sound as a patch; false when the file could not be written. */
+    bool savePatchFile (const juce::File& file);
+    /** A patch chosen in the browser: loads it and, only when that worked, names the patch
+        after the file (through the undo manager). */
+    bool loadNamedPatch (const juce::File& file);
+    /** SAVE: writes the chosen file (".xml" appended when it lacks it), loads it back and,
+        only when both worked, names the patch after it. */
+    bool savePatchAs (const juce::File& chosen);
+    /** The first factory patch; "PRESET" names it even when its file is missing. */
+    void loadDefaultPreset();
+    /** INIT: releases the effects lock, loads "Initialise.xml" and names the patch "Initialise". */
+    bool initialisePatch();
+
+    void createDefaultGuiSettingsFile();
+    void loadGuiSettings();
+    void saveGuiSettings();
+    void createDefaultMidiCCFile();
+
+    //==============================================================================
     // Note and controller entry (audio thread, and the editor's test note).
     void noteOn (int note, int velocity, int channel, int sampleOffset);
     void noteOff (int note, int second) override;
@@ -118,6 +155,33 @@ public:
     /** Message thread: sets the arpeggiator switch that the other one forced off (and tells the host). */
     void deliverSwitchChanges();
 
+    //==============================================================================
+    // Arpeggiator and step sequences, for the editor (message thread). Requests reach the
+    // audio thread through the command queue; what the audio thread reports comes back
+    // through atomics that deliverArpReports() picks up.
+
+    /** Starts (record != 0) or ends recording sequence 0 or 1; an end with commit stores the
+        sequence in the state, selects its mode and switches the arpeggiator on. finished marks a
+        recording that filled its sequence (the editor resets its record control). */
+    void selectArpSequence (int sequence, int record, bool commit, bool finished);
+    /** Before another patch is loaded: ends a running recording without storing it. */
+    void updateArpSequenceChoice();
+    /** The rest and tie controls: append a rest or a tie to the sequence being recorded. */
+    void recordArpRest();
+    void recordArpTie();
+    /** The arpeggiator lock of the editor. */
+    void setArpLocked (bool locked);
+    /** Writes sequence n (0 or 1) as "seq1.mid" / "seq2.mid" for dragging out; an invalid File
+        when the export failed. */
+    juce::File exportArpSequenceAsMidi (int n);
+    /** The sequence being recorded, -1 for none. */
+    int getRecordingSequence() const noexcept { return recordingSequence; }
+    /** Carries the audio thread's reports (a full recording, a stopped recording to store,
+        recorded steps, the start note) to the message thread. Called by a timer. */
+    void deliverArpReports();
+    /** The step display of a sequence, while the editor is open. */
+    void setSequencePosition (int sequence, int step);
+
     /** Note lengths of the synced delay rates, in quarter notes. */
     static float delaySyncFactor (int index) noexcept;
 
@@ -142,6 +206,12 @@ public:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
     ParameterFifo parameterFifo;
+
+    // Files of the data folders, the controller map document and the step sequences.
+    juce::File guiSettingsFile;
+    juce::File midiCCFile;
+    juce::XmlElement midiCCMappings { "MidiCCMappings" };
+    SequenceStore sequenceStore;
 
     // Global engine state.
     SimpleParam* assignmentModeParam = nullptr;
@@ -175,10 +245,8 @@ public:
     SimpleParam* reverbDampingParam = nullptr;
     SimpleParam* reverbDecayParam = nullptr;
     SimpleParam* reverbLevelParam = nullptr;
-    float reverbSize = 0.0f;
-    float reverbDamping = 0.0f;
-    float reverbDecay = 0.0f;
-    float reverbLevel = 0.0f;
+    ModulatedDelayLine delayLeft, delayRight;
+    StereoReverb reverb;
     bool hostWasPlaying = false;
     std::atomic<bool> fxLock { false };
     std::atomic<bool> arpLock { false };
@@ -190,10 +258,8 @@ public:
     WaveShapeBank waveShapes;
     std::unique_ptr<NoiseSource> noise;
     float voiceGain = 0.4f;
-    float lowCutFrequency = 60.0f;
-    float lowCutDamping = 1.6f;
-    std::array<float, 2> lowCutLow { 0.0f, 0.0f };
-    std::array<float, 2> lowCutBand { 0.0f, 0.0f };
+    LowCutFilter lowCutLeft, lowCutRight;
+    OversampledSaturator saturatorLeft, saturatorRight;
     std::vector<int32_t> heldNotes;
     double hostBpm = 0.0;
     double hostPpqPosition = 0.0;
@@ -206,12 +272,20 @@ private:
     /** Requests of the message thread, carried out by the audio thread at the start of a block. */
     struct Command
     {
-        enum Type : int32_t { none, testNoteOn, testNoteOff, midiChannelChange };
+        enum Type : int32_t { none, testNoteOn, testNoteOff, midiChannelChange, arpRecordStart, arpRecordStop,
+                              arpRecordCommit, arpRest, arpTie, arpLoadSequence, arpLockChange,
+                              arpStartNote };
         Type type = none;
         int32_t value = 0;
     };
 
     void buildEngineTree();
+    void initialisePersistentState();
+    void applyPatchValues (const juce::XmlElement& parameterData, const juce::StringArray& ids);
+    void applyPatchSequences (const juce::XmlElement& parameterData);
+    bool loadLegacyPatch (const juce::File& file);
+    void applySequencesFromState();
+    void updateLocksFromState();
     void applyCommands();
     void applyMidiChannel (int menuId);
 
@@ -227,7 +301,7 @@ private:
     void handleMidiMessage (const juce::MidiMessage& message, int sampleOffset);
     void drainParameterFifo();
     void renderSample (double& left, double& right);
-    double lowCut (double input, size_t side) noexcept;
+    void setUpDelayLines();
     void updateMasterVolume();
     void createGlobalParameters();
     void createEffectParameters();
@@ -251,6 +325,21 @@ private:
     std::atomic<bool> arpFifthOffPending { false };
     SwitchRelay switchRelay { *this };
     SlotFifo<Command> commandFifo;
+    void connectArpeggiator();
+    void applyArpCommand (const Command& command);
+    void commitArpSequence (int sequence);
+    void sendSequenceToArpeggiator (int index, const std::vector<ArpStep>& steps);
+    void runArpClock (bool playing, bool& resync) noexcept;
+    int recordingSequence = -1;
+    bool takingRecordedSequence = false;
+    bool arpLockSent = false;
+    int32_t lastSeenStartNote = ZDJuce_Arpeggiator::defaultStartNote;
+    /** The arpeggiator clock's running count of host samples (hostSamplePosition is its value at the block start). */
+    int64_t arpClockPosition = 0;
+    std::array<uint32_t, 2> sequenceLoadGeneration {};
+    std::array<TripleBuffer<ZDJuce_Arpeggiator::SequenceSnapshot>, 2> pendingSequenceLoads;
+    std::array<std::atomic<bool>, 2> sequenceFullPending { false, false };
+    std::array<std::atomic<bool>, 2> sequenceCommitPending { false, false };
     std::vector<std::unique_ptr<SimpleParam>> globalParams;
     double lastValidBpm = defaultTempo;
 

@@ -19,6 +19,9 @@ void WyxAudioProcessor::prepareToPlay (double newSampleRate, int)
 
     SimpleObject::setSampleRate (newSampleRate);
     setArpSampleRate (static_cast<int> (newSampleRate));
+    reverb.prepare (static_cast<float> (newSampleRate));
+    lowCutLeft.setSampleRate (newSampleRate);
+    lowCutRight.setSampleRate (newSampleRate);
     prepareDelays (static_cast<int> (newSampleRate));
 }
 
@@ -95,22 +98,18 @@ WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead()
 
 void WyxAudioProcessor::updateSamplePosition (Transport transport) noexcept
 {
+    // After the host jumped back the count goes on until it is resynchronised at a grid point.
     if (! transport.playing)
-        hostSamplePosition = 0;
-    else if (hostSamplePosition <= transport.timeInSamples)
-        hostSamplePosition = transport.timeInSamples;
+        arpClockPosition = 0;
+    else if (arpClockPosition <= transport.timeInSamples)
+        arpClockPosition = transport.timeInSamples;
+
+    hostSamplePosition = arpClockPosition;
 }
 
 //==============================================================================
 void WyxAudioProcessor::handleMidi (const juce::MidiBuffer& midi)
 {
-    // The MIDI of a block in which the input channel changes is dropped.
-    const bool channelChanging = midiChannelChanging.load();
-    applyCommands();
-
-    if (channelChanging)
-        return;
-
     const int channelFilter = standalone ? midiChannel.load() : 0;
 
     for (const auto metadata : midi)
@@ -141,20 +140,6 @@ void WyxAudioProcessor::handleMidiMessage (const juce::MidiMessage& message, int
 }
 
 //==============================================================================
-double WyxAudioProcessor::lowCut (double input, size_t side) noexcept
-{
-    // State-variable high-pass; the rounding to float at each step is part of its sound.
-    const float f = static_cast<float> (static_cast<double> (lowCutFrequency) / SimpleObject::sampleRate);
-    const float k = lowCutDamping;
-    float& low = lowCutLow[side];
-    float& band = lowCutBand[side];
-
-    low = low + f * band;
-    const double high = input - static_cast<double> (low) - static_cast<double> (k * band);
-    band = static_cast<float> (static_cast<double> (f) * high + static_cast<double> (band));
-    return high;
-}
-
 void WyxAudioProcessor::renderSample (double& left, double& right)
 {
     noise->generateNoise();
@@ -167,16 +152,51 @@ void WyxAudioProcessor::renderSample (double& left, double& right)
     left *= voiceGain;
     right *= voiceGain;
 
-    left = lowCut (left, 0);
-    right = lowCut (right, 1);
+    delayLeft.processSample (left, left);
+    delayRight.processSample (right, right);
+    reverb.processSample (left, right);
+
+    left = lowCutLeft.processSample (left);
+    right = lowCutRight.processSample (right);
+
+    saturatorLeft.processSample (left);
+    saturatorRight.processSample (right);
+}
+
+void WyxAudioProcessor::runArpClock (bool playing, bool& resync) noexcept
+{
+    if (playing)
+    {
+        if (! arpeggiator.lockedToHostGrid)
+            arpeggiator.setSamplePosition (arpClockPosition);
+
+        // After the host jumped back, the count restarts from 0 at the next grid point.
+        if (resync && arpClockPosition % std::max (arpeggiator.stepLength, 1) == 0)
+        {
+            arpClockPosition = 0;
+            resync = false;
+        }
+        else
+        {
+            ++arpClockPosition;
+        }
+    }
+
+    arpeggiator.clockTick();
 }
 
 void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // The editor's requests come first, as they happened before this block; the MIDI of a
+    // block in which the input channel changes is dropped.
+    const bool channelChanging = midiChannelChanging.load();
+    applyCommands();
     drainParameterFifo();
     const auto transport = readPlayHead();
     buffer.clear();
-    handleMidi (midi);
+
+    if (! channelChanging)
+        handleMidi (midi);
 
     const juce::ScopedNoDenormals noDenormals;
     const int numChannels = buffer.getNumChannels();
@@ -184,6 +204,7 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (numChannels == 0)
         return;
 
+    bool resync = transport.playing && arpClockPosition > transport.timeInSamples;
     updateSamplePosition (transport);
 
     float* outLeft = buffer.getWritePointer (0);
@@ -193,6 +214,7 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         double left = 0.0, right = 0.0;
+        runArpClock (transport.playing, resync);
         renderSample (left, right);
 
         if (outRight != nullptr)

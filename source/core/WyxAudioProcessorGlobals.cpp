@@ -38,6 +38,8 @@ void WyxAudioProcessor::createGlobalParameters()
     constexpr auto integer = SimpleParam::integer;
     constexpr auto toggle = SimpleParam::toggle;
 
+    connectArpeggiator();
+
     masterVolumeParam = addGlobal ("Master Volume", 0.5f, 0.0f, 1.0f, cont, true, ID::masterVolume,
                                    [this] (float) { updateMasterVolume(); });
     assignmentModeParam = addGlobal ("Assignment Mode", 1.0f, 0.0f, 2.0f, integer, false, ID::assignmentMode,
@@ -144,6 +146,8 @@ void WyxAudioProcessor::applyArpFifth (float v)
 
 void WyxAudioProcessor::deliverSwitchChanges()
 {
+    deliverArpReports();
+
     if (arpFifthOffPending.exchange (false))
         arpFifthParam->setValue (0.0f);
 
@@ -188,6 +192,8 @@ void WyxAudioProcessor::setDelayMix (float v)
         return;
 
     delayMixValue = v;
+    delayLeft.setWetGain (v);
+    delayRight.setWetGain (v);
 }
 
 void WyxAudioProcessor::setDelayFeedback (float v)
@@ -196,6 +202,8 @@ void WyxAudioProcessor::setDelayFeedback (float v)
         return;
 
     delayFeedbackValue = v;
+    delayLeft.setFeedback (v);
+    delayRight.setFeedback (v);
 }
 
 void WyxAudioProcessor::setDelayHighpass (float v)
@@ -204,6 +212,8 @@ void WyxAudioProcessor::setDelayHighpass (float v)
         return;
 
     delayHighpassValue = v;
+    delayLeft.setHighPass (v);
+    delayRight.setHighPass (v);
 }
 
 void WyxAudioProcessor::setDelaySyncEnabled (float v)
@@ -230,7 +240,7 @@ void WyxAudioProcessor::applyDelayTime (bool left)
     const float seconds = (left ? delayTimeLeftParam : delayTimeRightParam)->getValue();
     (left ? delayTimeLeft : delayTimeRight) = seconds;
     const auto samples = static_cast<float> (static_cast<double> (seconds) * SimpleObject::sampleRate);
-    juce::ignoreUnused (std::trunc (samples));
+    (left ? delayLeft : delayRight).setDelayTime (ModulatedDelayLine::toDelaySamples (samples));
 }
 
 void WyxAudioProcessor::applyDelaySyncTime (bool left)
@@ -240,7 +250,9 @@ void WyxAudioProcessor::applyDelaySyncTime (bool left)
 
     const float rate = (left ? delaySyncRateLeftParam : delaySyncRateRightParam)->getValue();
     (left ? delaySyncRateLeft : delaySyncRateRight) = rate;
-    juce::ignoreUnused (std::trunc (getSyncedDelaySamples (rate)));
+    // Until a tempo is known there is no synced length: the line keeps its time.
+    if (const float samples = getSyncedDelaySamples (rate); samples > 0.0f)
+        (left ? delayLeft : delayRight).setDelayTime (ModulatedDelayLine::toDelaySamples (samples));
 }
 
 float WyxAudioProcessor::getSyncedDelaySamples (float rateIndex) const
@@ -254,8 +266,26 @@ float WyxAudioProcessor::getSyncedDelaySamples (float rateIndex) const
     return std::isfinite (samples) ? juce::jlimit (0.0f, maxDelaySamples, samples) : 0.0f;
 }
 
-void WyxAudioProcessor::prepareDelays (int)
+void WyxAudioProcessor::setUpDelayLines()
 {
+    for (auto* line : { &delayLeft, &delayRight })
+    {
+        line->highPassOn = true;
+        line->setHighPass (0.0f);
+        line->setFilter (0.2);
+        line->interpolate = true;
+        line->jumpOnChange = false;
+    }
+}
+
+void WyxAudioProcessor::prepareDelays (int rate)
+{
+    delayLeft.setSampleRate (rate);
+    delayRight.setSampleRate (rate);
+
+    if (fxLock.load())
+        return;
+
     const bool synced = delaySyncToggleParam->getValue() != 0.0f;
 
     for (bool left : { true, false })
@@ -270,23 +300,23 @@ void WyxAudioProcessor::prepareDelays (int)
 void WyxAudioProcessor::setReverbSize (float v)
 {
     if (! fxLock.load())
-        reverbSize = v;
+        reverb.setSize (v);
 }
 
 void WyxAudioProcessor::setReverbDamping (float v)
 {
     if (! fxLock.load())
-        reverbDamping = v;
+        reverb.setDamping (v);
 }
 
 void WyxAudioProcessor::setReverbDecay (float v)
 {
     if (! fxLock.load())
-        reverbDecay = v;
+        reverb.setDecay (v);
 }
 
 void WyxAudioProcessor::setReverbLevel (float v)
 {
     if (! fxLock.load())
-        reverbLevel = v;
+        reverb.setLevel (v);
 }

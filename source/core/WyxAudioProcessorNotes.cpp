@@ -4,10 +4,13 @@
 
 #include "WyxAudioProcessor.h"
 
+#include "engine/SequenceMidiExport.h"
+
 namespace
 {
     constexpr int testNoteNumber = 60;
     constexpr int testNoteVelocity = 64;
+    constexpr int defaultArpDivision = 6;
 }
 
 void WyxAudioProcessor::noteOn (int note, int velocity, int channel, int sampleOffset)
@@ -16,6 +19,19 @@ void WyxAudioProcessor::noteOn (int note, int velocity, int channel, int sampleO
 
     if (heldNotes.size() < heldNotes.capacity())
         heldNotes.push_back (note);
+
+    if (arpeggiator.isActive())
+    {
+        arpeggiator.setKeysHeld (static_cast<int32_t> (heldNotes.size()));
+        arpeggiator.handleNoteOn ({ note, velocity, channel, sampleOffset, ArpStep::note });
+
+        // A note being step-recorded is heard as it is played.
+        if (arpeggiator.isRecording())
+            for (auto& child : children)
+                child->noteOn (note, velocity, sampleOffset);
+
+        return;
+    }
 
     for (auto& child : children)
         child->noteOn (note, velocity, sampleOffset);
@@ -28,11 +44,25 @@ void WyxAudioProcessor::noteOff (int note, int second)
     if (const auto it = std::find (heldNotes.begin(), heldNotes.end(), note); it != heldNotes.end())
         heldNotes.erase (it);
 
-    for (auto& child : children)
-        child->noteOff (note, second);
+    arpeggiator.setKeysHeld (static_cast<int32_t> (heldNotes.size()));
+    const auto state = arpeggiator.state;
 
-    if (heldNotes.empty())
-        pushNoteLamp (0);
+    if (state == ZDJuce_Arpeggiator::on || state == ZDJuce_Arpeggiator::dawStart)
+    {
+        arpeggiator.handleNoteOff (note, second);
+
+        if (arpeggiator.isRecording())
+            for (auto& child : children)
+                child->noteOff (note, second);
+    }
+    else if (state == ZDJuce_Arpeggiator::off)
+    {
+        for (auto& child : children)
+            child->noteOff (note, second);
+
+        if (heldNotes.empty())
+            pushNoteLamp (0);
+    }
 }
 
 void WyxAudioProcessor::setSustainPedal (bool down)
@@ -43,6 +73,8 @@ void WyxAudioProcessor::setSustainPedal (bool down)
     // A note that only the pedal was holding is released now.
     if (! down && voice->currentVelocity == 0 && voice->currentNote != -1)
         voice->noteOff (0, 0);
+
+    arpeggiator.setSustain (down);
 }
 
 void WyxAudioProcessor::setPitchWheel (int value)
@@ -63,6 +95,12 @@ void WyxAudioProcessor::pushNoteLamp (uint8_t value)
 {
     if (editorOpen.load())
         noteLampFifo.push (value);
+}
+
+void WyxAudioProcessor::setSequencePosition (int sequence, int step)
+{
+    if (editorOpen.load())
+        sequencePosition[sequence != 0 ? 1 : 0].store (step);
 }
 
 //==============================================================================
@@ -94,6 +132,7 @@ void WyxAudioProcessor::applyCommands()
             case Command::testNoteOff:       noteOff (testNoteNumber, testNoteVelocity); break;
             case Command::midiChannelChange: applyMidiChannel (command.value); break;
             case Command::none:              break;
+            default:                         applyArpCommand (command); break;
         }
     }
 }
@@ -107,6 +146,190 @@ void WyxAudioProcessor::applyMidiChannel (int menuId)
 
     simpleVoice->allNotesOff();
     pushNoteLamp (0);
+    arpeggiator.reset();
     heldNotes.clear();
     midiChannelChanging.exchange (false);
+}
+
+//==============================================================================
+// The arpeggiator's side of the processor. The audio thread owns the arpeggiator; the
+// editor's requests are queued, and the audio thread's reports go through atomics and
+// published snapshots that the message thread's timer collects.
+
+void WyxAudioProcessor::connectArpeggiator()
+{
+    arpeggiator.voice = simpleVoice;
+    arpeggiator.setStepCallback ([this] (bool on) { pushNoteLamp (on ? 1 : 0); });
+    arpeggiator.setStateCallback ([this] { heldNotes.clear(); });
+    arpeggiator.setPositionCallback ([this] (int sequence, int step) { setSequencePosition (sequence, step); });
+    // Called on the audio thread: the message thread ends and stores the recording.
+    arpeggiator.setSequenceEndCallback ([this] (int sequence, int, bool, bool) {
+        sequenceFullPending[sequence != 0 ? 1 : 0].store (true);
+    });
+
+    sequenceStore.onSequenceLoaded = [this] (int index) {
+        if (! takingRecordedSequence)
+            sendSequenceToArpeggiator (index, sequenceStore.getSteps (index));
+    };
+}
+
+void WyxAudioProcessor::applyArpCommand (const Command& command)
+{
+    const int sequence = command.value != 0 ? 1 : 0;
+
+    switch (command.type)
+    {
+        case Command::arpRecordStart:  arpeggiator.setStepRecord (sequence, true); break;
+        case Command::arpRecordStop:   arpeggiator.setStepRecord (sequence, false); break;
+        case Command::arpRecordCommit:
+            arpeggiator.setStepRecord (sequence, false);
+            sequenceCommitPending[static_cast<size_t> (sequence)].store (true);
+            break;
+        case Command::arpRest:         arpeggiator.recordRest(); break;
+        case Command::arpTie:          arpeggiator.recordTie(); break;
+        case Command::arpLockChange:   arpeggiator.setArpLocked (command.value != 0); break;
+        case Command::arpStartNote:    arpeggiator.setStartNote (command.value); break;
+        case Command::arpLoadSequence:
+        {
+            ZDJuce_Arpeggiator::SequenceSnapshot loaded;
+
+            if (pendingSequenceLoads[static_cast<size_t> (sequence)].take (loaded))
+                arpeggiator.loadSequence (sequence, loaded);
+            break;
+        }
+        default: break;
+    }
+}
+
+void WyxAudioProcessor::sendSequenceToArpeggiator (int index, const std::vector<ArpStep>& steps)
+{
+    const auto i = static_cast<size_t> (index != 0 ? 1 : 0);
+    ZDJuce_Arpeggiator::SequenceSnapshot snapshot;
+    snapshot.count = static_cast<int32_t> (std::min (steps.size(), snapshot.steps.size()));
+    std::copy_n (steps.begin(), snapshot.count, snapshot.steps.begin());
+    snapshot.present = true;
+    snapshot.generation = ++sequenceLoadGeneration[i];
+    pendingSequenceLoads[i].publish (snapshot);
+    commandFifo.push ({ Command::arpLoadSequence, static_cast<int32_t> (i) });
+}
+
+void WyxAudioProcessor::selectArpSequence (int sequence, int record, bool commit, bool finished)
+{
+    const int index = sequence != 0 ? 1 : 0;
+
+    if (record != 0)
+    {
+        recordingSequence = index;
+        commandFifo.push ({ Command::arpRecordStart, index });
+    }
+    else
+    {
+        if (recordingSequence == index)
+            recordingSequence = -1;
+
+        // A stored recording is taken once the audio thread has ended it (deliverArpReports).
+        commandFifo.push ({ commit ? Command::arpRecordCommit : Command::arpRecordStop, index });
+    }
+
+    if (editorOpen.load())
+    {
+        if (finished)
+            sequenceFinished[static_cast<size_t> (index)].store (true);
+
+        sequencePosition[static_cast<size_t> (index)].store (finished ? -1 : 0);
+    }
+}
+
+void WyxAudioProcessor::updateArpSequenceChoice()
+{
+    if (recordingSequence >= 0)
+        selectArpSequence (recordingSequence, 0, false, false);
+}
+
+void WyxAudioProcessor::recordArpRest() { commandFifo.push ({ Command::arpRest, 0 }); }
+void WyxAudioProcessor::recordArpTie() { commandFifo.push ({ Command::arpTie, 0 }); }
+void WyxAudioProcessor::setArpLocked (bool locked) { commandFifo.push ({ Command::arpLockChange, locked ? 1 : 0 }); }
+
+void WyxAudioProcessor::deliverArpReports()
+{
+    for (int index = 0; index < 2; ++index)
+        if (sequenceFullPending[static_cast<size_t> (index)].exchange (false) && recordingSequence == index)
+            selectArpSequence (index, 0, true, true);
+
+    // Read the commit requests before the snapshots, so that a commit sees its final steps.
+    std::array<bool, 2> commits {};
+
+    for (size_t i = 0; i < commits.size(); ++i)
+        commits[i] = sequenceCommitPending[i].exchange (false);
+
+    for (int index = 0; index < 2; ++index)
+    {
+        ZDJuce_Arpeggiator::SequenceSnapshot snapshot;
+
+        // A snapshot older than a load still on its way to the audio thread is out of date.
+        if (! arpeggiator.takeSequenceSnapshot (index, snapshot) || ! snapshot.present
+            || snapshot.generation != sequenceLoadGeneration[static_cast<size_t> (index)])
+            continue;
+
+        ArpSequence recorded (index);
+        recorded.setSteps (snapshot.steps.data(), snapshot.count);
+        const juce::ScopedValueSetter<bool> taking (takingRecordedSequence, true);
+        sequenceStore.loadSequences (index, *recorded.toXml());
+    }
+
+    // The start note changes on both sides: the audio thread's changes go to the store, the
+    // store's own (a restored state) go to the arpeggiator.
+    if (const auto startNote = arpeggiator.getPublishedStartNote(); startNote != lastSeenStartNote)
+    {
+        lastSeenStartNote = startNote;
+        sequenceStore.setStartNoteFromAudio (startNote);
+    }
+    else if (const auto stored = sequenceStore.getStartNote(); stored != lastSeenStartNote)
+    {
+        lastSeenStartNote = stored;
+        commandFifo.push ({ Command::arpStartNote, stored });
+    }
+
+    // The lock follows the state's "LOCKS" child, also when no editor is open.
+    if (const bool locked = arpLock.load(); locked != arpLockSent)
+    {
+        arpLockSent = locked;
+        setArpLocked (locked);
+    }
+
+    for (int index = 0; index < 2; ++index)
+        if (commits[static_cast<size_t> (index)])
+            commitArpSequence (index);
+}
+
+void WyxAudioProcessor::commitArpSequence (int sequence)
+{
+    ArpSequence stored (sequence);
+    const auto steps = sequenceStore.getSteps (sequence);
+    stored.setSteps (steps.data(), static_cast<int32_t> (steps.size()));
+
+    arpModeParam->setValue (static_cast<float> (ZDJuce_Arpeggiator::sequence1 + sequence));
+    undoManager.beginNewTransaction();
+
+    // Inserting the tree makes the arpeggiator load it again (valueTreeChildAdded).
+    auto sequences = parameters.state.getOrCreateChildWithName ("SEQUENCES", nullptr);
+    sequences.removeChild (sequences.getChildWithName (ArpSequence::treeType (sequence)), &undoManager);
+    sequences.addChild (stored.toValueTree(), std::min (sequence, sequences.getNumChildren()), &undoManager);
+
+    undoManager.beginNewTransaction();
+
+    if (arpStateParam->getValue() == 0.0f)
+        arpStateParam->setValue (1.0f);
+}
+
+juce::File WyxAudioProcessor::exportArpSequenceAsMidi (int n)
+{
+    const int index = n != 0 ? 1 : 0;
+    deliverArpReports();
+
+    const auto* rate = parameters.getRawParameterValue ("arpSyncRate");
+    const auto* swing = parameters.getRawParameterValue ("arpSwing");
+    return SequenceMidiExport::writeFile (index, sequenceStore.getSteps (index), sequenceStore.getStartNote(),
+                                          rate != nullptr ? static_cast<int> (rate->load()) : defaultArpDivision,
+                                          swing != nullptr ? swing->load() : 0.0f);
 }

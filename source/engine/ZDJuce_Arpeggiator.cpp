@@ -1,7 +1,10 @@
 #include "ZDJuce_Arpeggiator.h"
 
+#include "engine/SimpleVoice.h"
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -10,6 +13,69 @@ namespace
     constexpr std::array<float, 14> divisionFactors { 2.0f, 1.3333334f, 1.5f, 1.0f, 0.6666667f, 0.75f, 0.5f,
                                                       0.33333334f, 0.375f, 0.25f, 0.16666667f, 0.125f, 0.083333f, 0.0625f };
     constexpr float maxStepLength = 1.0e9f;
+    constexpr int32_t thirdInterval = 4;
+    constexpr int32_t fifthInterval = 7;
+    constexpr int32_t semitonesPerOctave = 12;
+    constexpr int32_t highestNote = 127;
+
+    bool isPlayableNote (int32_t pitch) noexcept { return pitch >= 0 && pitch <= highestNote; }
+
+    uint32_t freshSeed() noexcept
+    {
+        return static_cast<uint32_t> (std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+} // namespace
+
+//==============================================================================
+template <int32_t Capacity>
+void FixedStepList<Capacity>::removeAt (int32_t i) noexcept
+{
+    if (i < 0 || i >= count)
+        return;
+
+    std::copy (items.begin() + i + 1, items.begin() + count, items.begin() + i);
+    --count;
+}
+
+template <int32_t Capacity>
+int32_t FixedStepList<Capacity>::find (int32_t pitch) const noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (items[static_cast<size_t> (i)].pitch == pitch)
+            return i;
+
+    return -1;
+}
+
+template <int32_t Capacity>
+void FixedStepList<Capacity>::sortByPitch (bool ascending) noexcept
+{
+    // Insertion sort: stable, in place, and the lists are short.
+    for (int32_t i = 1; i < count; ++i)
+    {
+        const ArpStep step = items[static_cast<size_t> (i)];
+        int32_t j = i;
+
+        while (j > 0 && (ascending ? items[static_cast<size_t> (j - 1)].pitch > step.pitch
+                                   : items[static_cast<size_t> (j - 1)].pitch < step.pitch))
+        {
+            items[static_cast<size_t> (j)] = items[static_cast<size_t> (j - 1)];
+            --j;
+        }
+
+        items[static_cast<size_t> (j)] = step;
+    }
+}
+
+template struct FixedStepList<ZDJuce_Arpeggiator::heldCapacity>;
+template struct FixedStepList<ZDJuce_Arpeggiator::playCapacity>;
+
+//==============================================================================
+ZDJuce_Arpeggiator::ZDJuce_Arpeggiator()
+    : shuffleRandom (freshSeed())
+{
+    for (auto& sequence : sequences)
+        sequence.capacity = maxSequenceSteps;
 }
 
 float ZDJuce_Arpeggiator::factorForDivision (int32_t division) noexcept
@@ -24,24 +90,35 @@ void ZDJuce_Arpeggiator::setStepLength (float division) noexcept
 {
     syncRate = static_cast<int32_t> (division);
 
-    // A tempo that makes no sense counts as the default; a step is at least one sample long.
+    // A tempo that makes no sense counts as the default, a division outside the list as one
+    // quarter note; a step is at least one sample long.
     const double tempo = std::isfinite (bpm) && bpm > 0.0 ? bpm : defaultTempo;
     const auto samplesPerBeat = static_cast<float> (sampleRate / (tempo / 60.0));
-    const float length = std::ceil (factorForDivision (syncRate) * samplesPerBeat);
+    const float factor = factorForDivision (syncRate);
+    const float length = std::ceil ((factor > 0.0f ? factor : 1.0f) * samplesPerBeat);
     stepLength = static_cast<int32_t> (std::clamp (std::isfinite (length) ? length : 1.0f, 1.0f, maxStepLength));
 }
 
 void ZDJuce_Arpeggiator::setSwing (float amount) noexcept
 {
-    swingAmount = std::isfinite (amount) ? amount : 0.0f;
+    swingAmount = std::isfinite (amount) ? std::clamp (amount, 0.0f, 1.0f) : 0.0f;
     swingOn = swingAmount > 0.0f;
     const float offset = static_cast<float> (stepLength) * swingAmount * 0.5f + static_cast<float> (stepLength);
     swingOffset = static_cast<int32_t> (std::clamp (offset, 1.0f, maxStepLength));
 }
 
-void ZDJuce_Arpeggiator::updateMode (float value) noexcept { mode = std::clamp (static_cast<int32_t> (value), 0, 7); }
-void ZDJuce_Arpeggiator::setState (float value) noexcept { state = std::clamp (static_cast<int32_t> (value), 0, 3); }
-void ZDJuce_Arpeggiator::setOctaves (float value) noexcept { octaves = std::clamp (static_cast<int32_t> (value), -3, 3); }
+void ZDJuce_Arpeggiator::setOctaves (float value) noexcept
+{
+    const auto x = std::clamp (static_cast<int32_t> (value), -3, 3);
+
+    if (x == 0)
+    {
+        clearCurrentNote();
+        octaveIndex = 0;
+    }
+
+    octaves = x;
+}
 
 void ZDJuce_Arpeggiator::setThird (bool on) noexcept
 {
@@ -57,6 +134,658 @@ void ZDJuce_Arpeggiator::setFifth (bool on) noexcept
         thirdOn = false;
 }
 
-void ZDJuce_Arpeggiator::setHostPlaying (bool playing) noexcept { hostPlaying = playing; }
-void ZDJuce_Arpeggiator::setTempo (double newBpm) noexcept { bpm = newBpm; }
-void ZDJuce_Arpeggiator::setSampleRate (double rate) noexcept { sampleRate = rate; }
+//==============================================================================
+void ZDJuce_Arpeggiator::report (int32_t sequence, int32_t position) noexcept
+{
+    if (positionCallback)
+        positionCallback (sequence, position);
+}
+
+void ZDJuce_Arpeggiator::reportStep (bool on) noexcept
+{
+    if (stepCallback)
+        stepCallback (on);
+}
+
+void ZDJuce_Arpeggiator::releaseVoice() noexcept
+{
+    if (voice != nullptr)
+        voice->releaseAll();
+}
+
+void ZDJuce_Arpeggiator::voiceNoteOff (int32_t pitch) noexcept
+{
+    // -1 would mean "all notes off" to the key assignment; only real notes are released.
+    if (voice != nullptr && isPlayableNote (pitch))
+        voice->noteOff (pitch, 0);
+}
+
+void ZDJuce_Arpeggiator::clearCurrentNote() noexcept
+{
+    currentNote.clear();
+    lastNote.clear();
+    stepIndex = 0;
+}
+
+ArpStep ZDJuce_Arpeggiator::pickHeldNote() const noexcept
+{
+    if (heldSteps.empty())
+        return {};
+
+    if (notePriority == 1)
+        return heldSteps[heldSteps.size() - 1];
+
+    int32_t chosen = 0;
+
+    for (int32_t i = 1; i < heldSteps.size(); ++i)
+        if (notePriority == 0 ? heldSteps[i].pitch < heldSteps[chosen].pitch : heldSteps[i].pitch > heldSteps[chosen].pitch)
+            chosen = i;
+
+    return heldSteps[chosen];
+}
+
+//==============================================================================
+void ZDJuce_Arpeggiator::shuffle() noexcept
+{
+    for (int32_t i = playSteps.size() - 1; i > 0; --i)
+        std::swap (playSteps[i], playSteps[shuffleRandom.next() % (i + 1)]);
+}
+
+void ZDJuce_Arpeggiator::updateMode (float value) noexcept
+{
+    const auto m = std::clamp (static_cast<int32_t> (value), 0, 7);
+
+    if (m != mode)
+        stepIndex = 0;
+
+    report (0, 0);
+    report (1, 0);
+    sequenceMode = false;
+    mode = m;
+
+    if (m == sequence1 || m == sequence2)
+    {
+        const auto& sequence = sequences[static_cast<size_t> (m - sequence1)];
+
+        if (! sequence.isEmpty())
+        {
+            sequenceMode = true;
+            playSteps.clear();
+
+            for (int32_t i = 0; i < sequence.size(); ++i)
+                playSteps.add (sequence[i]);
+
+            return;
+        }
+    }
+
+    playSteps.copyFrom (heldSteps);
+
+    switch (m)
+    {
+        case up:   playSteps.sortByPitch (true); break;
+        case down: playSteps.sortByPitch (false); break;
+        case upDown:
+        case upAndDown:
+        {
+            scratchSteps.copyFrom (heldSteps);
+            scratchSteps.sortByPitch (false);
+            playSteps.sortByPitch (true);
+            const int32_t first = m == upDown ? 1 : 0;
+            const int32_t end = m == upDown ? scratchSteps.size() - 1 : scratchSteps.size();
+
+            for (int32_t i = first; i < end; ++i)
+                playSteps.add (scratchSteps[i]);
+            break;
+        }
+        case random: shuffle(); break;
+        default:     break;
+    }
+}
+
+//==============================================================================
+void ZDJuce_Arpeggiator::setSamplePosition (int64_t position) noexcept
+{
+    hostCounter = position;
+    lockedToHostGrid = stepLength > 0 && position % stepLength == 0;
+}
+
+bool ZDJuce_Arpeggiator::countHostLocked() noexcept
+{
+    auto& c = hostCounter;
+
+    if (! swingOn)
+    {
+        const bool fire = c == 0;
+
+        // Wrap also when a shorter step (a faster tempo) left the counter beyond it.
+        if (++c >= stepLength)
+            c = 0;
+
+        return fire;
+    }
+
+    if (c == 0 || c == swingOffset)
+    {
+        ++c;
+        return true;
+    }
+
+    if (c < 2 * static_cast<int64_t> (stepLength) - 1)
+        ++c;
+    else
+        c = 0;
+
+    return false;
+}
+
+bool ZDJuce_Arpeggiator::countFree() noexcept
+{
+    if (hostCounter > 0)
+    {
+        freeCounter = static_cast<int32_t> (hostCounter % stepLength);
+        hostCounter = 0;
+    }
+
+    auto& c = freeCounter;
+    const int32_t period = swingOn ? 2 * stepLength : stepLength;
+
+    if (c == 0 || (swingOn && c == swingOffset))
+    {
+        ++c;
+        return true;
+    }
+
+    if (c < period - 1)
+        ++c;
+    else
+        c = 0;
+
+    return false;
+}
+
+void ZDJuce_Arpeggiator::clockTick() noexcept
+{
+    if (recording)
+        return;
+
+    if (! hostPlaying)
+        lockedToHostGrid = false;
+
+    if (state == dawStart && hostPlaying && ! playSteps.empty())
+        running = true;
+
+    if (state == off || ! running || stepLength < 1)
+        return;
+
+    if (hostPlaying ? countHostLocked() : countFree())
+    {
+        stepNoteOn();
+        advanceStep();
+    }
+}
+
+//==============================================================================
+void ZDJuce_Arpeggiator::computeCurrentNote (const ArpStep& step, int32_t base) noexcept
+{
+    // A step sounds where the clock fires it: no offset within the block.
+    currentNote = { base + semitonesPerOctave * octaveIndex + step.pitch, step.velocity, 0, step.type };
+
+    if (thirdOn)
+        currentNote.pitch += thirdInterval;
+    else if (fifthOn)
+        currentNote.pitch += fifthInterval;
+}
+
+void ZDJuce_Arpeggiator::stepNoteOn() noexcept
+{
+    const int32_t base = sequenceMode ? startNote : 0;
+
+    if (stepIndex >= playSteps.size())
+    {
+        stepIndex = 0;
+        return;
+    }
+
+    computeCurrentNote (playSteps[stepIndex], base);
+
+    if (currentNote.type == ArpStep::rest)
+    {
+        if (lastNote.type == ArpStep::note)
+            releaseVoice();
+        return;
+    }
+
+    if (currentNote.type == ArpStep::tie)
+        return;
+
+    if (currentNote.pitch < 1)
+    {
+        stepIndex = stepIndex + 1 < playSteps.size() ? stepIndex + 1 : 0;
+        computeCurrentNote (playSteps[stepIndex], base);
+    }
+
+    if (pendingNoteOff.pitch > -1)
+    {
+        voiceNoteOff (pendingNoteOff.pitch);
+        pendingNoteOff = {};
+    }
+    else if (lastNote.pitch > -1)
+    {
+        voiceNoteOff (lastNote.pitch);
+    }
+
+    // Octaves, third, fifth and transposition can leave the MIDI range: such a step is silent.
+    if (currentNote.type == ArpStep::note && voice != nullptr)
+    {
+        if (isPlayableNote (currentNote.pitch))
+            voice->noteOn (currentNote.pitch, currentNote.velocity, currentNote.offset);
+        else
+            releaseVoice();
+    }
+
+    lastNote = currentNote;
+    reportStep (true);
+}
+
+void ZDJuce_Arpeggiator::advanceStep() noexcept
+{
+    if (mode == sequence1 || mode == sequence2)
+    {
+        const int32_t playing = mode - sequence1;
+        report (playing, stepIndex + 1);
+        report (1 - playing, 0);
+    }
+    else
+    {
+        report (0, 0);
+        report (1, 0);
+    }
+
+    if (stepIndex < playSteps.size() - 1)
+    {
+        ++stepIndex;
+        return;
+    }
+
+    stepIndex = 0;
+
+    if (octaves > 0)
+        octaveIndex = octaveIndex < octaves ? octaveIndex + 1 : 0;
+    else if (octaves < 0)
+        octaveIndex = octaveIndex > octaves ? octaveIndex - 1 : 0;
+}
+
+//==============================================================================
+void ZDJuce_Arpeggiator::startRunning() noexcept
+{
+    if (! running)
+    {
+        stepIndex = 0;
+        freeCounter = 0;
+        running = true;
+    }
+}
+
+void ZDJuce_Arpeggiator::dropLatchedNotes (int32_t newStartNote) noexcept
+{
+    currentNote.clear();
+    lastNote.clear();
+    pendingNoteOff = {};
+    stepIndex = 0;
+    octaveIndex = 0;
+    playSteps.clear();
+    heldSteps.clear();
+    setStartNote (newStartNote);
+    running = false;
+}
+
+void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
+{
+    if (recording)
+    {
+        auto& sequence = sequences[static_cast<size_t> (recordSequence)];
+        const auto result = sequence.addStep (note);
+
+        if (result != 0 && sequence.size() == 1)
+            setStartNote (note.pitch);
+
+        reportRecorded (recordSequence, result);
+        return;
+    }
+
+    lockedToHostGrid = false;
+
+    if (sequenceMode)
+    {
+        heldSteps.add (note);
+        const auto picked = pickHeldNote();
+
+        if (picked.pitch != startNote)
+        {
+            stepIndex = 0;
+            octaveIndex = 0;
+        }
+
+        setStartNote (picked.pitch);
+
+        if (! running)
+        {
+            freeCounter = 0;
+            running = true;
+        }
+        return;
+    }
+
+    if (state == hold || state == dawStart)
+    {
+        if (keysHeld == 1)
+            dropLatchedNotes (note.pitch);
+
+        if (heldSteps.find (note.pitch) >= 0)
+        {
+            startRunning();
+            return;
+        }
+    }
+
+    playSteps.add (note);
+    heldSteps.add (note);
+    setStartNote (heldSteps[heldSteps.size() - 1].pitch);
+    updateMode (static_cast<float> (mode));
+
+    if (stepIndex == 0 && playSteps.size() == 2 && ! hostPlaying)
+        stepIndex = 1;
+
+    startRunning();
+}
+
+void ZDJuce_Arpeggiator::stopAndRelease() noexcept
+{
+    reportStep (false);
+    releaseVoice();
+    running = false;
+}
+
+void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
+{
+    if (recording || sustainOn)
+        return;
+
+    if (sequenceMode)
+    {
+        if (keysHeld == 0)
+        {
+            stopAndRelease();
+            stepIndex = 0;
+            heldSteps.clear();
+            return;
+        }
+
+        const auto found = heldSteps.find (note);
+
+        if (found < 0)
+            return;
+
+        heldSteps.removeAt (found);
+
+        if (! heldSteps.empty())
+            setStartNote (pickHeldNote().pitch);
+        return;
+    }
+
+    if (pendingNoteOff.pitch > -1)
+    {
+        voiceNoteOff (pendingNoteOff.pitch);
+        pendingNoteOff = {};
+    }
+
+    if (keysHeld == 0)
+    {
+        if (state == on)
+        {
+            stopAndRelease();
+            updateMode (static_cast<float> (mode));
+            playSteps.clear();
+            heldSteps.clear();
+        }
+        else if (state == dawStart)
+        {
+            if (! hostPlaying)
+            {
+                releaseVoice();
+                reportStep (false);
+            }
+
+            running = false;
+            updateMode (static_cast<float> (mode));
+        }
+
+        currentNote.clear();
+        lastNote.clear();
+        stepIndex = 0;
+        octaveIndex = 0;
+        return;
+    }
+
+    if (state != on)
+        return;
+
+    const auto inPlay = playSteps.find (note);
+
+    if (inPlay < 0)
+        return;
+
+    if (const auto held = heldSteps.find (note); held >= 0)
+        heldSteps.removeAt (held);
+
+    if (note == currentNote.pitch)
+        pendingNoteOff = playSteps[inPlay];
+    else
+        voiceNoteOff (note);
+
+    playSteps.removeAt (inPlay);
+    updateMode (static_cast<float> (mode));
+}
+
+void ZDJuce_Arpeggiator::setSustain (bool down) noexcept
+{
+    if (keysHeld == 0 && sustainOn && ! down)
+    {
+        stopAndRelease();
+        heldSteps.clear();
+        stepIndex = 0;
+    }
+
+    sustainOn = down;
+}
+
+//==============================================================================
+void ZDJuce_Arpeggiator::setHostPlaying (bool playing) noexcept
+{
+    hostPlaying = playing;
+
+    if (playing)
+    {
+        currentNote.clear();
+        lastNote.clear();
+        stepIndex = 0;
+        octaveIndex = 0;
+    }
+    else if (state == dawStart && keysHeld == 0)
+    {
+        reportStep (false);
+        running = false;
+    }
+}
+
+void ZDJuce_Arpeggiator::fullReset() noexcept
+{
+    if (stateResetCallback)
+        stateResetCallback();
+
+    playSteps.clear();
+    heldSteps.clear();
+    pendingNoteOff = {};
+    currentNote.clear();
+    lastNote.clear();
+    stepIndex = 0;
+    octaveIndex = 0;
+    running = false;
+
+    if (! arpLocked)
+        releaseVoice();
+
+    reportStep (false);
+
+    if (mode == sequence1 || mode == sequence2)
+        updateMode (static_cast<float> (mode));
+}
+
+void ZDJuce_Arpeggiator::setState (float value) noexcept
+{
+    const auto x = std::clamp (static_cast<int32_t> (value), 0, 3);
+    active = x != off || recording;
+
+    if (voice != nullptr)
+        voice->arpeggiatorActive = x != off && ! recording;
+
+    if (state == on && x == hold)
+    {
+        // The held notes stay and, without note-offs, become latched.
+    }
+    else if (state == hold && x == dawStart)
+    {
+        if (! hostPlaying)
+        {
+            running = false;
+            reportStep (false);
+
+            if (! arpLocked)
+                releaseVoice();
+        }
+    }
+    else if (state == dawStart && x == hold)
+    {
+        if (! hostPlaying && startNote >= 0)
+            running = true;
+    }
+    else
+    {
+        fullReset();
+    }
+
+    state = x;
+}
+
+void ZDJuce_Arpeggiator::reset() noexcept
+{
+    playSteps.clear();
+    heldSteps.clear();
+    scratchSteps.clear();
+    currentNote.clear();
+    lastNote.clear();
+    pendingNoteOff = {};
+    stepIndex = 0;
+    octaveIndex = 0;
+
+    if (stateResetCallback)
+        stateResetCallback();
+
+    running = false;
+    updateMode (static_cast<float> (mode));
+}
+
+//==============================================================================
+void ZDJuce_Arpeggiator::setStartNote (int32_t note) noexcept
+{
+    startNote = note;
+    publishedStartNote.store (note, std::memory_order_release);
+}
+
+void ZDJuce_Arpeggiator::publishSequence (int32_t i) noexcept
+{
+    const auto& sequence = sequences[static_cast<size_t> (i)];
+    SequenceSnapshot snapshot;
+
+    for (int32_t s = 0; s < sequence.size(); ++s)
+        snapshot.steps[static_cast<size_t> (s)] = sequence[s];
+
+    snapshot.count = sequence.size();
+    snapshot.present = sequencePresent[static_cast<size_t> (i)];
+    snapshot.generation = loadedGeneration[static_cast<size_t> (i)];
+    snapshots[static_cast<size_t> (i)].publish (snapshot);
+}
+
+bool ZDJuce_Arpeggiator::takeSequenceSnapshot (int32_t i, SequenceSnapshot& out) noexcept
+{
+    return snapshots[static_cast<size_t> (i & 1)].take (out);
+}
+
+void ZDJuce_Arpeggiator::reportRecorded (int32_t sequence, int32_t result) noexcept
+{
+    if (result == 0)
+        return;
+
+    publishSequence (sequence);
+    report (sequence, result);
+
+    if (result == -1 && sequenceEndCallback)
+        sequenceEndCallback (sequence, 0, true, true);
+}
+
+void ZDJuce_Arpeggiator::setStepRecord (int32_t sequence, bool on) noexcept
+{
+    recordSequence = sequence & 1;
+    recording = on;
+    auto& recorded = sequences[static_cast<size_t> (recordSequence)];
+    stepIndex = 0;
+
+    if (on)
+    {
+        active = true;
+
+        if (voice != nullptr)
+            voice->arpeggiatorActive = false;
+
+        recorded.setRecording (true);
+        sequencePresent[static_cast<size_t> (recordSequence)] = true;
+        publishSequence (recordSequence);
+        return;
+    }
+
+    active = state != off;
+
+    if (voice != nullptr)
+        voice->arpeggiatorActive = state != off;
+
+    recorded.setRecording (false);
+    publishSequence (recordSequence);
+
+    if (mode == sequence1 + recordSequence)
+        updateMode (static_cast<float> (mode));
+}
+
+void ZDJuce_Arpeggiator::recordRest() noexcept
+{
+    if (recording)
+        reportRecorded (recordSequence, sequences[static_cast<size_t> (recordSequence)].addStep (ArpSequence::restStep()));
+}
+
+void ZDJuce_Arpeggiator::recordTie() noexcept
+{
+    auto& sequence = sequences[static_cast<size_t> (recordSequence)];
+
+    if (recording && sequence.lastStepIsNoteOrTie())
+        reportRecorded (recordSequence, sequence.addStep (ArpSequence::tieStep()));
+}
+
+void ZDJuce_Arpeggiator::loadSequence (int32_t index, const SequenceSnapshot& loaded) noexcept
+{
+    const auto i = static_cast<size_t> (index & 1);
+    sequences[i].setSteps (loaded.steps.data(), loaded.count);
+    sequencePresent[i] = true;
+    loadedGeneration[i] = loaded.generation;
+    publishSequence (index & 1);
+    updateMode (static_cast<float> (sequence1 + (index & 1)));
+}

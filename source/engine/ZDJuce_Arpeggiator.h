@@ -1,22 +1,108 @@
 #pragma once
 
 /*
-    The arpeggiator's interface towards the processor: the settings that its
-    global engine parameters set and the clock state that the audio callback
-    feeds. Notes are not arpeggiated yet: while the arpeggiator is inactive the
-    processor routes every note straight to the key assignment.
+    The arpeggiator: turns the held keys into a stream of single notes on a tempo-synced
+    step grid, or plays one of two recorded step sequences transposed by a held key.
+
+    It lives on the audio thread. The processor hands it note events, the settings of its
+    global engine parameters, the transport and, once per output sample, a clock tick; at
+    each step it sends one note-off and one note-on to the key assignment (SimpleVoice).
+    Requests of the message thread (step recording, rests, ties, sequence loads, the lock)
+    reach it through the processor's command queue at the start of a block, and the
+    sequences it records go back through published snapshots (takeSequenceSnapshot) and
+    an atomic start note. Nothing here allocates or locks once constructed: every list
+    has a fixed capacity.
+
+    Callbacks (installed by the processor, called on the audio thread):
+      stepCallback (true after a sounded step, false when the pattern stops)
+      stateResetCallback (every full reset)
+      positionCallback (sequence, position): recorded step count, -1 when full, or the
+      playing step of a sequence
+      sequenceEndCallback (sequence, record, commit, finished): a recording filled its sequence
 */
 
+#include "engine/ArpSequence.h"
+#include "engine/ArpStep.h"
+#include "engine/Rand15.h"
+#include "engine/TripleBuffer.h"
+
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
 class SimpleVoice;
 
+/** A list of steps with a fixed capacity; adding beyond it is ignored. */
+template <int32_t Capacity>
+struct FixedStepList
+{
+    bool add (const ArpStep& step) noexcept
+    {
+        if (count >= Capacity)
+            return false;
+
+        items[static_cast<size_t> (count++)] = step;
+        return true;
+    }
+
+    void removeAt (int32_t i) noexcept;
+    int32_t find (int32_t pitch) const noexcept;
+    void sortByPitch (bool ascending) noexcept;
+    void clear() noexcept { count = 0; }
+    bool empty() const noexcept { return count == 0; }
+    int32_t size() const noexcept { return count; }
+    ArpStep& operator[] (int32_t i) noexcept { return items[static_cast<size_t> (i)]; }
+    const ArpStep& operator[] (int32_t i) const noexcept { return items[static_cast<size_t> (i)]; }
+
+    template <int32_t Other>
+    void copyFrom (const FixedStepList<Other>& other) noexcept
+    {
+        clear();
+        for (int32_t i = 0; i < other.size(); ++i)
+            add (other[i]);
+    }
+
+    std::array<ArpStep, static_cast<size_t> (Capacity)> items {};
+    int32_t count = 0;
+};
+
 class ZDJuce_Arpeggiator
 {
 public:
     static constexpr double defaultTempo = 120.0;
+    static constexpr int32_t heldCapacity = 127;
+    static constexpr int32_t playCapacity = 2 * heldCapacity;
+    static constexpr int32_t numSequences = 2;
+    static constexpr int32_t defaultStartNote = 48;
+    enum State : int32_t { off = 0, on = 1, hold = 2, dawStart = 3 };
+    enum Mode : int32_t { play = 0, up, down, upDown, upAndDown, random, sequence1, sequence2 };
 
+    /** The four fields of a sounding step; -1 everywhere means none. */
+    struct NoteState
+    {
+        int32_t pitch = -1, velocity = -1, offset = -1, type = -1;
+        void clear() noexcept { pitch = velocity = offset = -1; }
+    };
+
+    /** A sequence as the audio thread last published it. */
+    struct SequenceSnapshot
+    {
+        std::array<ArpStep, ArpSequence::maxSteps> steps {};
+        int32_t count = 0;
+        bool present = false;      // recorded or loaded at least once
+        uint32_t generation = 0;   // the last load from the message thread that it reflects
+    };
+
+    ZDJuce_Arpeggiator();
+
+    // Callbacks --------------------------------------------------------------------
+    void setStepCallback (std::function<void (bool)> f) { stepCallback = std::move (f); }
+    void setStateCallback (std::function<void()> f) { stateResetCallback = std::move (f); }
+    void setPositionCallback (std::function<void (int, int)> f) { positionCallback = std::move (f); }
+    void setSequenceEndCallback (std::function<void (int, int, bool, bool)> f) { sequenceEndCallback = std::move (f); }
+
+    // Settings (engine-parameter callbacks, prepareToPlay, tempo changes) -------------
     void setStepLength (float syncRateIndex) noexcept;
     void setSwing (float amount) noexcept;
     void updateMode (float value) noexcept;
@@ -24,13 +110,46 @@ public:
     void setOctaves (float value) noexcept;
     void setThird (bool on) noexcept;
     void setFifth (bool on) noexcept;
-    void setHostPlaying (bool playing) noexcept;
-    void setTempo (double newBpm) noexcept;
-    void setSampleRate (double rate) noexcept;
+    void setTempo (double newBpm) noexcept { bpm = newBpm; }
+    void setSampleRate (double rate) noexcept { sampleRate = rate; }
+    void setArpLocked (bool locked) noexcept { arpLocked = locked; }
+
+    // Notes (the processor's note entry) --------------------------------------------
+    void handleNoteOn (ArpStep note) noexcept;
+    void handleNoteOff (int32_t note, int32_t sampleOffset) noexcept;
     void setKeysHeld (int32_t count) noexcept { keysHeld = count; }
-    void setSustain (bool down) noexcept { sustainOn = down; }
+    void setSustain (bool down) noexcept;
+
+    // Clock (the audio callback, once per sample) ------------------------------------
+    void setHostPlaying (bool playing) noexcept;
+    void setSamplePosition (int64_t position) noexcept;
+    void clockTick() noexcept;
+    void stepNoteOn() noexcept;
+    void advanceStep() noexcept;
+
+    // Step recording and sequences (requests of the message thread, applied by the audio thread)
+    void setStepRecord (int32_t sequence, bool on) noexcept;
+    void recordRest() noexcept;
+    void recordTie() noexcept;
+    void setStartNote (int32_t note) noexcept;
+    /** Replaces sequence index by steps checked on the message thread and plays it. */
+    void loadSequence (int32_t index, const SequenceSnapshot& loaded) noexcept;
+
+    void reset() noexcept;
+    void clearCurrentNote() noexcept;
+    ArpStep pickHeldNote() const noexcept;
 
     bool isActive() const noexcept { return active; }
+    bool isRecording() const noexcept { return recording; }
+    const ArpSequence& getSequence (int32_t i) const noexcept { return sequences[static_cast<size_t> (i & 1)]; }
+
+    /** Message thread: the latest published state of sequence i, when it changed since the last call. */
+    bool takeSequenceSnapshot (int32_t i, SequenceSnapshot& out) noexcept;
+    /** Any thread: the start note as the audio thread last set it. */
+    int32_t getPublishedStartNote() const noexcept { return publishedStartNote.load (std::memory_order_acquire); }
+
+    /** Quarter notes per step of a division of the rate list; 0 outside it. */
+    static float factorForDivision (int32_t division) noexcept;
 
     std::function<void (bool)> stepCallback;
     std::function<void()> stateResetCallback;
@@ -41,6 +160,7 @@ public:
     double sampleRate = 44100.0;
     double bpm = 0.0;
     int32_t keysHeld = 0;
+    int32_t maxSequenceSteps = ArpSequence::maxSteps;
     bool sustainOn = false;
     int32_t notePriority = 1;
     int32_t mode = 0;
@@ -51,11 +171,48 @@ public:
     bool swingOn = false;
     float swingAmount = 0.0f;
     int32_t syncRate = 6;
+    int64_t hostCounter = 0;
+    bool lockedToHostGrid = false;
+    int32_t freeCounter = 0;
     int32_t stepLength = 1;
+    int32_t stepIndex = 0;
+    int32_t octaveIndex = 0;
     int32_t swingOffset = 1;
-    bool hostPlaying = false;
+    FixedStepList<playCapacity> playSteps;
+    ArpStep pendingNoteOff;
+    FixedStepList<heldCapacity> heldSteps;
+    FixedStepList<heldCapacity> scratchSteps;
+    NoteState lastNote;
+    NoteState currentNote;
     bool active = false;
+    bool running = false;
+    bool arpLocked = false;
+    bool hostPlaying = false;
+    std::array<ArpSequence, numSequences> sequences { ArpSequence (0), ArpSequence (1) };
+    bool recording = false;
+    int32_t recordSequence = 0;
+    bool sequenceMode = false;
+    int32_t startNote = defaultStartNote;
 
-    /** Quarter notes per step of a division of the rate list; 0 outside it. */
-    static float factorForDivision (int32_t division) noexcept;
+private:
+    void fullReset() noexcept;
+    void dropLatchedNotes (int32_t newStartNote) noexcept;
+    void startRunning() noexcept;
+    void stopAndRelease() noexcept;
+    bool countHostLocked() noexcept;
+    bool countFree() noexcept;
+    void computeCurrentNote (const ArpStep& step, int32_t base) noexcept;
+    void releaseVoice() noexcept;
+    void voiceNoteOff (int32_t pitch) noexcept;
+    void reportRecorded (int32_t sequence, int32_t result) noexcept;
+    void publishSequence (int32_t i) noexcept;
+    void report (int32_t sequence, int32_t position) noexcept;
+    void reportStep (bool on) noexcept;
+    void shuffle() noexcept;
+
+    Rand15 shuffleRandom;
+    std::array<uint32_t, numSequences> loadedGeneration {};
+    std::array<bool, numSequences> sequencePresent {};
+    std::array<TripleBuffer<SequenceSnapshot>, numSequences> snapshots;
+    std::atomic<int32_t> publishedStartNote { defaultStartNote };
 };

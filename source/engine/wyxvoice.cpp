@@ -50,14 +50,10 @@ namespace
     constexpr float maximumPulseWidth = 0.9f;
     constexpr double maximumVelocity = 127.0;
     constexpr float pressureRampSeconds = 0.01f;
-    constexpr double defaultTempo = 120.0;
-    constexpr double secondsPerMinute = 60.0;
 
     constexpr int32_t keyscaleCurveType = 8;
     constexpr int32_t introCurveType = 13;
 
-    constexpr std::array<float, 16> syncedBeats { 16.0f, 12.0f, 8.0f, 7.0f, 6.0f, 5.0f, 4.0f, 3.0f,
-                                                  2.0f, 1.5f, 1.0f, 0.75f, 0.5f, 0.3333f, 0.25f, 0.125f };
     /** What the voice reads until it is given the processor's noise rings; never written
         (not const, so that it takes no room in the binary). */
     std::array<double, NoiseSource::ringSize> silentRing {};
@@ -113,7 +109,7 @@ wyxvoice::wyxvoice (const WaveShapeBank& bank, int32_t voiceNumber, WyxAudioProc
 
     addParam (filterTypeParam);
 
-    lfoWaveTable = std::make_unique<float[]> (static_cast<size_t> (tableSize)); // zeros: no LFO wave yet
+    buildScaledLfoShapes();
     lfoIntroCurve = bank.getCurve (introCurveType);
     vibratoWaveTable = bank.getLfoShape (WaveShapeBank::triangle);
 
@@ -273,31 +269,6 @@ void wyxvoice::refreshRateDependentValues()
             param->valueCallback (param->getValue());
 }
 
-void wyxvoice::setTempo (double bpm, double position)
-{
-    tempoBpm = bpm;
-    songPosition = position;
-
-    if (lfoSynced)
-        updateSyncedLfoRate();
-
-    updateVco3Pitch();
-}
-
-float wyxvoice::getSyncedCycleSamples (float index) noexcept
-{
-    if (tempoBpm == 0.0)
-        tempoBpm = defaultTempo;
-
-    const double beat = sampleRate / (tempoBpm / secondsPerMinute);
-    const auto i = static_cast<int32_t> (index);
-
-    if (i < 0 || i >= static_cast<int32_t> (syncedBeats.size()))
-        return 0.0f;
-
-    return static_cast<float> (static_cast<double> (syncedBeats[static_cast<size_t> (i)]) * beat);
-}
-
 void wyxvoice::setLegato (bool on) noexcept
 {
     legatoMode = on;
@@ -417,6 +388,8 @@ void wyxvoice::reset()
     vco2Phase = 0.0;
     vco3Phase = 0.0;
     lfoPhase = 0.0f;
+    lfoIntroPosition = 0.0f; // also when the pedal kept the note-off above from clearing them
+    vco3IntroPosition = 0.0f;
     filterLeft.clearState();
     filterRight.clearState();
     filterOutputs = {};
@@ -442,7 +415,7 @@ void wyxvoice::updatePressureModulation() noexcept
 
     split (vco1ModPressureTrimParam->getValue(), vco1PressurePwm, vco1PressureFm);
     split (vco2ModPressureTrimParam->getValue(), vco2PressurePwm, vco2PressureFm);
-    // The LFO-rate trim acts once the LFO runs; lfoPressureIncrement stays 0 until then.
+    lfoPressureIncrement = lfoPressureIncrementFor (p, lfoRatePressureTrimParam->getValue());
 }
 
 //==============================================================================
@@ -548,8 +521,7 @@ void wyxvoice::updateVco3Pitch()
     }
     else if (vco3Mode == 2)
     {
-        const float cycle = getSyncedCycleSamples (std::trunc (vco3SyncRateParam->getValue()));
-        g = cycle > 0.0f ? sampleRate / cycle : 0.0;
+        g = sampleRate / getSyncedCycleSamples (std::trunc (vco3SyncRateParam->getValue()));
     }
     else
     {

@@ -5,8 +5,15 @@
 
       key assignment --noteOn/noteOff--> wyxvoice --noteOn/noteOff--> env1, env2
       processor --process (per sample)--> wyxvoice:
-          glides -> envelopes, vibrato, pitch wheel -> VCO3 + noise -> VCO1, VCO2 (sync, PWM, FM)
+          glides -> VCO3 intro, envelopes, LFO (intro, phase, wave), pitch wheel, vibrato
+          -> VCO3 + noise -> VCO3 modulator ("EXT SRC") -> VCO1, VCO2 (sync, PWM, FM)
           -> mixer -> two filter instances (left, right) -> amplifier (env1) -> left, right
+
+    Modulation is routed by pointers: each destination (VCO1 and VCO2 pitch and
+    pulse width, the filter cutoff, the VCO3 modulator's level) points at the
+    double it follows (an envelope level, lfoOutput, extSource or a constant 1),
+    and a source selection only moves the pointer. Rates in time with the host
+    tempo come from getSyncedCycleSamples(); setTempo() refreshes them.
 
     The voice creates its engine parameters, binds each to its host parameter ID
     with a value callback that sets voice fields, and links them to the
@@ -151,10 +158,15 @@ public:
     AnalogEnvelope* env1 = nullptr; // amplifier
     AnalogEnvelope* env2 = nullptr; // filter
 
-    /** Length of a tempo-synchronised cycle in samples for a note-value index 0 ... 15 (0 for any other). */
+    /** Length of a tempo-synchronised cycle in samples for a note-value index 0 (16 beats) ... 15 (1/32);
+        indexes outside the list are held at its ends, and the length is at least 1 sample.
+        A tempo of 0 (none given yet) counts as 120 BPM. */
     float getSyncedCycleSamples (float index) noexcept;
 
 private:
+    /** Test access to the working state. */
+    friend struct VoiceProbe;
+
     //==============================================================================
     // Construction and binding (message thread).
     SimpleParam* makeParam (const char* paramName, float defaultValue, float minimum, float maximum, int32_t kind, bool smoothed);
@@ -211,21 +223,30 @@ private:
     void setVco3EnvSource (float x) noexcept;
 
     //==============================================================================
-    // LFO, VCO3 modulator and tempo sync: settings are kept, the LFO output and
-    // the VCO3 modulator output stay 0 until they run.
-    void updateFreeLfoRate() noexcept;
+    // LFO, VCO3 modulator and tempo sync: rates, intro fades, wave tables.
+    void buildScaledLfoShapes();
+    /** The free rate without the tolerance term (LFO Rate knob, sync switched off). */
+    void updateFreeLfoRate (float rate) noexcept;
+    /** The synchronised rate without the tolerance term (sync rate knob, tempo change). */
     void updateSyncedLfoRate() noexcept;
+    /** The rate with the per-instance tolerance term (wave change, every tolerance step). */
     void updateLfo (float syncValue) noexcept;
     void setLfoWave (float x) noexcept;
     void updateLfoIntroIncrement() noexcept;
-    void updateLfoSyncIntroIncrement() noexcept;
+    void updateLfoSyncIntroIncrement (float introSetting) noexcept;
     void updateVco3IntroIncrement() noexcept;
     void updateVco3SyncIntroIncrement() noexcept;
+    /** Intro step per sample for a fade of the given length in samples (whole samples, at least 1). */
+    static float introIncrementFor (double lengthSamples) noexcept;
+    float lfoPressureIncrementFor (float pressure, float trim) noexcept;
 
     //==============================================================================
     // Render steps.
     void advanceGlides() noexcept;
     void advanceModulators() noexcept;
+    static void advanceIntro (float& position, float increment) noexcept;
+    void advanceLfo() noexcept;
+    void updateExtSource() noexcept;
     double renderVco3AndNoise() noexcept;
     double renderMainOscillators() noexcept;
     void renderSyncedVco2 (double e, double pw2, double f1, double f2, double dt2, double& saw, double& pulse) noexcept;
@@ -258,7 +279,9 @@ private:
     float fqScaleIndexScale = 0.0f;
     const float* cosineTable = nullptr;
     int32_t cosineTableSize = tableSize;
-    std::unique_ptr<float[]> lfoWaveTable;
+    /** The five table waves of the LFO times the LFO depth, one after the other; built once. */
+    std::unique_ptr<float[]> scaledLfoShapes;
+    const float* lfoWaveTable = nullptr; // the chosen one of scaledLfoShapes
     const float* lfoIntroCurve = nullptr;
     const float* vco3IntroCurve = nullptr;
     const float* vibratoWaveTable = nullptr;
@@ -375,6 +398,7 @@ private:
 
     // LFO, vibrato and VCO3 modulator.
     int32_t lfoWave = 0;
+    float lfoRate = 0.0f; // Hz, the LFO Rate value the free rate was last computed from
     float lfoPhase = 0.0f;
     float lfoIncrement = 0.0f;
     float lfoPressureIncrement = 0.0f;

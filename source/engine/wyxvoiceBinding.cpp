@@ -42,7 +42,24 @@ namespace
 //==============================================================================
 void wyxvoice::bindParam (SimpleParam* param, std::function<void (float)> callback, const juce::String& id)
 {
-    param->attach (std::move (callback), id);
+    // A ramp can end on a value short of its target: its last step carries float rounding,
+    // which an integer parameter truncates to the value below, and a callback that reads
+    // its own parameter again (Global Tune through the VCO3 pitch) takes the last step
+    // itself. Once the ramp is over, the target is handed over once more.
+    param->attach ([param, apply = std::move (callback)] (float x)
+    {
+        apply (x);
+
+        const auto& smoother = param->smoother;
+
+        if (smoother.steps == 0 || smoother.isRamping())
+            return;
+
+        const float target = param->kind == SimpleParam::continuous ? smoother.target : std::trunc (smoother.target);
+
+        if (x != target)
+            apply (target);
+    }, id);
 
     if (processor != nullptr)
         param->queueCallback = [owner = processor, param] { owner->queueParameter (param); };
@@ -178,14 +195,14 @@ void wyxvoice::bindGlobalVoiceParameters()
         if (lfoSynced)
             updateSyncedLfoRate();
         else
-            updateFreeLfoRate();
+            updateFreeLfoRate (lfoRateParam->getValue());
     }, lfosync);
-    bindParam (lfoRateParam, [this] (float) { if (! lfoSynced) updateFreeLfoRate(); }, lforate);
+    bindParam (lfoRateParam, [this] (float x) { if (! lfoSynced) updateFreeLfoRate (x); }, lforate);
     bindParam (lfoWaveParam, [this] (float x) { setLfoWave (x); }, LFOWV);
     bindParam (lfoRetriggerParam, [this] (float x) { lfoRetrigger = x; }, LFORetrigger);
-    bindParam (lfoIntroParam, [this] (float) { updateLfoIntroIncrement(); }, LFOINT);
+    bindParam (lfoIntroParam, [this] (float x) { lfoIntroIncrement = introIncrementFor (x * sampleRate); }, LFOINT);
     bindParam (lfoSyncRateParam, [this] (float) { if (lfoSynced) updateSyncedLfoRate(); }, LFOSYNCRATE);
-    bindParam (lfoSyncIntroParam, [this] (float) { if (lfoSynced) updateLfoSyncIntroIncrement(); }, LFOSYNCINTRO);
+    bindParam (lfoSyncIntroParam, [this] (float x) { if (lfoSynced) updateLfoSyncIntroIncrement (x); }, LFOSYNCINTRO);
     bindParam (pitchbendAmountParam, [this] (float x) { pitchWheelRange = truncated (x); }, bendRange);
     bindParam (globalPortamentoParam, [this] (float x) {
         updateGlideLengths (x, vco2PortamentoParam->getValue(), true); }, portamentoGlobal);
@@ -345,28 +362,3 @@ void wyxvoice::updateEnvelopeVelocity (AnalogEnvelope& envelope) noexcept
     envelope.setVelocity (velocityCurveValue());
     envelope.updateAttackCoefficient();
 }
-
-//==============================================================================
-// The LFO and the VCO3 modulator do not run yet: their settings are kept, their
-// outputs (lfoOutput, extSource) stay 0 and their rates are not derived.
-void wyxvoice::updateFreeLfoRate() noexcept {}
-
-void wyxvoice::updateSyncedLfoRate() noexcept {}
-
-void wyxvoice::updateLfo (float syncValue) noexcept
-{
-    lfoSynced = syncValue != 0.0f;
-}
-
-void wyxvoice::setLfoWave (float x) noexcept
-{
-    lfoWave = truncated (x);
-}
-
-void wyxvoice::updateLfoIntroIncrement() noexcept {}
-
-void wyxvoice::updateLfoSyncIntroIncrement() noexcept {}
-
-void wyxvoice::updateVco3IntroIncrement() noexcept {}
-
-void wyxvoice::updateVco3SyncIntroIncrement() noexcept {}

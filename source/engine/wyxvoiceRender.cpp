@@ -1,10 +1,11 @@
-// The voice's per-sample render: oscillators, noise and mixer, then the two
-// filter instances and the amplifier.
+// The voice's per-sample render: modulators, oscillators, noise and mixer, then
+// the two filter instances and the amplifier.
 
 #include "wyxvoice.h"
 
 #include "core/SimpleParam.h"
 #include "engine/PolyBlep.h"
+#include "engine/WaveShapeBank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,8 @@
 namespace
 {
     constexpr int32_t tableMask = wyxvoice::tableSize - 1;
+    constexpr float phaseRange = static_cast<float> (wyxvoice::tableSize);
+    constexpr float lastIntroPosition = phaseRange - 1.0f;
     constexpr double pitchWheelSmoothing = 0.001;
     constexpr double driftDepth = 0.0005;
     constexpr double cutoffSmoothing = 0.99;
@@ -59,6 +62,7 @@ void wyxvoice::process (double* left, double* right)
     advanceModulators();
 
     const double vco3Mix = renderVco3AndNoise();
+    updateExtSource();
     const double oscillators = renderMainOscillators();
     noise.advance();
 
@@ -98,10 +102,25 @@ void wyxvoice::advanceGlides() noexcept
     }
 }
 
+void wyxvoice::advanceIntro (float& position, float increment) noexcept
+{
+    if (position < phaseRange)
+    {
+        position += increment;
+
+        if (position >= phaseRange)
+            position = lastIntroPosition;
+    }
+}
+
 void wyxvoice::advanceModulators() noexcept
 {
+    advanceIntro (vco3IntroPosition, vco3Mode >= 2 ? vco3SyncIntroIncrement : vco3IntroIncrement);
+
     env1->process (&env1Level, nullptr);
     env2->process (&env2Level, nullptr);
+
+    advanceLfo();
 
     smoothedPitchWheelRatio = pitchWheelRatio * pitchWheelSmoothing + smoothedPitchWheelRatio * (1.0 - pitchWheelSmoothing);
 
@@ -111,6 +130,33 @@ void wyxvoice::advanceModulators() noexcept
 
     if (vibratoPhase >= static_cast<float> (tableSize))
         vibratoPhase -= static_cast<float> (tableSize);
+}
+
+void wyxvoice::advanceLfo() noexcept
+{
+    advanceIntro (lfoIntroPosition, lfoSynced ? lfoSyncIntroIncrement : lfoIntroIncrement);
+
+    // Pressure can slow the LFO down to a stop, never run it backwards; the wrap
+    // takes any number of whole cycles off in one go.
+    lfoPhase += std::max (0.0f, lfoPressureIncrement + lfoIncrement);
+    const bool wrapped = lfoPhase >= phaseRange;
+
+    if (wrapped)
+        lfoPhase = std::fmod (lfoPhase, phaseRange);
+
+    const float intro = lfoIntroCurve[static_cast<int32_t> (lfoIntroPosition)];
+
+    if (lfoWave != WaveShapeBank::noise)
+        lfoOutput = lfoWaveTable[static_cast<int32_t> (lfoPhase) & tableMask] * intro;
+    else if (wrapped) // sample and hold: a new white-noise value once per cycle, unscaled by the depth
+        lfoOutput = intro * noise.white();
+}
+
+void wyxvoice::updateExtSource() noexcept
+{
+    // The envelope times (1 + intro x wave): the wave fades in on top of the envelope.
+    const double envelope = *vco3EnvSource;
+    extSource = vco3IntroCurve[static_cast<int32_t> (vco3IntroPosition)] * *vco3ModWave * envelope + envelope;
 }
 
 double wyxvoice::limitFrequency (double frequency) noexcept

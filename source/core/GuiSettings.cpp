@@ -1,0 +1,187 @@
+#include "GuiSettings.h"
+
+#include "XmlInput.h"
+
+#include <cmath>
+
+namespace GuiSettings
+{
+
+const juce::Identifier pluginPropertiesType { "PLUGINPROPERTIES" };
+
+namespace
+{
+    const juce::String rootTag { "GuiSettings" };
+    const juce::Identifier valueAttribute { "val" };
+
+    constexpr int minimumWidth = 618;
+    constexpr int maximumWidth = 1236;
+    constexpr int minimumHeight = 507;
+    constexpr int maximumHeight = 1014;
+
+    /** An element's value: its first attribute, whatever its name, read like atoi. */
+    int readValue (const juce::XmlElement& element)
+    {
+        if (element.getNumAttributes() == 0)
+            return 0;
+
+        return XmlInput::leadingInt (element.getAttributeValue (0));
+    }
+
+    int flag (int value) noexcept
+    {
+        return value != 0 ? 1 : 0;
+    }
+
+    int propertyAsInt (const juce::var& value)
+    {
+        if (value.isString())
+            return XmlInput::leadingInt (value.toString());
+
+        if (value.isDouble())
+            return static_cast<int> (juce::jlimit (-1.0e9, 1.0e9, std::isfinite (static_cast<double> (value)) ? static_cast<double> (value) : 0.0));
+
+        return static_cast<int> (value);
+    }
+} // namespace
+
+//==============================================================================
+const std::array<const char*, WindowSettings::count>& WindowSettings::names()
+{
+    static const std::array<const char*, count> settingNames { "pluginWidth", "pluginHeight", "currentTab",
+                                                               "flip", "extend", "arpExtend" };
+    return settingNames;
+}
+
+std::array<int, WindowSettings::count> WindowSettings::toArray() const
+{
+    return { pluginWidth, pluginHeight, currentTab, flip, extend, arpExtend };
+}
+
+WindowSettings WindowSettings::fromArray (const std::array<int, count>& values)
+{
+    return { values[0], values[1], values[2], values[3], values[4], values[5] };
+}
+
+WindowSettings WindowSettings::clamped() const
+{
+    WindowSettings result;
+    result.extend = flag (extend);
+    result.currentTab = flag (currentTab);
+    result.flip = flag (flip);
+    result.arpExtend = flag (arpExtend);
+
+    const int widthFactor = result.extend != 0 ? 2 : 1;
+    result.pluginWidth = juce::jlimit (minimumWidth * widthFactor, maximumWidth * widthFactor, pluginWidth);
+    result.pluginHeight = juce::jlimit (minimumHeight, maximumHeight, pluginHeight);
+    return result;
+}
+
+//==============================================================================
+void fillDefaults (juce::XmlElement& document)
+{
+    document = juce::XmlElement (rootTag);
+    const auto defaults = WindowSettings {}.toArray();
+
+    for (size_t i = 0; i < defaults.size(); ++i)
+        document.createNewChildElement (WindowSettings::names()[i])->setAttribute (valueAttribute, defaults[i]);
+}
+
+bool write (const juce::XmlElement& document, const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    return document.writeTo (file);
+}
+
+void read (juce::XmlElement& document, const juce::File& file)
+{
+    auto parsed = XmlInput::parseFile (file);
+
+    if (parsed != nullptr && parsed->getTagName() == rootTag)
+    {
+        document = std::move (*parsed);
+        return;
+    }
+
+    fillDefaults (document);
+    write (document, file);
+}
+
+WindowSettings getSettings (juce::XmlElement& document)
+{
+    std::array<int, WindowSettings::count> values {};
+    const auto defaults = WindowSettings {}.toArray();
+
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const auto* name = WindowSettings::names()[i];
+        auto* element = XmlInput::findChildIgnoringCase (document, name);
+
+        if (element == nullptr)
+        {
+            element = document.createNewChildElement (name);
+            element->setAttribute (valueAttribute, defaults[i]);
+        }
+
+        values[i] = readValue (*element);
+    }
+
+    return WindowSettings::fromArray (values).clamped();
+}
+
+void setSettings (juce::XmlElement& document, const WindowSettings& settings)
+{
+    const auto values = settings.clamped().toArray();
+
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const auto* name = WindowSettings::names()[i];
+        const auto* existing = XmlInput::findChildIgnoringCase (document, name);
+        auto updated = std::make_unique<juce::XmlElement> (existing != nullptr ? juce::XmlElement (*existing) : juce::XmlElement (name));
+        updated->setAttribute (valueAttribute, values[i]);
+
+        while (auto* old = XmlInput::findChildIgnoringCase (document, name))
+            document.removeChildElement (old, true);
+
+        document.addChildElement (updated.release());
+    }
+}
+
+WindowSettings fromProperties (const juce::ValueTree& properties)
+{
+    std::array<int, WindowSettings::count> values {};
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = propertyAsInt (properties.getProperty (WindowSettings::names()[i], 0));
+
+    return WindowSettings::fromArray (values).clamped();
+}
+
+void toProperties (const WindowSettings& settings, juce::ValueTree& properties)
+{
+    const auto values = settings.clamped().toArray();
+
+    for (size_t i = 0; i < values.size(); ++i)
+        properties.setProperty (WindowSettings::names()[i], values[i], nullptr);
+}
+
+void clampProperties (juce::ValueTree& properties)
+{
+    const auto clamped = fromProperties (properties).toArray();
+
+    for (size_t i = 0; i < clamped.size(); ++i)
+    {
+        const juce::Identifier name { WindowSettings::names()[i] };
+
+        if (! properties.hasProperty (name))
+            continue;
+
+        const auto& value = properties[name];
+        const bool isNumber = value.isInt() || value.isInt64() || value.isBool();
+
+        if (! isNumber || propertyAsInt (value) != clamped[i])
+            properties.setProperty (name, clamped[i], nullptr);
+    }
+}
+
+} // namespace GuiSettings

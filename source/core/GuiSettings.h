@@ -1,0 +1,77 @@
+#pragma once
+
+/*
+    The window settings: the editor's size and view, kept in the state child
+    "PLUGINPROPERTIES" while an instance lives and carried from one instance to the
+    next by the file "gui.xml":
+
+        <GuiSettings>
+          <pluginWidth val="824"/>   <pluginHeight val="676"/>   <currentTab val="0"/>
+          <flip val="0"/>   <extend val="0"/>   <arpExtend val="0"/>
+        </GuiSettings>
+
+    Elements are found by name ignoring letter case and read from their first attribute;
+    other elements are kept. Every value read or written is clamped to what the editor
+    can show, so a bad value cannot persist.
+*/
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+
+namespace GuiSettings
+{
+    extern const juce::Identifier pluginPropertiesType; // "PLUGINPROPERTIES"
+
+    /** The six settings in file order. */
+    struct WindowSettings
+    {
+        int pluginWidth = 824;
+        int pluginHeight = 676;
+        int currentTab = 0;
+        int flip = 0;
+        int extend = 0;
+        int arpExtend = 0;
+
+        static constexpr int count = 6;
+        static const std::array<const char*, count>& names();
+
+        std::array<int, count> toArray() const;
+        static WindowSettings fromArray (const std::array<int, count>& values);
+
+        /** The size within the editor's limits (618..1236 x 507..1014; extended 1236..2472 x
+            507..1014) and every flag 0 or 1. */
+        WindowSettings clamped() const;
+
+        bool operator== (const WindowSettings&) const = default;
+    };
+
+    /** Replaces the document's content by the six default elements. */
+    void fillDefaults (juce::XmlElement& document);
+
+    /** Writes the document with the framework's writer through a temporary file that then
+        replaces the target. Returns false when the file could not be written. */
+    bool write (const juce::XmlElement& document, const juce::File& file);
+
+    /** Replaces the document's content by the file's root element. A missing, empty,
+        malformed or foreign file ("GuiSettings" is not its root) gives the default document,
+        which is written back to the file. */
+    void read (juce::XmlElement& document, const juce::File& file);
+
+    /** The settings held by the document (clamped); an element that is missing is added
+        with its default. */
+    WindowSettings getSettings (juce::XmlElement& document);
+
+    /** Puts the settings into the document: each element keeps its tag as written and moves
+        behind the elements of other names. */
+    void setSettings (juce::XmlElement& document, const WindowSettings& settings);
+
+    /** The settings of a "PLUGINPROPERTIES" tree (missing values read 0, true reads 1), clamped. */
+    WindowSettings fromProperties (const juce::ValueTree& properties);
+
+    /** Stores the settings as int properties, without undo. */
+    void toProperties (const WindowSettings& settings, juce::ValueTree& properties);
+
+    /** Clamps the values a tree holds, without undo; values it lacks stay missing. */
+    void clampProperties (juce::ValueTree& properties);
+} // namespace GuiSettings

@@ -1,0 +1,23 @@
+#pragma once
+
+/*
+    Legacy patches (".vym"): the 60 voice values of a patch, in the voice list's order,
+    each a number in the parameter's own units followed by a comma ("0.5, 0.25,\n2,...").
+    White space may stand before a number; anything between a number and its comma and
+    everything after the sixtieth comma is ignored. Global values and sequences are not
+    part of the format: they come from the initialise patch that is read first.
+*/
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace LegacyPatch
+{
+    extern const juce::String extension; // ".vym"
+
+    /** The value texts of a legacy file, one per voice identifier (60). A file with fewer
+        values gives its last value without a comma and empty texts after it. */
+    juce::StringArray splitValues (const juce::String& text);
+
+    /** Sets the voice parameters from a legacy file's text (values clamped, host notified). */
+    void apply (const juce::String& text, juce::AudioProcessorValueTreeState& parameters);
+} // namespace LegacyPatch

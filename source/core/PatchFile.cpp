@@ -1,0 +1,148 @@
+#include "PatchFile.h"
+
+#include "DataFolders.h"
+#include "ParameterIDs.h"
+#include "XmlInput.h"
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+namespace PatchFile
+{
+
+const juce::String instrumentName { "VYM" };
+const juce::String extension { ".xml" };
+
+bool isVymPatch (const juce::XmlElement& root)
+{
+    const auto* metadata = XmlInput::findChildIgnoringCase (root, "metadata");
+    const auto* instrument = metadata != nullptr ? XmlInput::findChildIgnoringCase (*metadata, "instrument") : nullptr;
+    return instrument != nullptr && instrument->getAllSubText() == instrumentName;
+}
+
+juce::String formatValue (float plainValue)
+{
+    std::ostringstream text;
+    text.imbue (std::locale::classic());
+    text << static_cast<double> (plainValue);
+    return text.str();
+}
+
+float readValue (const juce::String& text, const juce::NormalisableRange<float>& range)
+{
+    auto value = XmlInput::readNumber (text);
+
+    if (std::isnan (value))
+        value = 0.0;
+
+    return static_cast<float> (juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), value));
+}
+
+void applyValue (juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    const auto& range = parameter.getNormalisableRange();
+    parameter.setValueNotifyingHost (range.convertTo0to1 (readValue (text, range)));
+}
+
+std::unique_ptr<juce::XmlElement> makeValueElement (const juce::String& parameterID,
+                                                    const juce::RangedAudioParameter& parameter)
+{
+    auto element = std::make_unique<juce::XmlElement> (parameterID);
+    element->addTextElement (formatValue (parameter.convertFrom0to1 (parameter.getValue())));
+    return element;
+}
+
+juce::File withPatchExtension (const juce::File& chosen)
+{
+    if (chosen.getFileName().endsWith (extension))
+        return chosen;
+
+    return chosen.getSiblingFile (chosen.getFileName() + extension);
+}
+
+juce::File presetFolderFromState (const juce::ValueTree& preset)
+{
+    const auto path = preset.getProperty ("presetFilePath").toString();
+
+    if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
+        return juce::File (path);
+
+    return juce::File (getPatchesFolder());
+}
+
+} // namespace PatchFile
+
+//==============================================================================
+const juce::StringArray& patchVoiceParameterIDs()
+{
+    namespace ID = ParameterIDs;
+    static const juce::StringArray ids {
+        ID::vco1frequency, ID::vco1mod, ID::vco1modsource, ID::vco1pulse, ID::oscsync,
+        ID::vco2frequency, ID::vco2mod, ID::vco2modsource, ID::vco2pulse, ID::env1attack,
+        ID::env1decay, ID::env1sustain, ID::lforate, ID::LFOSYNCRATE, ID::vcfcutoff,
+        ID::vcfresonance, ID::vcfvelocity, ID::vcfkeyscale, ID::VCO1V, ID::VCO2V,
+        ID::vcfmode, ID::vcfmoddepth, ID::vcfmodsource, ID::vco1mix, ID::vco2mix,
+        ID::env2attack, ID::env2decay, ID::env2sustain, ID::Bandpass, ID::VCO3MX,
+        ID::VCO3V, ID::VCO3FQ, ID::VCO3LFOFREQ, ID::VCO3SYNCFREQ, ID::VCO3EXT,
+        ID::lfosync, ID::LFOWV, ID::LFOINT, ID::LFOSYNCINTRO, ID::LFORetrigger,
+        ID::VCO3LFOMODE, ID::VCO3ENVSOURCE, ID::VCO3WAVEOUT, ID::vcfkeyscalecentre, ID::PRESSUREAMOUNT,
+        ID::AmpPressureTrim, ID::V1MPressureTrim, ID::V2MPressureTrim, ID::LFORatePressureTrim, ID::PRESSUREDEST,
+        ID::VCFRESVEL, ID::VCFMODEVEL, ID::VCO1MODVEL, ID::VCO2MODVEL, ID::ENV1VEL,
+        ID::ENV2VEL, ID::VCO3Intro, ID::VCO3SYNCINTRO, ID::VCO3Retrigger, ID::AmpVelocity
+    };
+    return ids;
+}
+
+const juce::StringArray& patchGlobalParameterIDs()
+{
+    namespace ID = ParameterIDs;
+    static const juce::StringArray ids {
+        ID::bendRange, ID::globalTune, ID::controlMode, ID::assignmentMode, ID::octaveSelect,
+        ID::reverbSize, ID::reverbDamping, ID::reverbDecay, ID::reverbLevel, ID::portamentoGlobal,
+        ID::portamentoVCO2, ID::vibratoRate, ID::vibratoAmount, ID::arpSyncRate, ID::arpMode,
+        ID::arpOctaves, ID::arpState, ID::arpSwing, ID::arpSeq1Notes, ID::arpSeq2Notes,
+        ID::delayTimeLeft, ID::delayTimeRight, ID::delaySyncTimeLeft, ID::delaySyncTimeRight, ID::delayHpf,
+        ID::delayFeedback, ID::delayMix, ID::delaySyncToggle, ID::masterVolume, ID::vymOnly
+    };
+    return ids;
+}
+
+bool isFxLockParameter (const juce::String& parameterID)
+{
+    namespace ID = ParameterIDs;
+    static const juce::StringArray ids {
+        ID::reverbSize, ID::reverbDamping, ID::reverbPreset, ID::reverbDecay, ID::reverbLevel,
+        ID::delayTimeLeft, ID::delayTimeRight, ID::delaySyncTimeLeft, ID::delaySyncTimeRight, ID::delayHpf,
+        ID::delayFeedback, ID::delayMix, ID::delaySyncToggle
+    };
+    return ids.contains (parameterID);
+}
+
+bool isArpLockParameter (const juce::String& parameterID)
+{
+    namespace ID = ParameterIDs;
+    static const juce::StringArray ids {
+        ID::arpState, ID::arpSyncRate, ID::arpMode, ID::arpOctaves, ID::arpThird, ID::arpFifth, ID::arpSwing
+    };
+    return ids.contains (parameterID);
+}
+
+juce::XmlElement createEmptyPatchXml()
+{
+    juce::XmlElement patch ("patch");
+    auto* metadata = patch.createNewChildElement ("metadata");
+
+    for (const auto* name : { "patch_name", "patch_author", "patch_collection", "patch_notes", "category",
+                              "types", "timbres", "is_favourite" })
+        metadata->createNewChildElement (name);
+
+    metadata->createNewChildElement ("instrument")->addTextElement (PatchFile::instrumentName);
+    patch.createNewChildElement ("parameter_data");
+    auto* macros = patch.createNewChildElement ("macro_data");
+
+    for (const auto* name : { "macro1", "macro2", "macro3", "macro4" })
+        macros->createNewChildElement (name);
+
+    return patch;
+}

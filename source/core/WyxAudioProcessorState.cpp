@@ -1,0 +1,360 @@
+// What the processor keeps and restores: the window settings and controller map files,
+// patch files, the default and initialise patches, the host state, and the locks and
+// sequences that follow the state tree.
+
+#include "WyxAudioProcessor.h"
+
+#include "core/DataFolders.h"
+#include "core/GuiSettings.h"
+#include "core/HostState.h"
+#include "core/LegacyPatch.h"
+#include "core/MidiCCMapFile.h"
+#include "core/PatchFile.h"
+#include "core/XmlInput.h"
+
+namespace
+{
+    const juce::Identifier presetType { "PRESET" };
+    const juce::Identifier sequencesType { "SEQUENCES" };
+    const juce::Identifier locksType { "LOCKS" };
+    const juce::Identifier presetName { "presetName" };
+    const juce::Identifier presetFilePath { "presetFilePath" };
+    const juce::Identifier presetIndex { "presetIndex" };
+    const juce::Identifier pluginWidth { "pluginWidth" };
+    const juce::Identifier startNoteProperty { "startNote" };
+    const juce::Identifier fxLockProperty { "fxLock" };
+    const juce::Identifier arpLockProperty { "arpLock" };
+
+    const juce::String defaultPatchName { "01 Big Saws" };
+    const juce::String defaultBankFolder { "Alpha Patches" };
+    const juce::String initialisePatchName { "Initialise" };
+
+    const juce::String parameterDataTag { "parameter_data" };
+
+    /** A flag of the state: true, a non-zero number, or text that reads as either. */
+    bool isOn (const juce::var& value)
+    {
+        if (value.isString())
+            return XmlInput::leadingInt (value.toString()) != 0 || value.toString().trim().equalsIgnoreCase ("true");
+
+        return static_cast<bool> (value);
+    }
+} // namespace
+
+//==============================================================================
+void WyxAudioProcessor::initialisePersistentState()
+{
+    guiSettingsFile = juce::File (getGuiSettingsFile());
+
+    if (! guiSettingsFile.existsAsFile())
+    {
+        guiSettingsFile.create();
+        createDefaultGuiSettingsFile();
+    }
+
+    loadGuiSettings();
+
+    midiCCFile = juce::File (getMidiCCFile());
+
+    if (! MidiCCMapFile::isReadableMap (midiCCFile))
+    {
+        midiCCFile.create();
+        createDefaultMidiCCFile();
+    }
+
+    const auto preset = parameters.state.getOrCreateChildWithName (presetType, nullptr);
+
+    if (! preset.hasProperty (presetName) && wrapperType != wrapperType_AAX)
+        loadDefaultPreset();
+
+    if (! parameters.state.getOrCreateChildWithName (GuiSettings::pluginPropertiesType, nullptr).hasProperty (pluginWidth))
+        loadGuiSettings();
+
+    parameters.state.getOrCreateChildWithName (sequencesType, nullptr);
+    updateLocksFromState();
+}
+
+//==============================================================================
+void WyxAudioProcessor::createDefaultGuiSettingsFile()
+{
+    GuiSettings::fillDefaults (guiSettings);
+    GuiSettings::write (guiSettings, guiSettingsFile);
+}
+
+void WyxAudioProcessor::loadGuiSettings()
+{
+    GuiSettings::read (guiSettings, guiSettingsFile);
+    auto properties = parameters.state.getOrCreateChildWithName (GuiSettings::pluginPropertiesType, nullptr);
+    GuiSettings::toProperties (GuiSettings::getSettings (guiSettings), properties);
+}
+
+void WyxAudioProcessor::saveGuiSettings()
+{
+    GuiSettings::read (guiSettings, guiSettingsFile);
+    const auto properties = parameters.state.getChildWithName (GuiSettings::pluginPropertiesType);
+    GuiSettings::setSettings (guiSettings, GuiSettings::fromProperties (properties));
+    GuiSettings::write (guiSettings, guiSettingsFile);
+}
+
+void WyxAudioProcessor::createDefaultMidiCCFile()
+{
+    MidiCCMapFile::fillDefaults (midiCCMappings);
+    midiCCFile.getParentDirectory().createDirectory();
+    midiCCMappings.writeTo (midiCCFile);
+}
+
+//==============================================================================
+bool WyxAudioProcessor::loadPatchFile (const juce::File& file)
+{
+    patchJustLoaded = true;
+
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return false;
+
+    const auto extension = file.getFileExtension();
+
+    if (extension == PatchFile::extension)
+        return loadPatchXml (file);
+
+    if (extension == LegacyPatch::extension)
+        return loadLegacyPatch (file);
+
+    return false;
+}
+
+bool WyxAudioProcessor::loadPatchXml (const juce::File& file)
+{
+    const auto patch = XmlInput::parseFile (file);
+
+    if (patch == nullptr || ! PatchFile::isVymPatch (*patch))
+        return false;
+
+    const auto* data = XmlInput::findChildIgnoringCase (*patch, parameterDataTag);
+
+    if (data == nullptr)
+        return false;
+
+    applyPatchValues (*data, patchVoiceParameterIDs());
+
+    if (! arpLock)
+        applyPatchSequences (*data);
+
+    applyPatchValues (*data, patchGlobalParameterIDs());
+    return true;
+}
+
+void WyxAudioProcessor::applyPatchValues (const juce::XmlElement& data, const juce::StringArray& ids)
+{
+    for (const auto& id : ids)
+    {
+        auto* parameter = parameters.getParameter (id);
+
+        if (parameter == nullptr || (fxLock && isFxLockParameter (id)) || (arpLock && isArpLockParameter (id)))
+            continue;
+
+        // A value the patch lacks keeps the current one.
+        if (const auto* element = XmlInput::findChildIgnoringCase (data, id))
+            PatchFile::applyValue (*parameter, element->getAllSubText());
+    }
+}
+
+void WyxAudioProcessor::applyPatchSequences (const juce::XmlElement& data)
+{
+    auto sequences = parameters.state.getChildWithName (sequencesType);
+
+    if (! sequences.isValid())
+        return;
+
+    for (int index = 0; index < SequenceStore::numSequences; ++index)
+    {
+        // A sequence the patch lacks stays as it is.
+        const auto* notes = XmlInput::findChildIgnoringCase (data, index == 0 ? "arpSeq1Notes" : "arpSeq2Notes");
+
+        if (notes == nullptr)
+            continue;
+
+        const auto type = SequenceStore::typeForIndex (index);
+        sequences.removeChild (sequences.getChildWithName (type), &undoManager);
+        sequences.addChild (SequenceStore::makeSequenceTree (index, *notes), index, &undoManager);
+    }
+}
+
+bool WyxAudioProcessor::loadLegacyPatch (const juce::File& file)
+{
+    loadPatchXml (juce::File (getInitialisePatchFile()));
+
+    const auto text = XmlInput::readTextFile (file);
+
+    if (! text.has_value())
+        return false;
+
+    LegacyPatch::apply (*text, parameters);
+    return true;
+}
+
+bool WyxAudioProcessor::savePatchFile (const juce::File& file)
+{
+    auto patch = createEmptyPatchXml();
+    auto* data = patch.getChildByName (parameterDataTag);
+
+    for (const auto& id : patchVoiceParameterIDs())
+        if (auto* parameter = parameters.getParameter (id))
+            data->prependChildElement (PatchFile::makeValueElement (id, *parameter).release());
+
+    for (const auto& id : patchGlobalParameterIDs())
+        if (auto* parameter = parameters.getParameter (id))
+            data->addChildElement (PatchFile::makeValueElement (id, *parameter).release());
+
+    for (int index = 0; index < SequenceStore::numSequences; ++index)
+        data->addChildElement (sequenceStore.toXml (index).release());
+
+    return patch.writeTo (file);
+}
+
+bool WyxAudioProcessor::loadNamedPatch (const juce::File& file)
+{
+    if (! loadPatchFile (file))
+        return false;
+
+    parameters.state.getOrCreateChildWithName (presetType, nullptr)
+        .setProperty (presetName, file.getFileNameWithoutExtension(), &undoManager);
+    return true;
+}
+
+bool WyxAudioProcessor::savePatchAs (const juce::File& chosen)
+{
+    const auto file = PatchFile::withPatchExtension (chosen);
+
+    if (! savePatchFile (file) || ! loadPatchFile (file))
+        return false;
+
+    parameters.state.getOrCreateChildWithName (presetType, nullptr)
+        .setProperty (presetName, file.getFileNameWithoutExtension(), nullptr);
+    return true;
+}
+
+void WyxAudioProcessor::loadDefaultPreset()
+{
+    auto preset = parameters.state.getOrCreateChildWithName (presetType, nullptr);
+    preset.setProperty (presetName, defaultPatchName, nullptr);
+    preset.setProperty (presetFilePath, juce::File (getPatchesFolder()).getChildFile (defaultBankFolder).getFullPathName(), nullptr);
+    preset.setProperty (presetIndex, 0, nullptr);
+
+    const juce::File folder (preset[presetFilePath].toString());
+    loadPatchFile (folder.getChildFile (preset[presetName].toString() + PatchFile::extension));
+}
+
+bool WyxAudioProcessor::initialisePatch()
+{
+    undoManager.beginNewTransaction();
+
+    // The lock is released in the state too, so that the flag and the "LOCKS" child agree.
+    auto locks = parameters.state.getChildWithName (locksType);
+
+    if (locks.isValid())
+        locks.setProperty (fxLockProperty, false, &undoManager);
+
+    fxLock = false;
+
+    if (! loadPatchFile (juce::File (getInitialisePatchFile())))
+        return false;
+
+    auto preset = parameters.state.getChildWithName (presetType);
+
+    if (preset.isValid())
+        preset.setProperty (presetName, initialisePatchName, &undoManager);
+
+    return true;
+}
+
+//==============================================================================
+void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (standalone)
+        return;
+
+    auto state = parameters.copyState();
+    state.removeChild (state.getChildWithName (sequencesType), nullptr);
+    state.appendChild (sequenceStore.copySequencesTree(), nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    patchJustLoaded = true;
+
+    if (standalone)
+        return;
+
+    awaitingHostState = false;
+
+    if (auto xml = XmlInput::parseBinaryChunk (data, sizeInBytes))
+    {
+        if (xml->getTagName() == parameters.state.getType().toString())
+        {
+            HostState::sanitise (*xml, parameters);
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+            auto properties = parameters.state.getChildWithName (GuiSettings::pluginPropertiesType);
+            GuiSettings::clampProperties (properties);
+        }
+
+        applySequencesFromState();
+    }
+
+    updateLocksFromState();
+    presetChanged = true;
+}
+
+void WyxAudioProcessor::applySequencesFromState()
+{
+    const auto sequences = parameters.state.getChildWithName (sequencesType);
+
+    for (int index = 0; index < SequenceStore::numSequences; ++index)
+        if (const auto sequence = sequences.getChildWithName (SequenceStore::typeForIndex (index)); sequence.isValid())
+            if (const auto xml = sequence.createXml())
+                sequenceStore.loadSequences (index, *xml);
+
+    if (sequences.hasProperty (startNoteProperty))
+        sequenceStore.setStartNote (XmlInput::leadingInt (sequences[startNoteProperty].toString()));
+}
+
+//==============================================================================
+void WyxAudioProcessor::updateLocksFromState()
+{
+    const auto locks = parameters.state.getChildWithName (locksType);
+    fxLock = isOn (locks.getProperty (fxLockProperty, false));
+    arpLock = isOn (locks.getProperty (arpLockProperty, false));
+}
+
+void WyxAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    if (const auto index = SequenceStore::indexForType (child.getType()))
+    {
+        if (const auto xml = child.createXml())
+            sequenceStore.loadSequences (*index, *xml);
+    }
+    else if (child.hasType (locksType))
+    {
+        updateLocksFromState();
+    }
+}
+
+void WyxAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    if (child.hasType (locksType))
+        updateLocksFromState();
+}
+
+void WyxAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+{
+    if (tree.hasType (locksType))
+        updateLocksFromState();
+}
+
+void WyxAudioProcessor::valueTreeRedirected (juce::ValueTree&)
+{
+    updateLocksFromState();
+}

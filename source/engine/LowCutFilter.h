@@ -1,0 +1,31 @@
+#pragma once
+
+/**
+    The fixed low-cut of one output channel: the high-pass output of a Chamberlin state-variable
+    filter with damping 1.6 whose frequency coefficient is 60 / sample rate, used directly (no
+    2 sin(pi Fc / Fs) mapping), which puts the corner near 60 / (2 pi) = 9.5 Hz. It removes a
+    constant offset entirely. The states are single precision and are never reset.
+
+    No setting besides the sample rate, no allocation. Input samples pass SampleGuard.
+*/
+class LowCutFilter
+{
+public:
+    static constexpr float frequency = 60.0f;
+    static constexpr float damping = 1.6f;
+    /** The rate of the processor's tree until the host prepares it. */
+    static constexpr double initialSampleRate = 44100.0;
+
+    LowCutFilter() noexcept { setSampleRate (initialSampleRate); }
+
+    /** sampleRate in Hz (> 0). */
+    void setSampleRate (double sampleRate) noexcept;
+
+    /** Returns the high-pass output for one input sample. */
+    double processSample (double input) noexcept;
+
+private:
+    float coefficient = 0.0f;
+    float low = 0.0f;
+    float band = 0.0f;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+/*
+    The two step sequences as the arpeggiator keeps them, in the forms they are saved in.
+
+    The live tree "SEQUENCES" holds "arpSeq0" and "arpSeq1" (each once it has been loaded)
+    and the property "startNote"; the host state saves it as it stands. Each sequence
+    tree holds one child per step, "note0", "note1", ..., with the int properties
+    "pitch", "velocity", "channel", "offset" and "type". A patch file carries the same
+    steps as the elements "arpSeq1Notes" and "arpSeq2Notes".
+
+    Loading reads every child element as a step, whatever its name; a missing or
+    non-numeric attribute reads 0. Steps are checked as they come in: at most 32 per
+    sequence; a rest or tie gets its fixed fields (-1 or -2); a note keeps its pitch
+    within -127..127, velocity 0..127, channel 0..16 and offset 0..maxOffset; a step
+    of any other type counts as a rest.
+
+    Message thread only, except getStartNote and setStartNoteFromAudio, which any thread
+    may call: the audio thread's start note reaches the tree when it is next copied.
+*/
+
+#include "engine/ArpStep.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class SequenceStore
+{
+public:
+    static constexpr int numSequences = 2;
+    static constexpr int maxSteps = 32;
+    static constexpr int defaultStartNote = 48;
+    static constexpr int32_t maxOffset = 1 << 16;
+
+    SequenceStore();
+
+    /** 0 for "arpSeq0", 1 for "arpSeq1", nothing for any other type. */
+    static std::optional<int> indexForType (const juce::Identifier& type);
+
+    /** "arpSeq0" or "arpSeq1". */
+    static juce::Identifier typeForIndex (int index);
+
+    /** Replaces sequence index (0 or 1) by the steps of the element's children and puts its
+        tree into the live tree at that position. Other indexes are ignored. */
+    void loadSequences (int index, const juce::XmlElement& notes);
+
+    /** The sequence as its patch element, "arpSeq1Notes" or "arpSeq2Notes". */
+    std::unique_ptr<juce::XmlElement> toXml (int index) const;
+
+    /** The steps of a sequence in playing order (empty for another index). */
+    std::vector<ArpStep> getSteps (int index) const;
+
+    /** The transposition reference of the sequences; 48 until one is set. */
+    int getStartNote() const noexcept { return startNote.load(); }
+
+    /** Sets the start note (clamped to 0..127) and the live tree's "startNote". */
+    void setStartNote (int note);
+
+    /** Stores a start note from the audio thread; the tree takes it when it is next copied. */
+    void setStartNoteFromAudio (int note) noexcept;
+
+    /** A copy of the live tree as it stands now, with the latest start note. */
+    juce::ValueTree copySequencesTree();
+
+    /** The step a note element stands for, checked as described above. */
+    static ArpStep readStep (const juce::XmlElement& element);
+
+    /** The checked tree "arpSeq0" or "arpSeq1" of the steps of an element's children. */
+    static juce::ValueTree makeSequenceTree (int index, const juce::XmlElement& notes);
+
+    /** Called after a sequence was loaded, with its index. */
+    std::function<void (int)> onSequenceLoaded;
+
+private:
+    static juce::ValueTree makeNoteTree (const ArpStep& step, int position);
+    void syncStartNote();
+
+    juce::ValueTree sequencesTree;
+    std::array<std::vector<ArpStep>, numSequences> steps;
+    std::atomic<int32_t> startNote { defaultStartNote };
+    std::atomic<bool> startNoteChanged { false };
+};

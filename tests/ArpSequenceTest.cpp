@@ -1,0 +1,190 @@
+// Step sequences: recording through the processor's editor interface, the XML forms with
+// their checks on load, and the round trips through the host state and a patch file.
+
+#include "ArpRig.h"
+
+using vym::test::ArpRig;
+
+namespace
+{
+    std::vector<std::pair<int, int>> pitchesAndTypes (const std::vector<ArpStep>& steps)
+    {
+        std::vector<std::pair<int, int>> list;
+        for (const auto& s : steps)
+            list.push_back ({ s.pitch, s.type });
+        return list;
+    }
+
+    struct Recording : ArpRig
+    {
+        Recording()
+        {
+            p.editorOpen = true;
+            p.selectArpSequence (0, 1, true, false);
+            run (1);
+        }
+
+        void press (int note)
+        {
+            key (note);
+            run (1);
+            key (note, false);
+            run (1);
+        }
+
+        void rest() { p.recordArpRest(); run (1); }
+        void tie() { p.recordArpTie(); run (1); }
+    };
+}
+
+TEST (ArpSequence, RecordsNotesRelativeToTheFirstWithRestsAndTies)
+{
+    Recording rig;
+    std::vector<int> positions;
+
+    rig.press (60);
+    positions.push_back (rig.p.sequencePosition[0]);
+    rig.press (64);
+    positions.push_back (rig.p.sequencePosition[0]);
+    rig.rest();
+    positions.push_back (rig.p.sequencePosition[0]);
+    rig.tie();   // after a rest: not recorded
+    rig.press (55);
+    positions.push_back (rig.p.sequencePosition[0]);
+
+    const auto& recorded = rig.p.arpeggiator.getSequence (0);
+    const std::vector<std::pair<int, int>> expected { { 0, 0 }, { 4, 0 }, { -1, 1 }, { -5, 0 } };
+    EXPECT_EQ (pitchesAndTypes (recorded.getSteps()), expected);
+    EXPECT_EQ (positions, (std::vector<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ (rig.p.arpeggiator.startNote, 60);
+    EXPECT_EQ (rig.p.voice->currentNote, -1) << "the recorded note was heard and released";
+}
+
+TEST (ArpSequence, ATieRightAfterTheStartIsNotRecorded)
+{
+    Recording rig;
+    rig.tie();
+    rig.press (62);
+    rig.tie();
+    rig.tie();
+    EXPECT_EQ (pitchesAndTypes (rig.p.arpeggiator.getSequence (0).getSteps()),
+               (std::vector<std::pair<int, int>> { { 0, 0 }, { -2, 2 }, { -2, 2 } }));
+}
+
+TEST (ArpSequence, TheThirtySecondStepEndsAndStoresTheRecording)
+{
+    Recording rig;
+
+    for (int i = 0; i < 32; ++i)
+        rig.press (48 + i % 12);
+
+    EXPECT_EQ (rig.p.sequencePosition[0], -1);
+    rig.press (70);
+    EXPECT_EQ (rig.p.arpeggiator.getSequence (0).size(), 32) << "the 33rd key is not recorded";
+
+    rig.p.deliverArpReports();   // the message thread ends the recording ...
+    rig.run (1);                 // ... the audio thread stops it ...
+    rig.p.deliverArpReports();   // ... and the message thread stores it
+
+    EXPECT_TRUE (rig.p.sequenceFinished[0]);
+    EXPECT_EQ (rig.p.getRecordingSequence(), -1);
+    EXPECT_EQ (rig.p.parameters.getRawParameterValue ("arpMode")->load(), 6.0f);
+    EXPECT_EQ (rig.p.parameters.getRawParameterValue ("arpState")->load(), 1.0f);
+    const auto stored = rig.p.parameters.state.getChildWithName ("SEQUENCES").getChildWithName ("arpSeq0");
+    EXPECT_EQ (stored.getNumChildren(), 32);
+
+    rig.run (1);
+    EXPECT_FALSE (rig.p.arpeggiator.isRecording());
+    EXPECT_EQ (rig.p.arpeggiator.mode, 6);
+}
+
+TEST (ArpSequence, SwitchingOffCommitsButAPatchChangeDoesNot)
+{
+    for (bool commit : { true, false })
+    {
+        Recording rig;
+        rig.press (60);
+        rig.press (67);
+
+        if (commit)
+            rig.p.selectArpSequence (0, 0, true, false);
+        else
+            rig.p.updateArpSequenceChoice();
+
+        rig.run (1);
+        rig.p.deliverArpReports();
+
+        const auto stored = rig.p.parameters.state.getChildWithName ("SEQUENCES").getChildWithName ("arpSeq0");
+        EXPECT_EQ (stored.isValid(), commit);
+        EXPECT_EQ (rig.p.sequenceStore.getSteps (0).size(), 2u) << "the recorded steps are the live steps either way";
+        EXPECT_FALSE (rig.p.arpeggiator.isRecording());
+    }
+}
+
+TEST (ArpSequence, XmlFormsAndChecksOnLoad)
+{
+    ArpSequence empty (1);
+    const auto emptyXml = empty.toXml();
+    EXPECT_EQ (emptyXml->getTagName(), "arpSeq2Notes");
+    EXPECT_EQ (emptyXml->getNumChildElements(), 0);
+
+    const auto xml = juce::parseXML (
+        "<arpSeq1Notes>"
+        "<note0 type='0' offset='3' channel='2' velocity='90' pitch='4'/>"   // any attribute order
+        "<step pitch='-300' velocity='0' channel='0' offset='-5' type='0'/>"  // any name; out of range
+        "<x pitch='1' velocity='500' channel='40' offset='0' type='7'/>"      // unknown type: skipped
+        "<y type='1' pitch='9'/><z type='2'/><w pitch='x' velocity='64' type='0'/>"
+        "</arpSeq1Notes>");
+    ArpSequence loaded (0);
+    loaded.loadFromXml (*xml);
+
+    const std::vector<ArpStep> expected { { 4, 90, 2, 3, 0 }, { -127, 1, 1, 0, 0 }, ArpSequence::restStep(),
+                                          ArpSequence::tieStep(), { 0, 64, 1, 0, 0 } };
+    EXPECT_EQ (loaded.getSteps(), expected);
+
+    juce::XmlElement many ("arpSeq1Notes");
+    for (int i = 0; i < 40; ++i)
+        many.createNewChildElement ("note")->setAttribute ("type", 1);
+    loaded.loadFromXml (many);
+    EXPECT_EQ (loaded.size(), ArpSequence::maxSteps);
+
+    // Written and read back: the same steps.
+    loaded.setSteps (expected.data(), static_cast<int32_t> (expected.size()));
+    ArpSequence again (0);
+    again.loadFromXml (*loaded.toXml());
+    EXPECT_EQ (again.getSteps(), expected);
+    EXPECT_EQ (loaded.toValueTree().getChild (1).getType().toString(), "note1");
+}
+
+TEST (ArpSequence, SurvivesHostStateAndPatchRoundTrips)
+{
+    Recording rig;
+    rig.press (62);
+    rig.rest();
+    rig.press (65);
+    rig.p.selectArpSequence (0, 0, true, false);
+    rig.run (1);
+    rig.p.deliverArpReports();
+    rig.run (1);
+    const auto recorded = rig.p.arpeggiator.getSequence (0).getSteps();
+    ASSERT_EQ (recorded.size(), 3u);
+
+    juce::MemoryBlock chunk;
+    rig.p.getStateInformation (chunk);
+    const auto patch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("seq", ".xml");
+    ASSERT_TRUE (rig.p.savePatchFile (patch));
+
+    ArpRig restored;
+    restored.p.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+    restored.p.deliverArpReports();
+    restored.run (1);
+    EXPECT_EQ (restored.p.arpeggiator.getSequence (0).getSteps(), recorded);
+    EXPECT_EQ (restored.p.arpeggiator.startNote, 62);
+    EXPECT_EQ (restored.p.arpeggiator.mode, 6);
+
+    ArpRig fromPatch;
+    ASSERT_TRUE (fromPatch.p.loadPatchFile (patch));
+    fromPatch.run (1);
+    EXPECT_EQ (fromPatch.p.arpeggiator.getSequence (0).getSteps(), recorded);
+    patch.deleteFile();
+}

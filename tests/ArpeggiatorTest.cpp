@@ -1,0 +1,337 @@
+// The arpeggiator played through the processor: step timing against the sample clock and
+// the host transport, the play orders, octaves, third and fifth, the states and sequences.
+
+#include "ArpRig.h"
+
+using vym::test::ArpRig;
+
+namespace
+{
+    constexpr int eighthAt120 = 12000;   // "1/8" at 48000 Hz and 120 BPM
+
+    void holdChord (ArpRig& rig, std::initializer_list<int> notes)
+    {
+        for (int note : notes)
+            rig.key (note);
+    }
+}
+
+TEST (Arpeggiator, StepSpacingAndSwingFollowTheFreeClock)
+{
+    struct Case { float swing; std::vector<int64_t> gaps; };
+    const Case cases[] {
+        { 0.0f, { 12000, 12000, 12000 } },
+        { 1.0f, { 18000, 6000, 18000 } },
+        { 0.5f, { 15000, 9000, 15000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ArpRig rig;
+        rig.set ("arpSyncRate", 6.0f);
+        rig.set ("arpSwing", c.swing);
+        rig.set ("arpState", 1.0f);
+        rig.run (1);
+        ASSERT_EQ (rig.p.arpeggiator.stepLength, eighthAt120);
+
+        const auto pressed = rig.now;
+        holdChord (rig, { 60, 64 });
+        rig.run (4 * eighthAt120);
+
+        ASSERT_GE (rig.fired.size(), 4u) << "swing " << c.swing;
+        EXPECT_EQ (rig.fired[0].sample, pressed) << "the first key sounds at once";
+        const auto gaps = rig.spacing();
+        EXPECT_EQ (std::vector<int64_t> (gaps.begin(), gaps.begin() + 3), c.gaps) << "swing " << c.swing;
+    }
+}
+
+TEST (Arpeggiator, HostLockedClockStartsOnTheGridAndStopsWithTheTransport)
+{
+    for (int64_t start : { int64_t { 0 }, int64_t { 1000 } })
+    {
+        ArpRig rig;
+        rig.set ("arpSyncRate", 6.0f);
+        rig.set ("arpState", 1.0f);
+        rig.playHost (start);
+
+        if (start != 0)
+            rig.run (1);
+
+        const auto hostAtKey = rig.hostTime;
+        const auto nowAtKey = rig.now;
+        rig.key (60);
+        rig.run (3 * eighthAt120);
+
+        ASSERT_GE (rig.fired.size(), 2u);
+        // The next grid point at or after the key; one sample after it unless the count starts at 0.
+        const int64_t grid = (hostAtKey + eighthAt120 - 1) / eighthAt120 * eighthAt120;
+        EXPECT_EQ (rig.fired[0].sample - nowAtKey, grid - hostAtKey + (grid == 0 ? 0 : 1)) << "start " << start;
+        EXPECT_EQ (rig.spacing()[0], eighthAt120);
+    }
+}
+
+TEST (Arpeggiator, ATempoChangeThatShortensTheStepKeepsTheHostClockRunning)
+{
+    ArpRig rig;
+    rig.set ("arpSyncRate", 6.0f);
+    rig.set ("arpState", 1.0f);
+    rig.playHost (0);
+    rig.key (60);
+    rig.run (eighthAt120 - 10);
+    rig.head.info.setBpm (240.0);
+    rig.run (3 * eighthAt120);
+    EXPECT_GE (rig.fired.size(), 6u);
+}
+
+TEST (Arpeggiator, PlayOrders)
+{
+    struct Case { int mode; std::vector<int> keys; std::vector<int> order; };
+    const Case cases[] {
+        { 0, { 64, 60, 67 }, { 64, 60, 67, 64 } },
+        { 1, { 64, 60, 67 }, { 60, 64, 67, 60 } },
+        { 2, { 64, 60, 67 }, { 67, 64, 60, 67 } },
+        { 3, { 60, 64, 67 }, { 60, 64, 67, 64, 60 } },
+        { 4, { 60, 64, 67 }, { 60, 64, 67, 67, 64, 60, 60 } },
+        { 3, { 60 }, { 60, 60, 60 } },
+        { 4, { 60 }, { 60, 60, 60 } },
+        { 6, { 64, 60, 67 }, { 64, 60, 67, 64 } },   // an empty sequence plays the keys as "Play"
+    };
+
+    for (const auto& c : cases)
+    {
+        ArpRig rig;
+        rig.set ("arpSyncRate", 9.0f);
+        rig.set ("arpMode", static_cast<float> (c.mode));
+        rig.set ("arpState", 2.0f);
+        rig.run (1);
+
+        // Keys in one block; the order starts from the first step after the chord is complete.
+        for (int k : c.keys)
+            rig.key (k);
+        rig.run (1);
+        rig.fired.clear();
+        rig.p.arpeggiator.stepIndex = 0;
+        rig.run (static_cast<int64_t> (c.order.size()) * 6000);
+
+        EXPECT_EQ (rig.pitches(), c.order) << "mode " << c.mode << " keys " << c.keys.size();
+    }
+}
+
+TEST (Arpeggiator, RandomModePlaysEveryHeldNoteOncePerCycle)
+{
+    ArpRig rig;
+    rig.set ("arpSyncRate", 13.0f);
+    rig.set ("arpMode", 5.0f);
+    rig.set ("arpState", 2.0f);
+    rig.run (1);
+    holdChord (rig, { 60, 62, 64, 65, 67 });
+    rig.run (1);
+    const auto cycle = rig.p.arpeggiator.playSteps;
+    std::vector<int> order;
+    for (int i = 0; i < cycle.size(); ++i)
+        order.push_back (cycle[i].pitch);
+    std::sort (order.begin(), order.end());
+    EXPECT_EQ (order, (std::vector<int> { 60, 62, 64, 65, 67 }));
+}
+
+TEST (Arpeggiator, OctavesThirdAndFifthTransposeEveryStep)
+{
+    struct Case { float octaves; bool third; bool fifth; std::vector<int> order; };
+    const Case cases[] {
+        { 2.0f, false, false, { 60, 64, 67, 72, 76, 79, 84, 88, 91, 60 } },
+        { -2.0f, false, false, { 60, 64, 67, 48, 52, 55, 36, 40, 43, 60 } },
+        { 0.0f, true, false, { 64, 68, 71, 64 } },
+        { 0.0f, true, true, { 67, 71, 74, 67 } },   // the fifth turns the third off
+    };
+
+    for (const auto& c : cases)
+    {
+        ArpRig rig;
+        rig.set ("arpSyncRate", 9.0f);
+        rig.set ("arpMode", 1.0f);
+        rig.set ("arpOctaves", c.octaves);
+        rig.set ("arpThird", c.third ? 1.0f : 0.0f);
+        rig.run (1);
+        rig.set ("arpFifth", c.fifth ? 1.0f : 0.0f);
+        rig.set ("arpState", 2.0f);
+        rig.run (1);
+        holdChord (rig, { 60, 64, 67 });
+        rig.run (1);
+        rig.fired.clear();
+        rig.p.arpeggiator.stepIndex = 0;
+        rig.p.arpeggiator.octaveIndex = 0;
+        rig.run (static_cast<int64_t> (c.order.size()) * 6000);
+        EXPECT_EQ (rig.pitches(), c.order) << "octaves " << c.octaves;
+
+        if (c.third && c.fifth)
+        {
+            rig.p.deliverSwitchChanges();
+            EXPECT_EQ (rig.p.parameters.getRawParameterValue ("arpThird")->load(), 0.0f);
+            EXPECT_FALSE (rig.p.arpeggiator.thirdOn);
+        }
+    }
+}
+
+TEST (Arpeggiator, NotesBeyondTheMidiRangeAreSkippedNotSent)
+{
+    ArpRig rig;
+    rig.set ("arpSyncRate", 9.0f);
+    rig.set ("arpOctaves", 3.0f);
+    rig.set ("arpFifth", 1.0f);
+    rig.set ("arpState", 2.0f);
+    rig.run (1);
+    rig.key (110);
+    std::vector<int> heard;
+
+    for (int step = 0; step < 5; ++step)
+    {
+        rig.run (6000);
+        heard.push_back (rig.p.voice->currentNote);
+    }
+
+    EXPECT_EQ (rig.pitches(), (std::vector<int> { 117, 129, 141, 153, 117 }));
+    EXPECT_EQ (heard, (std::vector<int> { 117, -1, -1, -1, 117 })) << "an unplayable step is silent";
+}
+
+TEST (Arpeggiator, RestsReleaseAndTiesHoldInASequence)
+{
+    ArpRig rig;
+    juce::XmlElement notes ("arpSeq1Notes");
+    const int steps[][2] { { 0, 0 }, { 3, 0 }, { -1, 1 }, { -2, 2 }, { 7, 0 } };
+
+    for (const auto& s : steps)
+    {
+        auto* n = notes.createNewChildElement ("note");
+        n->setAttribute ("pitch", s[0]);
+        n->setAttribute ("velocity", 100);
+        n->setAttribute ("channel", 1);
+        n->setAttribute ("type", s[1]);
+    }
+
+    rig.set ("arpSyncRate", 9.0f);
+    rig.set ("arpState", 2.0f);
+    rig.run (1);
+    rig.p.sequenceStore.loadSequences (0, notes);
+    rig.run (1);
+    EXPECT_EQ (rig.p.arpeggiator.mode, 6) << "loading a sequence selects it";
+
+    rig.key (60);
+    std::vector<int> heard;   // the voice's note after each step, -1 when released
+
+    for (int step = 0; step < 5; ++step)
+    {
+        rig.run (6000);
+        heard.push_back (rig.p.voice->currentNote);
+    }
+
+    EXPECT_EQ (heard, (std::vector<int> { 60, 63, -1, -1, 67 }));
+}
+
+TEST (Arpeggiator, StateTransitions)
+{
+    ArpRig rig;
+    rig.set ("arpSyncRate", 9.0f);
+    rig.set ("arpState", 1.0f);
+    rig.run (1);
+    holdChord (rig, { 60, 64 });
+    rig.run (12000);
+    ASSERT_TRUE (rig.p.arpeggiator.running);
+
+    // On to Hold keeps the pattern; releasing keys in Hold changes nothing.
+    rig.set ("arpState", 2.0f);
+    rig.run (1);
+    EXPECT_TRUE (rig.p.arpeggiator.running);
+    rig.key (60, false);
+    rig.key (64, false);
+    rig.run (6000);
+    EXPECT_EQ (rig.p.arpeggiator.heldSteps.size(), 2);
+    EXPECT_TRUE (rig.p.arpeggiator.running);
+
+    // A new key after all were up replaces the pattern; the same key twice is held once.
+    rig.key (67);
+    rig.key (67);
+    rig.run (1);
+    EXPECT_EQ (rig.p.arpeggiator.heldSteps.size(), 1);
+    EXPECT_EQ (rig.p.arpeggiator.heldSteps[0].pitch, 67);
+
+    // Hold back to On is a full reset.
+    rig.set ("arpState", 1.0f);
+    rig.run (1);
+    EXPECT_FALSE (rig.p.arpeggiator.running);
+    EXPECT_TRUE (rig.p.arpeggiator.heldSteps.empty());
+    EXPECT_TRUE (rig.p.heldNotes.empty());
+
+    // On: all keys up stops and empties.
+    rig.key (60);
+    rig.run (100);
+    rig.key (60, false);
+    rig.run (1);
+    EXPECT_FALSE (rig.p.arpeggiator.running);
+    EXPECT_TRUE (rig.p.arpeggiator.playSteps.empty());
+}
+
+TEST (Arpeggiator, DawStartPlaysLatchedNotesWithTheTransport)
+{
+    ArpRig rig;
+    rig.set ("arpSyncRate", 6.0f);
+    rig.set ("arpMode", 1.0f);
+    rig.set ("arpState", 3.0f);
+    rig.run (1);
+    EXPECT_EQ (rig.p.arpeggiator.state, 3);
+
+    holdChord (rig, { 60, 64 });
+    rig.run (10);
+    rig.key (60, false);
+    rig.key (64, false);
+    rig.run (1);
+    EXPECT_FALSE (rig.p.arpeggiator.running) << "all keys up with the host stopped";
+    EXPECT_EQ (rig.p.arpeggiator.heldSteps.size(), 2) << "the notes stay latched";
+
+    rig.fired.clear();
+    rig.playHost (0);
+    rig.run (2 * eighthAt120);
+    ASSERT_EQ (rig.pitches(), (std::vector<int> { 60, 64 })) << "the pattern starts from its first step";
+    EXPECT_EQ (rig.fired[0].sample, rig.fired[1].sample - eighthAt120);
+
+    rig.stopHost();
+    rig.run (1);
+    const auto count = rig.fired.size();
+    rig.run (2 * eighthAt120);
+    EXPECT_EQ (rig.fired.size(), count) << "stopping the host stops the pattern";
+    EXPECT_EQ (rig.p.simpleVoice->getNumHeld(), 0);
+}
+
+TEST (Arpeggiator, UnusableTempoAndDivisionKeepAUsableStep)
+{
+    ZDJuce_Arpeggiator arp;
+    arp.setSampleRate (48000.0);
+
+    for (double tempo : { 0.0, -5.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        arp.setTempo (tempo);
+        arp.setStepLength (6.0f);
+        EXPECT_EQ (arp.stepLength, eighthAt120) << "tempo " << tempo;
+    }
+
+    arp.setStepLength (40.0f);
+    EXPECT_EQ (arp.stepLength, 24000) << "an unknown division counts as a quarter note";
+}
+
+TEST (Arpeggiator, TheLockKeepsTheVoiceSoundingThroughAReset)
+{
+    for (bool locked : { false, true })
+    {
+        ArpRig rig;
+        rig.p.parameters.state.getOrCreateChildWithName ("LOCKS", nullptr).setProperty ("arpLock", locked, nullptr);
+        rig.p.deliverArpReports();
+        rig.set ("arpState", 2.0f);
+        rig.run (1);
+        rig.key (60);
+        rig.run (10);
+        ASSERT_EQ (rig.p.voice->currentNote, 60);
+
+        rig.p.arpeggiator.setState (2.0f);   // the same state again: a full reset
+        rig.run (1);
+        EXPECT_EQ (rig.p.voice->currentNote, locked ? 60 : -1) << "locked " << locked;
+    }
+}
