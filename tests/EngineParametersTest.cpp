@@ -5,6 +5,8 @@
 #include "core/SlotFifo.h"
 #include "engine/SimpleObject.h"
 
+#include "ParameterHostProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -13,35 +15,14 @@
 namespace
 {
     /** A processor with a few host parameters for engine parameters to link to. */
-    struct HostFixture : juce::AudioProcessor
+    struct HostFixture : vym::test::ParameterHostProcessor
     {
         HostFixture()
-            : state (*this, nullptr, "PARAMETERS",
-                     { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level",
-                                                                    juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f),
-                       std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "mode", 1 }, "Mode", 0, 4, 1) })
+            : ParameterHostProcessor ({ std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level",
+                                                                                     juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f),
+                                        std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "mode", 1 }, "Mode", 0, 4, 1) })
         {
         }
-
-        using juce::AudioProcessor::processBlock;
-        const juce::String getName() const override { return "fixture"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState state;
     };
 
     /** Runs a parameter the way the audio callback does: one application per "block". */

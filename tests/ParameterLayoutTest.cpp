@@ -1,35 +1,20 @@
 #include "core/ParameterIDs.h"
 #include "core/ParameterLayout.h"
 
+#include "ParameterHostProcessor.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-    /** The least processor that can own a value-tree state. */
-    class ParameterHost : public juce::AudioProcessor
+    /** The least processor that can own a value-tree state of the instrument's layout. */
+    class ParameterHost : public vym::test::ParameterHostProcessor
     {
     public:
         explicit ParameterHost (bool standaloneMode)
-            : state (*this, nullptr, "PARAMETERS", createParameterLayout (standaloneMode))
+            : ParameterHostProcessor (createParameterLayout (standaloneMode))
         {
         }
-
-        const juce::String getName() const override { return "ParameterHost"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         juce::RangedAudioParameter& parameter (const juce::String& parameterID)
         {
@@ -40,8 +25,6 @@ namespace
 
             return *found;
         }
-
-        juce::AudioProcessorValueTreeState state;
     };
 
     enum class Kind { continuous, integer, toggle };
