@@ -176,7 +176,6 @@ TEST (ArpSequence, SurvivesHostStateAndPatchRoundTrips)
 
     ArpRig restored;
     restored.p.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
-    restored.p.deliverArpReports();
     restored.run (1);
     EXPECT_EQ (restored.p.arpeggiator.getSequence (0).getSteps(), recorded);
     EXPECT_EQ (restored.p.arpeggiator.startNote, 62);

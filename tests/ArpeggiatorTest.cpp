@@ -335,3 +335,24 @@ TEST (Arpeggiator, TheLockKeepsTheVoiceSoundingThroughAReset)
         EXPECT_EQ (rig.p.voice->currentNote, locked ? 60 : -1) << "locked " << locked;
     }
 }
+
+TEST (Arpeggiator, AStepSoundsWhereTheClockFiresNotAtTheKeysBlockOffset)
+{
+    ArpRig rig;
+    rig.set ("arpSyncRate", 9.0f);
+    rig.set ("arpState", 2.0f);
+    rig.run (1);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 200);
+    rig.p.processBlock (buffer, midi);
+    midi.clear();
+
+    for (int block = 0; block < 60; ++block)
+        rig.p.processBlock (buffer, midi);
+
+    ASSERT_GE (rig.fired.size(), 3u);
+    EXPECT_EQ (rig.p.arpeggiator.heldSteps[0].offset, 200);
+    EXPECT_EQ (rig.p.arpeggiator.currentNote.offset, 0) << "the voice starts the step at once";
+}

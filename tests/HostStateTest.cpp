@@ -188,7 +188,7 @@ TEST (HostState, RestoredValuesAreFiniteAndWithinTheirLimits)
     EXPECT_TRUE (processor.fxLock.load());
     EXPECT_TRUE (processor.arpLock.load());
     EXPECT_EQ (processor.sequenceStore.getStartNote(), 127);
-    EXPECT_EQ (processor.sequenceStore.getSteps (0), (std::vector<ArpStep> { { 127, 0, 0, 0, 0 } }));
+    EXPECT_EQ (processor.sequenceStore.getSteps (0), (std::vector<ArpStep> { { 127, 1, 1, 0, 0 } }));
 }
 
 TEST (HostState, StandaloneNeitherSavesNorRestores)

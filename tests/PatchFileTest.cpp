@@ -241,10 +241,10 @@ TEST_F (PatchFileTest, SequencesReachTheArpeggiatorThroughTheStateAndUndo)
     processor.undoManager.beginNewTransaction();
     ASSERT_TRUE (processor.loadPatchFile (file));
 
-    const std::vector<ArpStep> expected { { 4, 99, 2, 5, 0 }, { 127, 127, 0, 0, 0 }, { -1, -1, -1, -1, 1 }, { -2, -2, -2, -2, 2 } };
+    const std::vector<ArpStep> expected { { 4, 99, 2, 5, 0 }, { 127, 127, 1, 0, 0 }, { -2, -2, -2, -2, 2 } };
     EXPECT_EQ (processor.sequenceStore.getSteps (0), expected);
     EXPECT_TRUE (processor.sequenceStore.getSteps (1).empty());
-    EXPECT_EQ (processor.parameters.state.getChildWithName ("SEQUENCES").getChildWithName ("arpSeq0").getNumChildren(), 4);
+    EXPECT_EQ (processor.parameters.state.getChildWithName ("SEQUENCES").getChildWithName ("arpSeq0").getNumChildren(), 3);
 
     // Undo puts the earlier sequence back into the state, and so into the arpeggiator.
     processor.undoManager.undo();

@@ -334,6 +334,8 @@ private:
     bool takingRecordedSequence = false;
     bool arpLockSent = false;
     int32_t lastSeenStartNote = ZDJuce_Arpeggiator::defaultStartNote;
+    /** The arpeggiator's start note as last seen from the message thread: only a change of it is the audio side's. */
+    int32_t lastPublishedStartNote = ZDJuce_Arpeggiator::defaultStartNote;
     /** The arpeggiator clock's running count of host samples (hostSamplePosition is its value at the block start). */
     int64_t arpClockPosition = 0;
     std::array<uint32_t, 2> sequenceLoadGeneration {};

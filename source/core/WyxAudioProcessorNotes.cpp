@@ -279,8 +279,9 @@ void WyxAudioProcessor::deliverArpReports()
 
     // The start note changes on both sides: the audio thread's changes go to the store, the
     // store's own (a restored state) go to the arpeggiator.
-    if (const auto startNote = arpeggiator.getPublishedStartNote(); startNote != lastSeenStartNote)
+    if (const auto startNote = arpeggiator.getPublishedStartNote(); startNote != lastPublishedStartNote)
     {
+        lastPublishedStartNote = startNote;
         lastSeenStartNote = startNote;
         sequenceStore.setStartNoteFromAudio (startNote);
     }

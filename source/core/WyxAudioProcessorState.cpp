@@ -194,6 +194,9 @@ bool WyxAudioProcessor::loadLegacyPatch (const juce::File& file)
 
 bool WyxAudioProcessor::savePatchFile (const juce::File& file)
 {
+    // The sequences as the arpeggiator has them now, a recording included.
+    deliverArpReports();
+
     auto patch = createEmptyPatchXml();
     auto* data = patch.getChildByName (parameterDataTag);
 
@@ -273,6 +276,7 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (standalone)
         return;
 
+    deliverArpReports();
     auto state = parameters.copyState();
     state.removeChild (state.getChildWithName (sequencesType), nullptr);
     state.appendChild (sequenceStore.copySequencesTree(), nullptr);
@@ -318,7 +322,13 @@ void WyxAudioProcessor::applySequencesFromState()
                 sequenceStore.loadSequences (index, *xml);
 
     if (sequences.hasProperty (startNoteProperty))
+    {
         sequenceStore.setStartNote (XmlInput::leadingInt (sequences[startNoteProperty].toString()));
+
+        // The arpeggiator takes the restored start note at the start of the next block.
+        lastSeenStartNote = sequenceStore.getStartNote();
+        commandFifo.push ({ Command::arpStartNote, lastSeenStartNote });
+    }
 }
 
 //==============================================================================

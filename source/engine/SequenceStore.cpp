@@ -1,5 +1,7 @@
 #include "SequenceStore.h"
 
+#include "engine/ArpSequence.h"
+
 #include "core/XmlInput.h"
 
 namespace
@@ -13,8 +15,6 @@ namespace
     constexpr int32_t maxChannel = 16;
     constexpr int32_t highestNote = 127;
 
-    ArpStep restStep() noexcept { return { -1, -1, -1, -1, ArpStep::rest }; }
-    ArpStep tieStep() noexcept { return { -2, -2, -2, -2, ArpStep::tie }; }
 } // namespace
 
 SequenceStore::SequenceStore()
@@ -38,25 +38,6 @@ juce::Identifier SequenceStore::typeForIndex (int index)
     return index == 0 ? juce::Identifier ("arpSeq0") : juce::Identifier ("arpSeq1");
 }
 
-ArpStep SequenceStore::readStep (const juce::XmlElement& element)
-{
-    const auto field = [&element] (size_t i) { return XmlInput::leadingInt (element.getStringAttribute (fieldNames[i])); };
-
-    switch (field (4))
-    {
-        case ArpStep::note:
-            return { juce::jlimit (-maxPitchOffset, maxPitchOffset, field (0)),
-                     juce::jlimit (0, maxVelocity, field (1)),
-                     juce::jlimit (0, maxChannel, field (2)),
-                     juce::jlimit (0, maxOffset, field (3)),
-                     ArpStep::note };
-        case ArpStep::tie:
-            return tieStep();
-        default:
-            return restStep();
-    }
-}
-
 juce::ValueTree SequenceStore::makeNoteTree (const ArpStep& step, int position)
 {
     juce::ValueTree note ("note" + juce::String (position));
@@ -77,8 +58,12 @@ juce::ValueTree SequenceStore::makeSequenceTree (int index, const juce::XmlEleme
         if (sequence.getNumChildren() >= maxSteps)
             break;
 
-        if (! element->isTextElement())
-            sequence.appendChild (makeNoteTree (readStep (*element), sequence.getNumChildren()), nullptr);
+        if (element->isTextElement())
+            continue;
+
+        // Steps of an unknown type are skipped; note steps are brought into range.
+        if (const auto step = ArpSequence::readStep (*element))
+            sequence.appendChild (makeNoteTree (*step, sequence.getNumChildren()), nullptr);
     }
 
     return sequence;

@@ -10,10 +10,10 @@
     steps as the elements "arpSeq1Notes" and "arpSeq2Notes".
 
     Loading reads every child element as a step, whatever its name; a missing or
-    non-numeric attribute reads 0. Steps are checked as they come in: at most 32 per
-    sequence; a rest or tie gets its fixed fields (-1 or -2); a note keeps its pitch
-    within -127..127, velocity 0..127, channel 0..16 and offset 0..maxOffset; a step
-    of any other type counts as a rest.
+    non-numeric attribute reads 0. Steps are checked as they come in (ArpSequence::readStep):
+    at most 32 per sequence; a rest or tie gets its fixed fields (-1 or -2); a note keeps its
+    pitch within -127..127, velocity 1..127, channel 1..16 and offset 0..65536; a step of any
+    other type is skipped.
 
     Message thread only, except getStartNote and setStartNoteFromAudio, which any thread
     may call: the audio thread's start note reaches the tree when it is next copied.
@@ -68,7 +68,6 @@ public:
     juce::ValueTree copySequencesTree();
 
     /** The step a note element stands for, checked as described above. */
-    static ArpStep readStep (const juce::XmlElement& element);
 
     /** The checked tree "arpSeq0" or "arpSeq1" of the steps of an element's children. */
     static juce::ValueTree makeSequenceTree (int index, const juce::XmlElement& notes);
