@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <numbers>
 #include <vector>
@@ -170,6 +171,42 @@ inline double toneAmplitude (const Signal& x, double frequency, double sampleRat
 
     const double scale = 2.0 / static_cast<double> (end - begin);
     return std::hypot (sine * scale, cosine * scale);
+}
+
+/** In-place radix-2 FFT (the size is a power of two). */
+inline void fft (std::vector<std::complex<double>>& x)
+{
+    const size_t n = x.size();
+
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+
+        j ^= bit;
+
+        if (i < j)
+            std::swap (x[i], x[j]);
+    }
+
+    for (size_t length = 2; length <= n; length <<= 1)
+    {
+        const auto step = std::polar (1.0, -2.0 * std::numbers::pi / static_cast<double> (length));
+
+        for (size_t start = 0; start < n; start += length)
+        {
+            std::complex<double> w (1.0);
+
+            for (size_t k = 0; k < length / 2; ++k, w *= step)
+            {
+                const auto a = x[start + k], b = w * x[start + k + length / 2];
+                x[start + k] = a + b;
+                x[start + k + length / 2] = a - b;
+            }
+        }
+    }
 }
 
 } // namespace vym::test

@@ -150,42 +150,6 @@ double peak (const Render& r)
     return p;
 }
 
-/** In-place radix-2 FFT (the size is a power of two). */
-void fft (std::vector<std::complex<double>>& x)
-{
-    const size_t n = x.size();
-
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-
-        j ^= bit;
-
-        if (i < j)
-            std::swap (x[i], x[j]);
-    }
-
-    for (size_t length = 2; length <= n; length <<= 1)
-    {
-        const auto step = std::polar (1.0, -2.0 * std::numbers::pi / static_cast<double> (length));
-
-        for (size_t start = 0; start < n; start += length)
-        {
-            std::complex<double> w (1.0);
-
-            for (size_t k = 0; k < length / 2; ++k, w *= step)
-            {
-                const auto a = x[start + k], b = w * x[start + k + length / 2];
-                x[start + k] = a + b;
-                x[start + k + length / 2] = a - b;
-            }
-        }
-    }
-}
-
 /** Spectral centroid in Hz of the magnitude spectrum summed over Hann-windowed frames. */
 double spectralCentroid (const Signal& x)
 {
@@ -199,7 +163,7 @@ double spectralCentroid (const Signal& x)
         for (size_t i = 0; i < frame; ++i)
             bins[i] = x[begin + i] * (0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * static_cast<double> (i) / frame));
 
-        fft (bins);
+        vym::test::fft (bins);
 
         for (size_t k = 0; k < frame / 2; ++k)
             magnitude[k] += std::abs (bins[k]);

@@ -1,6 +1,8 @@
 #include "engine/NoiseSource.h"
 #include "engine/Rand15.h"
 
+#include "AudioMeasure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,41 +15,6 @@
 namespace
 {
     constexpr int32_t ringSize = NoiseSource::ringSize;
-
-    /** In-place radix-2 FFT (size a power of two). */
-    void fft (std::vector<std::complex<double>>& data)
-    {
-        const size_t n = data.size();
-
-        for (size_t i = 1, j = 0; i < n; ++i)
-        {
-            size_t bit = n >> 1;
-            for (; (j & bit) != 0; bit >>= 1)
-                j ^= bit;
-            j ^= bit;
-
-            if (i < j)
-                std::swap (data[i], data[j]);
-        }
-
-        for (size_t length = 2; length <= n; length <<= 1)
-        {
-            const auto turn = std::polar (1.0, -2.0 * std::numbers::pi / static_cast<double> (length));
-
-            for (size_t start = 0; start < n; start += length)
-            {
-                std::complex<double> w (1.0);
-
-                for (size_t k = 0; k < length / 2; ++k, w *= turn)
-                {
-                    const auto even = data[start + k];
-                    const auto odd = data[start + k + length / 2] * w;
-                    data[start + k] = even + odd;
-                    data[start + k + length / 2] = even - odd;
-                }
-            }
-        }
-    }
 
     /** Averaged Hann-windowed power spectrum (Welch) of a signal. */
     std::vector<double> powerSpectrum (const std::vector<double>& signal, size_t segment)
@@ -63,7 +30,7 @@ namespace
                 buffer[i] = signal[start + i] * window;
             }
 
-            fft (buffer);
+            vym::test::fft (buffer);
 
             for (size_t k = 0; k < power.size(); ++k)
                 power[k] += std::norm (buffer[k]);
