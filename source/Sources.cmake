@@ -27,6 +27,8 @@ set(VYM_ENGINE_SOURCES
     engine/SimpleObject.cpp
     engine/SimpleVoice.cpp
     engine/ZDJuce_Arpeggiator.cpp
+    engine/ZDJuce_ArpeggiatorClock.cpp
+    engine/ZDJuce_ArpeggiatorRecording.cpp
     engine/ArpSequence.cpp
     engine/SequenceMidiExport.cpp
     engine/SequenceStore.cpp

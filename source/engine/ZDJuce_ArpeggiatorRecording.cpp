@@ -1,0 +1,99 @@
+// Step recording and the hand-over of sequences between the audio thread and the
+// message thread (published snapshots, loads, the start note).
+
+#include "ZDJuce_Arpeggiator.h"
+
+#include "engine/SimpleVoice.h"
+
+void ZDJuce_Arpeggiator::setStartNote (int32_t note) noexcept
+{
+    startNote = note;
+    publishedStartNote.store (note, std::memory_order_release);
+}
+
+void ZDJuce_Arpeggiator::publishSequence (int32_t i) noexcept
+{
+    const auto& sequence = sequences[static_cast<size_t> (i)];
+    SequenceSnapshot snapshot;
+
+    for (int32_t s = 0; s < sequence.size(); ++s)
+        snapshot.steps[static_cast<size_t> (s)] = sequence[s];
+
+    snapshot.count = sequence.size();
+    snapshot.present = sequencePresent[static_cast<size_t> (i)];
+    snapshot.generation = loadedGeneration[static_cast<size_t> (i)];
+    snapshots[static_cast<size_t> (i)].publish (snapshot);
+}
+
+bool ZDJuce_Arpeggiator::takeSequenceSnapshot (int32_t i, SequenceSnapshot& out) noexcept
+{
+    return snapshots[static_cast<size_t> (i & 1)].take (out);
+}
+
+void ZDJuce_Arpeggiator::reportRecorded (int32_t sequence, int32_t result) noexcept
+{
+    if (result == 0)
+        return;
+
+    publishSequence (sequence);
+    report (sequence, result);
+
+    if (result == -1 && sequenceEndCallback)
+        sequenceEndCallback (sequence, 0, true, true);
+}
+
+void ZDJuce_Arpeggiator::setStepRecord (int32_t sequence, bool on) noexcept
+{
+    recordSequence = sequence & 1;
+    recording = on;
+    auto& recorded = sequences[static_cast<size_t> (recordSequence)];
+    stepIndex = 0;
+
+    if (on)
+    {
+        active = true;
+
+        if (voice != nullptr)
+            voice->arpeggiatorActive = false;
+
+        recorded.setRecording (true);
+        sequencePresent[static_cast<size_t> (recordSequence)] = true;
+        publishSequence (recordSequence);
+        return;
+    }
+
+    active = state != off;
+
+    if (voice != nullptr)
+        voice->arpeggiatorActive = state != off;
+
+    recorded.setRecording (false);
+    publishSequence (recordSequence);
+
+    if (mode == sequence1 + recordSequence)
+        updateMode (static_cast<float> (mode));
+}
+
+void ZDJuce_Arpeggiator::recordRest() noexcept
+{
+    if (recording)
+        reportRecorded (recordSequence, sequences[static_cast<size_t> (recordSequence)].addStep (ArpSequence::restStep()));
+}
+
+void ZDJuce_Arpeggiator::recordTie() noexcept
+{
+    auto& sequence = sequences[static_cast<size_t> (recordSequence)];
+
+    if (recording && sequence.lastStepIsNoteOrTie())
+        reportRecorded (recordSequence, sequence.addStep (ArpSequence::tieStep()));
+}
+
+void ZDJuce_Arpeggiator::loadSequence (int32_t index, const SequenceSnapshot& loaded) noexcept
+{
+    const auto i = static_cast<size_t> (index & 1);
+    sequences[i].setSteps (loaded.steps.data(), loaded.count);
+    sequencePresent[i] = true;
+    loadedGeneration[i] = loaded.generation;
+    publishSequence (index & 1);
+    updateMode (static_cast<float> (sequence1 + (index & 1)));
+}
