@@ -182,8 +182,6 @@ public:
     /** The step display of a sequence, while the editor is open. */
     void setSequencePosition (int sequence, int step);
 
-    /** Note lengths of the synced delay rates, in quarter notes. */
-    static float delaySyncFactor (int index) noexcept;
 
     //==============================================================================
     // Host, editor and MIDI state.

@@ -10,17 +10,7 @@
 
 namespace
 {
-    constexpr std::array<float, 14> delaySyncFactors { 0.125f, 0.16666667f, 0.25f, 0.375f, 0.33333334f, 0.5f, 0.75f,
-                                                       0.6666667f, 1.0f, 1.5f, 1.3333334f, 2.0f, 3.0f, 4.0f };
     constexpr float maxDelaySamples = 1.0e7f;
-}
-
-float WyxAudioProcessor::delaySyncFactor (int index) noexcept
-{
-    if (index < 0 || index >= static_cast<int> (delaySyncFactors.size()))
-        return 0.0f;
-
-    return delaySyncFactors[static_cast<size_t> (index)];
 }
 
 SimpleParam* WyxAudioProcessor::addGlobal (const char* name, float defaultValue, float minimum, float maximum,
@@ -258,11 +248,7 @@ void WyxAudioProcessor::applyDelaySyncTime (bool left)
 float WyxAudioProcessor::getSyncedDelaySamples (float rateIndex) const
 {
     // Only a tempo above 0 gives a length; the result is bounded before any use as an integer.
-    if (! (hostBpm > 0.0) || ! std::isfinite (hostBpm))
-        return 0.0f;
-
-    const auto beat = static_cast<float> (SimpleObject::sampleRate / (hostBpm / 60.0));
-    const float samples = beat * delaySyncFactor (static_cast<int> (rateIndex));
+    const float samples = ModulatedDelayLine::syncedDelayLength (std::trunc (rateIndex), hostBpm, SimpleObject::sampleRate);
     return std::isfinite (samples) ? juce::jlimit (0.0f, maxDelaySamples, samples) : 0.0f;
 }
 

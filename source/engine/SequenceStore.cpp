@@ -2,19 +2,12 @@
 
 #include "engine/ArpSequence.h"
 
-#include "core/XmlInput.h"
-
 namespace
 {
     const juce::Identifier sequencesType { "SEQUENCES" };
     const juce::Identifier startNoteProperty { "startNote" };
-    constexpr std::array<const char*, 5> fieldNames { "pitch", "velocity", "channel", "offset", "type" };
 
-    constexpr int32_t maxPitchOffset = 127;
-    constexpr int32_t maxVelocity = 127;
-    constexpr int32_t maxChannel = 16;
     constexpr int32_t highestNote = 127;
-
 } // namespace
 
 SequenceStore::SequenceStore()
@@ -38,35 +31,12 @@ juce::Identifier SequenceStore::typeForIndex (int index)
     return index == 0 ? juce::Identifier ("arpSeq0") : juce::Identifier ("arpSeq1");
 }
 
-juce::ValueTree SequenceStore::makeNoteTree (const ArpStep& step, int position)
-{
-    juce::ValueTree note ("note" + juce::String (position));
-    const std::array<int32_t, 5> values { step.pitch, step.velocity, step.channel, step.offset, step.type };
-
-    for (size_t i = 0; i < values.size(); ++i)
-        note.setProperty (fieldNames[i], values[i], nullptr);
-
-    return note;
-}
-
 juce::ValueTree SequenceStore::makeSequenceTree (int index, const juce::XmlElement& notes)
 {
-    juce::ValueTree sequence (typeForIndex (index));
-
-    for (auto* element : notes.getChildIterator())
-    {
-        if (sequence.getNumChildren() >= maxSteps)
-            break;
-
-        if (element->isTextElement())
-            continue;
-
-        // Steps of an unknown type are skipped; note steps are brought into range.
-        if (const auto step = ArpSequence::readStep (*element))
-            sequence.appendChild (makeNoteTree (*step, sequence.getNumChildren()), nullptr);
-    }
-
-    return sequence;
+    // The sequence's own reader checks every step and keeps at most maxSteps.
+    ArpSequence sequence (index);
+    sequence.loadFromXml (notes);
+    return sequence.toValueTree();
 }
 
 void SequenceStore::loadSequences (int index, const juce::XmlElement& notes)
@@ -90,20 +60,10 @@ void SequenceStore::loadSequences (int index, const juce::XmlElement& notes)
 
 std::unique_ptr<juce::XmlElement> SequenceStore::toXml (int index) const
 {
-    auto element = std::make_unique<juce::XmlElement> (index == 0 ? "arpSeq1Notes" : "arpSeq2Notes");
-
-    int position = 0;
-
-    for (const auto& step : getSteps (index))
-    {
-        auto* note = element->createNewChildElement ("note" + juce::String (position++));
-        const std::array<int32_t, 5> values { step.pitch, step.velocity, step.channel, step.offset, step.type };
-
-        for (size_t i = 0; i < values.size(); ++i)
-            note->setAttribute (fieldNames[i], values[i]);
-    }
-
-    return element;
+    const auto list = getSteps (index);
+    ArpSequence sequence (index);
+    sequence.setSteps (list.data(), static_cast<int32_t> (list.size()));
+    return sequence.toXml();
 }
 
 std::vector<ArpStep> SequenceStore::getSteps (int index) const

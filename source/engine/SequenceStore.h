@@ -67,8 +67,6 @@ public:
     /** A copy of the live tree as it stands now, with the latest start note. */
     juce::ValueTree copySequencesTree();
 
-    /** The step a note element stands for, checked as described above. */
-
     /** The checked tree "arpSeq0" or "arpSeq1" of the steps of an element's children. */
     static juce::ValueTree makeSequenceTree (int index, const juce::XmlElement& notes);
 
@@ -76,7 +74,6 @@ public:
     std::function<void (int)> onSequenceLoaded;
 
 private:
-    static juce::ValueTree makeNoteTree (const ArpStep& step, int position);
     void syncStartNote();
 
     juce::ValueTree sequencesTree;
