@@ -14,6 +14,7 @@ set(VYM_CORE_SOURCES
     core/WyxAudioProcessorGlobals.cpp
     core/WyxAudioProcessorNotes.cpp
     core/WyxAudioProcessorState.cpp
+    core/WyxAudioProcessorMidiLearn.cpp
     core/DataFolders.cpp
     core/GuiSettings.cpp
     core/HostState.cpp

@@ -16,6 +16,7 @@
     dispatches the block's MIDI and then renders sample by sample.
 */
 
+#include "core/MidiLearnControl.h"
 #include "core/SimpleParam.h"
 #include "core/SlotFifo.h"
 #include "engine/LowCutFilter.h"
@@ -182,6 +183,29 @@ public:
     /** The step display of a sequence, while the editor is open. */
     void setSequencePosition (int sequence, int step);
 
+
+    //==============================================================================
+    // MIDI learn and the controller map (message thread unless said otherwise).
+
+    /** Switches learn mode on or off (the editor's CC button and its keyboard command). */
+    void setMidiLearnMode (bool on);
+    /** Makes a touched control the learn target: clears the mark of the previous target
+        (when it is another control), then stores the parameter and the control. */
+    void setMidiLearnTarget (juce::RangedAudioParameter* parameter, MidiLearnControl* control);
+    /** Removes the controller binding of a parameter (a learn-mode double-click), if it has one. */
+    void clearMidiMapping (juce::RangedAudioParameter* parameter);
+    /** Removes every controller binding (after the editor's confirmation). */
+    void clearAllMidiMappings();
+    /** An opening editor hands over its learnable controls; "cc.xml" is read again and applied. */
+    void setLearnableControls (const juce::Array<MidiLearnControl*>& controls);
+    /** A closing editor: every control pointer is dropped and learn mode is switched off. */
+    void releaseLearnableControls();
+    MidiLearnControl* getLearnTargetControl() const noexcept { return learnTargetControl.load(); }
+    juce::RangedAudioParameter* getLearnTargetParameter() const noexcept { return learnTargetParameter.load(); }
+
+    std::atomic<bool> midiLearnActive { false };
+    std::atomic<juce::RangedAudioParameter*> learnTargetParameter { nullptr };
+    std::atomic<MidiLearnControl*> learnTargetControl { nullptr };
 
     //==============================================================================
     // Host, editor and MIDI state.
