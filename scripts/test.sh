@@ -10,6 +10,11 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
+# Paths inside the tree are hashed relative to it, so a fresh clone anywhere reuses the
+# compiler cache of earlier builds.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+
 "$root/scripts/install-deps.sh"
 
 # Tests of the editor need a display: without one, run them on a virtual X server.
