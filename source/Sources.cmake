@@ -50,6 +50,8 @@ set(VYM_ENGINE_SOURCES
 )
 
 set(VYM_GUI_SOURCES
+    gui/components/ActionMessages.cpp
+    gui/components/ZDJuce_View.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
 )
 
