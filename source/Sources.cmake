@@ -51,8 +51,10 @@ set(VYM_ENGINE_SOURCES
 
 set(VYM_GUI_SOURCES
     gui/components/ActionMessages.cpp
+    gui/components/AsyncAudioParameterListener.cpp
     gui/components/EmbeddedPictures.cpp
     gui/components/EmbeddedTypefaces.cpp
+    gui/components/GUIAttachment.cpp
     gui/components/PanelImageSet.cpp
     gui/components/ZDJuce_View.cpp
     gui/components/ZDJuce_VYM_HelperFunctions.cpp
