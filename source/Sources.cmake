@@ -56,6 +56,7 @@ set(VYM_GUI_SOURCES
     gui/components/EmbeddedTypefaces.cpp
     gui/components/GUIAttachment.cpp
     gui/components/PanelImageSet.cpp
+    gui/components/ZDJuce_TextDisplay.cpp
     gui/components/ZDJuce_View.cpp
     gui/components/ZDJuce_VYM_HelperFunctions.cpp
     gui/components/ZDJuce_WYX_DefaultLookAndFeel.cpp
