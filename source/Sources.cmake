@@ -50,6 +50,18 @@ set(VYM_ENGINE_SOURCES
 )
 
 set(VYM_GUI_SOURCES
+    gui/components/ActionMessages.cpp
+    gui/components/AsyncAudioParameterListener.cpp
+    gui/components/EmbeddedPictures.cpp
+    gui/components/EmbeddedTypefaces.cpp
+    gui/components/GUIAttachment.cpp
+    gui/components/PanelImageSet.cpp
+    gui/components/ZDJuce_TextDisplay.cpp
+    gui/components/ZDJuce_View.cpp
+    gui/components/ZDJuce_VYM_HelperFunctions.cpp
+    gui/components/ZDJuce_WYX_DefaultLookAndFeel.cpp
+    gui/components/ZDJuce_WYX_FileBrowserLF.cpp
+    gui/components/ZDJuce_WYX_PatchBrowserLF.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
 )
 

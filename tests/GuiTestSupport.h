@@ -1,0 +1,66 @@
+#pragma once
+
+/*
+    Helpers of the editor tests: pumping the message loop (action messages, asynchronous updates
+    and repaints arrive only while it runs), collecting action messages, synthetic mouse events
+    and writing snapshots to the build folder.
+*/
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace vym::test
+{
+
+/** Runs the message loop for the given time. */
+inline void pumpMessages (int milliseconds = 20)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Runs the message loop until done() holds or the time is up; returns done(). */
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMilliseconds = 2000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        pumpMessages (5);
+
+    return done();
+}
+
+/** Keeps every action message it receives, in order of delivery. */
+struct MessageRecorder : juce::ActionListener
+{
+    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+    juce::StringArray messages;
+};
+
+/** A mouse event on a component, at its centre, with the given click count. */
+inline juce::MouseEvent makeMouseEvent (juce::Component& component, int clicks = 1)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, {},
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, centre, now, clicks, false);
+}
+
+/** The folder in the build tree where the snapshot test writes its pictures. */
+inline juce::File getSnapshotFolder()
+{
+    const juce::File folder (VYM_SNAPSHOT_DIR);
+    folder.createDirectory();
+    return folder;
+}
+
+inline bool writePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = getSnapshotFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+} // namespace vym::test
