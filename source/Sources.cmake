@@ -52,6 +52,12 @@ set(VYM_ENGINE_SOURCES
 set(VYM_GUI_SOURCES
     gui/components/ActionMessages.cpp
     gui/components/ZDJuce_View.cpp
+    gui/components/ZDJuce_Knob.cpp
+    gui/components/ZDJuce_WYX_SmallKnob.cpp
+    gui/components/ZDJuce_WYX_LargeKnob.cpp
+    gui/components/ZDJuce_Slider.cpp
+    gui/components/ZDJuce_Switch.cpp
+    gui/components/ZDJuce_WYX_Switch.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
 )
 

@@ -1,0 +1,111 @@
+#pragma once
+
+/*
+    What the knob and switch tests share: mouse events at a point with modifiers, and a host
+    parameter bound to a control the way the editor binds it, which records the gestures and
+    value changes the host sees, in order.
+*/
+
+#include "GuiTestSupport.h"
+#include "ParameterHostProcessor.h"
+#include "gui/components/ZDJuce_View.h"
+
+#include <memory>
+
+namespace juce
+{
+/** Readable failure output for lists of messages and events. */
+inline void PrintTo (const StringArray& strings, std::ostream* os)
+{
+    *os << "[" << strings.joinIntoString ("|").toStdString() << "]";
+}
+} // namespace juce
+
+namespace vym::test
+{
+
+/** A mouse event on component at point, with the given modifiers (buttons included). */
+inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> point,
+                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), point, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, point, now, 1, false);
+}
+
+inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys withShift { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
+inline const juce::ModifierKeys withCtrl { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
+inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
+/** One float parameter of the given range on a processor of its own, bound to a control: the
+    control's messages set the parameter as part of a gesture, parameter changes move the
+    control, and the control begins and ends gestures through the framework attachment. */
+class BoundParameter : private juce::AudioProcessorParameter::Listener,
+                       private juce::ActionListener
+{
+public:
+    BoundParameter (ZDJuce_View& controlToBind, float start, float end, float initial)
+        : control (controlToBind),
+          processor (makeLayout (start, end, initial)),
+          parameter (*processor.state.getParameter ("amount")),
+          attachment (parameter, [this] (float v) { control.setNormalisedValue (parameter.convertTo0to1 (v)); }, nullptr)
+    {
+        control.minValue = start;
+        control.maxValue = end;
+        control.setNormalisedValue (parameter.getValue());
+        control.attachment = &attachment;
+        control.addActionListener (this);
+        parameter.addListener (this);
+    }
+
+    ~BoundParameter() override
+    {
+        parameter.removeListener (this);
+        control.removeActionListener (this);
+        control.attachment = nullptr;
+    }
+
+    float hostValue() const { return parameter.convertFrom0to1 (parameter.getValue()); }
+
+    /** What the host saw, in order: "begin", "end" and "value". */
+    juce::StringArray events;
+    /** The messages the control sent, in order of delivery. */
+    juce::StringArray messages;
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (float start, float end, float initial)
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount",
+                                                                 juce::NormalisableRange<float> (start, end), initial));
+        return layout;
+    }
+
+    void parameterValueChanged (int, float) override { events.add ("value"); }
+    void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
+
+    void actionListenerCallback (const juce::String& message) override
+    {
+        messages.add (message);
+        attachment.setValueAsPartOfGesture (control.getParameterValue());
+    }
+
+    ZDJuce_View& control;
+    ParameterHostProcessor processor;
+    juce::RangedAudioParameter& parameter;
+    juce::ParameterAttachment attachment;
+};
+
+/** Paints a component onto the panel colour, at its own size. */
+inline juce::Image renderOnPanel (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    g.fillAll (ZDJuce_View::defaultBackgroundColour());
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+} // namespace vym::test
