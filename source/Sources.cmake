@@ -51,7 +51,17 @@ set(VYM_ENGINE_SOURCES
 
 set(VYM_GUI_SOURCES
     gui/components/ActionMessages.cpp
+    gui/components/AsyncAudioParameterListener.cpp
+    gui/components/EmbeddedPictures.cpp
+    gui/components/EmbeddedTypefaces.cpp
+    gui/components/GUIAttachment.cpp
+    gui/components/PanelImageSet.cpp
+    gui/components/ZDJuce_TextDisplay.cpp
     gui/components/ZDJuce_View.cpp
+    gui/components/ZDJuce_VYM_HelperFunctions.cpp
+    gui/components/ZDJuce_WYX_DefaultLookAndFeel.cpp
+    gui/components/ZDJuce_WYX_FileBrowserLF.cpp
+    gui/components/ZDJuce_WYX_PatchBrowserLF.cpp
     gui/components/ZDJuce_Knob.cpp
     gui/components/ZDJuce_WYX_SmallKnob.cpp
     gui/components/ZDJuce_WYX_LargeKnob.cpp

@@ -1,13 +1,14 @@
 #pragma once
 
 /*
-    What the knob and switch tests share: mouse events at a point with modifiers, and a host
-    parameter bound to a control the way the editor binds it, which records the gestures and
-    value changes the host sees, in order.
+    What the knob and switch tests share: mouse events at a point with modifiers, a host
+    parameter bound to a control the way the panels bind it, which records the gestures and
+    value changes the host sees, in order, and painting a control onto the panel colour.
 */
 
 #include "GuiTestSupport.h"
 #include "ParameterHostProcessor.h"
+#include "gui/components/GUIAttachment.h"
 #include "gui/components/ZDJuce_View.h"
 
 #include <memory>
@@ -39,40 +40,32 @@ inline const juce::ModifierKeys withShift { juce::ModifierKeys::leftButtonModifi
 inline const juce::ModifierKeys withCtrl { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
 inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
 
-/** One float parameter of the given range on a processor of its own, bound to a control: the
-    control's messages set the parameter as part of a gesture, parameter changes move the
-    control, and the control begins and ends gestures through the framework attachment. */
-class BoundParameter : private juce::AudioProcessorParameter::Listener,
-                       private juce::ActionListener
+/** One float parameter of the given range on a processor of its own, bound to a control by a
+    GUIAttachment as the panels bind it. Records what the host sees and what the control sends. */
+class BoundParameter : private juce::AudioProcessorParameter::Listener
 {
 public:
     BoundParameter (ZDJuce_View& controlToBind, float start, float end, float initial)
         : control (controlToBind),
           processor (makeLayout (start, end, initial)),
           parameter (*processor.state.getParameter ("amount")),
-          attachment (parameter, [this] (float v) { control.setNormalisedValue (parameter.convertTo0to1 (v)); }, nullptr)
+          binding (parameter, control, nullptr, nullptr)
     {
-        control.minValue = start;
-        control.maxValue = end;
-        control.setNormalisedValue (parameter.getValue());
-        control.attachment = &attachment;
-        control.addActionListener (this);
+        control.addActionListener (&recorder);
         parameter.addListener (this);
     }
 
     ~BoundParameter() override
     {
         parameter.removeListener (this);
-        control.removeActionListener (this);
-        control.attachment = nullptr;
+        control.removeActionListener (&recorder);
     }
 
     float hostValue() const { return parameter.convertFrom0to1 (parameter.getValue()); }
+    const juce::StringArray& messages() const { return recorder.messages; }
 
     /** What the host saw, in order: "begin", "end" and "value". */
     juce::StringArray events;
-    /** The messages the control sent, in order of delivery. */
-    juce::StringArray messages;
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (float start, float end, float initial)
@@ -86,16 +79,11 @@ private:
     void parameterValueChanged (int, float) override { events.add ("value"); }
     void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
 
-    void actionListenerCallback (const juce::String& message) override
-    {
-        messages.add (message);
-        attachment.setValueAsPartOfGesture (control.getParameterValue());
-    }
-
     ZDJuce_View& control;
     ParameterHostProcessor processor;
     juce::RangedAudioParameter& parameter;
-    juce::ParameterAttachment attachment;
+    MessageRecorder recorder;
+    GUIAttachment binding;
 };
 
 /** Paints a component onto the panel colour, at its own size. */

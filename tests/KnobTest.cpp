@@ -131,7 +131,7 @@ TEST (Knob, GestureAroundADragAndTheHostFollows)
     pumpMessages();
 
     EXPECT_EQ (bound.events, juce::StringArray ({ "begin", "value", "value", "end" }));
-    EXPECT_EQ (bound.messages, juce::StringArray ({ "", "" }));
+    EXPECT_EQ (bound.messages(), juce::StringArray ({ "", "" }));
     EXPECT_NEAR (bound.hostValue(), 0.45f, 1e-5f);
 }
 
@@ -168,7 +168,7 @@ TEST (Knob, LearnModeAndLockKeepValueAndHost)
 
         EXPECT_FLOAT_EQ (knob.value, 0.5f) << "learn " << c.learn << ", locked " << c.locked;
         EXPECT_TRUE (bound.events.isEmpty()) << bound.events.joinIntoString (" ");
-        EXPECT_EQ (bound.messages, c.messages);
+        EXPECT_EQ (bound.messages(), c.messages);
         EXPECT_EQ (knob.learnTarget, c.marked);
     }
 }

@@ -119,7 +119,7 @@ TEST (Switch, ChoiceReachesTheHostAfterTheGesture)
     pumpMessages();
 
     EXPECT_EQ (bound.events, juce::StringArray ({ "begin", "end", "value" }));
-    EXPECT_EQ (bound.messages, juce::StringArray ({ "cg,1,-1" }));
+    EXPECT_EQ (bound.messages(), juce::StringArray ({ "cg,1,-1" }));
     EXPECT_FLOAT_EQ (bound.hostValue(), 1.0f);
 }
 
@@ -151,7 +151,7 @@ TEST (Switch, LearnModeAndLock)
 
         EXPECT_FLOAT_EQ (s.value, 0.0f) << "learn " << c.learn << ", locked " << c.locked;
         EXPECT_TRUE (bound.events.isEmpty());
-        EXPECT_EQ (bound.messages, c.messages);
+        EXPECT_EQ (bound.messages(), c.messages);
     }
 }
 
