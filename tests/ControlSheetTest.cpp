@@ -1,4 +1,5 @@
 #include "ControlTestRig.h"
+#include "gui/components/EmbeddedTypefaces.h"
 #include "gui/components/ZDJuce_WYX_LargeKnob.h"
 #include "gui/components/ZDJuce_WYX_SmallKnob.h"
 #include "gui/components/ZDJuce_WYX_Switch.h"
@@ -18,6 +19,9 @@ public:
         small.setValue (0.3f);
         arrows.setValue (0.5f);
         arrows.showTurnArrows();
+        smallArcs.setValue (0.4f);
+        smallArcs.setLinkedArcValue (0.35f);
+        smallArcs.setSecondaryArcValue (-0.2f);
         large.setValue (0.35f);
         large.setLinkedArcValue (0.3f);
         large.setSecondaryArcValue (0.12f);
@@ -51,6 +55,7 @@ public:
 
         place (small, "SMALL", 14 * unit, 14 * unit);
         place (arrows, "ARROWS", 14 * unit, 14 * unit);
+        place (smallArcs, "ARCS", 14 * unit, 14 * unit);
         place (large, "LARGE", largeSize(), largeSize());
         place (largeOpposite, "ARCS +/-", largeSize(), largeSize());
         place (twoVertical, "2 POS", 4 * unit, 10 * unit);
@@ -68,7 +73,7 @@ public:
         g.setColour (ZDJuce_View::defaultBackgroundColour());
         g.fillRect (getLocalBounds()); // the clip may reach beyond the strip
         g.setColour (juce::Colour (0xff2f2d2e));
-        g.setFont (juce::Font (2.4f * static_cast<float> (unit), juce::Font::bold));
+        g.setFont (getPanelTypeface().withHeight (2.6f * static_cast<float> (unit)).boldened());
         const auto captionY = rowTop() + largeSize() + unit;
         for (const auto& [text, centreX] : captions)
             g.drawText (text, centreX - 10 * unit, captionY, 20 * unit, 3 * unit, juce::Justification::centredTop);
@@ -79,7 +84,7 @@ private:
     int largeSize() const { return 20 * unit; }
 
     int unit;
-    ZDJuce_WYX_SmallKnob small, arrows, learning;
+    ZDJuce_WYX_SmallKnob small, arrows, smallArcs, learning;
     ZDJuce_WYX_LargeKnob large, largeOpposite, learningLarge;
     ZDJuce_WYX_Switch twoVertical, threeVertical, twoHorizontal, threeHorizontal, learningSwitch;
     std::vector<std::pair<juce::String, int>> captions;
