@@ -20,6 +20,15 @@ namespace
     constexpr float notchHalfWidth = 0.3f;
     constexpr float notchHalfDepth = 0.5f;
 
+    constexpr juce::uint32 notchGrey = 0xffd3d3d3;
+    constexpr juce::uint32 sheenGrey = 0xff808080;
+    constexpr float sheenAlpha = 0.3f;
+    constexpr double ringStrokeFraction = 0.02;
+    constexpr double notchGradientBottom = 0.65;
+    constexpr double capFraction = 0.38;
+    constexpr double sheenStepFraction = 0.01;
+    constexpr double capStepFraction = 0.005;
+
     constexpr float degreesOfTravel = 270.0f;
     constexpr float degreesAtZero = 45.0f;
 
@@ -170,6 +179,44 @@ void ZDJuce_Knob::buildNotchPath (juce::Path& path, float notchFactor) const
     path.closeSubPath();
     path.applyTransform (juce::AffineTransform::rotation (juce::degreesToRadians (degreesOfTravel * position + degreesAtZero),
                                                           centre.x, centre.y));
+}
+
+juce::Path ZDJuce_Knob::circle (juce::Point<float> centre, float radius)
+{
+    juce::Path p;
+    p.addEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre));
+    return p;
+}
+
+void ZDJuce_Knob::paintNotchRing (juce::Graphics& g, juce::Path& path, float notchFactor, float brightnessTop,
+                                  float brightnessBottom) const
+{
+    buildNotchPath (path, notchFactor);
+    const juce::Colour light (notchGrey);
+    const auto x = static_cast<float> (getWidth()) / 2.0f;
+    g.setGradientFill (juce::ColourGradient (light.withBrightness (brightnessTop), x, 0.0f, light.withBrightness (brightnessBottom),
+                                             x, fractionOf (notchGradientBottom, getHeight()), false));
+    g.strokePath (path, juce::PathStrokeType (fractionOf (ringStrokeFraction, getWidth())));
+}
+
+void ZDJuce_Knob::paintCapRings (juce::Graphics& g, juce::Point<float> centre, juce::Colour cap,
+                                 juce::Point<float> gradientStart)
+{
+    const auto w = getWidth();
+    auto radius = fractionOf (capFraction, w) - rimWidth - pointerLength;
+
+    g.setColour (cap);
+    g.fillPath (circle (centre, radius));
+
+    radius -= fractionOf (sheenStepFraction, w);
+    g.setColour (juce::Colour (sheenGrey).withAlpha (sheenAlpha));
+    g.fillPath (circle (centre, radius));
+
+    radius -= fractionOf (capStepFraction, w);
+    g.setGradientFill (juce::ColourGradient (cap, gradientStart, juce::Colours::black,
+                                             { centre.x, static_cast<float> (getHeight()) }, false));
+    g.fillPath (circle (centre, radius));
+    capRadius = radius;
 }
 
 void ZDJuce_Knob::paintValueArcs (juce::Graphics& g, juce::Path& linkedArc, juce::Path& secondaryArc,

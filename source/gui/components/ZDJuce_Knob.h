@@ -84,6 +84,17 @@ protected:
     /** Twelve scalloped notches around the centre, turned with the value; notchFactor sets their
         size against the knob's width. */
     void buildNotchPath (juce::Path& path, float notchFactor) const;
+    /** The notch ring stroked 0.02 x width wide in light grey, lit from above: brightness
+        brightnessTop at the top edge falling to brightnessBottom at 0.65 x height. */
+    void paintNotchRing (juce::Graphics& g, juce::Path& path, float notchFactor, float brightnessTop,
+                         float brightnessBottom) const;
+    /** The cap: three concentric discs (the cap colour, a faint grey sheen, then the cap colour
+        darkening to black at the bottom from gradientStart); capRadius keeps the innermost. */
+    void paintCapRings (juce::Graphics& g, juce::Point<float> centre, juce::Colour cap, juce::Point<float> gradientStart);
+
+    static float fractionOf (double fraction, int size) noexcept { return static_cast<float> (fraction * size); }
+    static juce::Path circle (juce::Point<float> centre, float radius);
+
     /** Strokes the linked and secondary arcs (those visible and, with skipZeroOffsets, those with
         an offset), building them into the two given paths. */
     void paintValueArcs (juce::Graphics& g, juce::Path& linkedArc, juce::Path& secondaryArc,

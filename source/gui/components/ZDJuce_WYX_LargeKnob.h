@@ -28,15 +28,12 @@ public:
 
 private:
     void paintBody (juce::Graphics& g) const;
-    void paintNotches (juce::Graphics& g);
-    void paintCap (juce::Graphics& g) const;
     void paintPointer (juce::Graphics& g) const;
 
     float pointerAngleDegrees = 0.0f;
     float pointerRadius = 0.0f;
     float innerDiscRadius = 0.0f;
-    float capRingRadii[3] {};
-    juce::Point<float> bodyLight, bodyDark, notchLight, notchDark, capLight, capDark;
+    juce::Point<float> bodyLight, bodyDark, capLight;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_WYX_LargeKnob)
 };

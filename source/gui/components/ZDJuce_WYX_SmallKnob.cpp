@@ -8,8 +8,6 @@ namespace
 {
     constexpr juce::uint32 shadowColour = 0x90000000;
     constexpr juce::uint32 pointerFill = 0xff555555;
-    constexpr juce::uint32 notchColour = 0xffd3d3d3;
-    constexpr juce::uint32 capSheenColour = 0xff808080;
 
     constexpr double rimFraction = 0.05;
     constexpr double pointerFraction = 0.14;
@@ -23,11 +21,7 @@ namespace
     constexpr float pointerHalfAngleDegrees = 14.0f;
     constexpr float pointerFillAlpha = 0.5f;
 
-    constexpr double sheenStepFraction = 0.01;
-    constexpr double capStepFraction = 0.005;
-    constexpr float sheenAlpha = 0.3f;
     constexpr double capGradientTop = 0.2;
-    constexpr double notchGradientBottom = 0.65;
     constexpr float notchBrightnessTop = 0.95f;
     constexpr float notchBrightnessBottom = 0.25f;
 
@@ -35,15 +29,6 @@ namespace
     constexpr double arrowLineFraction = 0.01;
     constexpr double arrowHeadWidthFraction = 0.05;
     constexpr double arrowHeadLengthFraction = 0.1;
-
-    float fraction (double f, int size) noexcept { return static_cast<float> (f * size); }
-
-    juce::Path circle (juce::Point<float> centre, float radius)
-    {
-        juce::Path p;
-        p.addEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre));
-        return p;
-    }
 }
 
 ZDJuce_WYX_SmallKnob::ZDJuce_WYX_SmallKnob()
@@ -83,8 +68,8 @@ void ZDJuce_WYX_SmallKnob::paint (juce::Graphics& g)
 {
     const auto w = getWidth();
     tickInset = 0;
-    rimWidth = fraction (rimFraction, w);
-    pointerLength = fraction (pointerFraction, w);
+    rimWidth = fractionOf (rimFraction, w);
+    pointerLength = fractionOf (pointerFraction, w);
     arcInset = static_cast<int> (arcInsetFraction * w);
     arcWidth = static_cast<int> (arcWidthFraction * w);
     pointerHalfAngle = pointerHalfAngleDegrees;
@@ -95,8 +80,8 @@ void ZDJuce_WYX_SmallKnob::paint (juce::Graphics& g)
     const juce::Point<float> centre (static_cast<float> (w) / 2.0f, static_cast<float> (getHeight()) / 2.0f);
     paintBody (g, centre);
     paintPointer (g, centre);
-    paintNotches (g, centre);
-    paintCap (g, centre);
+    paintNotchRing (g, notchPath, notchFactor, notchBrightnessTop, notchBrightnessBottom);
+    paintCapRings (g, centre, capColour, { centre.x, fractionOf (capGradientTop, getHeight()) });
     paintValueArcs (g, linkedArcPath, secondaryArcPath, false);
 
     if (turnArrowsVisible)
@@ -108,7 +93,7 @@ void ZDJuce_WYX_SmallKnob::paint (juce::Graphics& g)
 
 void ZDJuce_WYX_SmallKnob::paintBody (juce::Graphics& g, juce::Point<float> centre) const
 {
-    const auto body = circle (centre, fraction (bodyFraction, getWidth()) - static_cast<float> (tickInset) - pointerLength);
+    const auto body = circle (centre, fractionOf (bodyFraction, getWidth()) - static_cast<float> (tickInset) - pointerLength);
 
     if (shadowRadius > 0)
         juce::DropShadow (juce::Colour (shadowColour), static_cast<int> (bodyShadowFraction * getHeight()), { 0, 2 })
@@ -122,7 +107,7 @@ void ZDJuce_WYX_SmallKnob::paintPointer (juce::Graphics& g, juce::Point<float> c
 {
     const auto v = pointerAngle (position);
     const auto halfAngle = juce::degreesToRadians (pointerHalfAngle);
-    const auto base = fraction (pointerBaseFraction, getWidth()) - static_cast<float> (tickInset) - rimWidth - pointerLength;
+    const auto base = fractionOf (pointerBaseFraction, getWidth()) - static_cast<float> (tickInset) - rimWidth - pointerLength;
 
     juce::Path pointer;
     pointer.addTriangle (pointAt (centre, base, v + halfAngle), pointAt (centre, base + pointerLength, v),
@@ -140,47 +125,17 @@ void ZDJuce_WYX_SmallKnob::paintPointer (juce::Graphics& g, juce::Point<float> c
     g.fillPath (pointer);
 
     g.setColour (capColour);
-    g.strokePath (pointer, juce::PathStrokeType (fraction (strokeFraction, getWidth())));
-}
-
-void ZDJuce_WYX_SmallKnob::paintNotches (juce::Graphics& g, juce::Point<float> centre)
-{
-    buildNotchPath (notchPath, notchFactor);
-    const juce::Colour light (notchColour);
-    g.setGradientFill (juce::ColourGradient (light.withBrightness (notchBrightnessTop), centre.x, 0.0f,
-                                             light.withBrightness (notchBrightnessBottom), centre.x,
-                                             fraction (notchGradientBottom, getHeight()), false));
-    g.strokePath (notchPath, juce::PathStrokeType (fraction (strokeFraction, getWidth())));
-}
-
-void ZDJuce_WYX_SmallKnob::paintCap (juce::Graphics& g, juce::Point<float> centre)
-{
-    const auto w = getWidth();
-    const auto h = getHeight();
-    auto radius = fraction (bodyFraction, w) - rimWidth - pointerLength;
-
-    g.setColour (capColour);
-    g.fillPath (circle (centre, radius));
-
-    radius -= fraction (sheenStepFraction, w);
-    g.setColour (juce::Colour (capSheenColour).withAlpha (sheenAlpha));
-    g.fillPath (circle (centre, radius));
-
-    radius -= fraction (capStepFraction, w);
-    g.setGradientFill (juce::ColourGradient (capColour, centre.x, fraction (capGradientTop, h),
-                                             juce::Colours::black, centre.x, static_cast<float> (h), false));
-    g.fillPath (circle (centre, radius));
-    capRadius = radius;
+    g.strokePath (pointer, juce::PathStrokeType (fractionOf (strokeFraction, getWidth())));
 }
 
 void ZDJuce_WYX_SmallKnob::paintTurnArrows (juce::Graphics& g, juce::Point<float> centre) const
 {
     const auto w = getWidth();
-    const auto reach = fraction (bodyFraction, w) - static_cast<float> (tickInset) - pointerLength
-                       + fraction (arrowRadiusExtra, w);
-    const auto lineWidth = fraction (arrowLineFraction, w);
-    const auto headWidth = fraction (arrowHeadWidthFraction, w);
-    const auto headLength = fraction (arrowHeadLengthFraction, w);
+    const auto reach = fractionOf (bodyFraction, w) - static_cast<float> (tickInset) - pointerLength
+                       + fractionOf (arrowRadiusExtra, w);
+    const auto lineWidth = fractionOf (arrowLineFraction, w);
+    const auto headWidth = fractionOf (arrowHeadWidthFraction, w);
+    const auto headLength = fractionOf (arrowHeadLengthFraction, w);
 
     struct Arrow { float rotation, from, to, tip; };
     const Arrow arrows[] = {

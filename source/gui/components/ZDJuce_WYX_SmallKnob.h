@@ -42,8 +42,6 @@ public:
 private:
     void paintBody (juce::Graphics& g, juce::Point<float> centre) const;
     void paintPointer (juce::Graphics& g, juce::Point<float> centre) const;
-    void paintNotches (juce::Graphics& g, juce::Point<float> centre);
-    void paintCap (juce::Graphics& g, juce::Point<float> centre);
     void paintTurnArrows (juce::Graphics& g, juce::Point<float> centre) const;
 
     std::array<ZDJuce_Knob*, numPressureTargets> pressureTargets {};
