@@ -325,3 +325,21 @@ TEST (Knob, FacesShowThePointerAtBothEnds)
     flat.paint (g);
     EXPECT_EQ (image.getPixelAt (20, 20).getAlpha(), 0);
 }
+
+TEST (Knob, GestureEndsEvenWhenLearnModeOrLockComeOnDuringAPress)
+{
+    enum class Change { none, learn, lock };
+    for (const auto change : { Change::none, Change::learn, Change::lock })
+    {
+        ZDJuce_WYX_SmallKnob knob;
+        configure (knob, 0, 1, 0.5f);
+        BoundParameter bound (knob, 0.0f, 1.0f, 0.5f);
+
+        knob.mouseDown (mouseAt (knob, pressPoint));
+        knob.midiLearnMode = change == Change::learn;
+        knob.locked = change == Change::lock;
+        knob.mouseUp (mouseAt (knob, pressPoint));
+        knob.mouseUp (mouseAt (knob, pressPoint)); // a stray release ends nothing more
+        EXPECT_EQ (bound.events, juce::StringArray ({ "begin", "end" })) << static_cast<int> (change);
+    }
+}

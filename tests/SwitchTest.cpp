@@ -184,3 +184,22 @@ TEST (Switch, FaceShowsTheCapAtEitherEnd)
             EXPECT_EQ (v == 0.0f ? high : low, 0) << size.width << "x" << size.height << " at " << v;
         }
 }
+
+TEST (Switch, GestureEndsEvenWhenLearnModeOrLockComeOnDuringAPress)
+{
+    enum class Change { learn, lock };
+    for (const auto change : { Change::learn, Change::lock })
+    {
+        ZDJuce_WYX_Switch s;
+        configure (s, 20, 40, 1.0f);
+        BoundParameter bound (s, 0.0f, 1.0f, 0.0f);
+
+        s.mouseDown (mouseAt (s, along (s, 0.5f)));
+        s.midiLearnMode = change == Change::learn;
+        s.locked = change == Change::lock;
+        s.mouseUp (mouseAt (s, along (s, 0.5f)));
+        pumpMessages();
+        EXPECT_EQ (bound.events, juce::StringArray ({ "begin", "end" })) << static_cast<int> (change);
+        EXPECT_FLOAT_EQ (s.value, 0.0f);
+    }
+}

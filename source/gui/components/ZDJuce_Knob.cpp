@@ -1,6 +1,7 @@
 #include "ZDJuce_Knob.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -101,6 +102,9 @@ void ZDJuce_Knob::mouseDrag (const juce::MouseEvent& e)
 
 void ZDJuce_Knob::mouseUp (const juce::MouseEvent&)
 {
+    // A gesture this press began is ended even when the lock or learn mode came on meanwhile.
+    endHostGesture();
+
     if (locked)
         return;
 
@@ -111,18 +115,24 @@ void ZDJuce_Knob::mouseUp (const juce::MouseEvent&)
     }
 
     fineMode = false;
-
-    if (attachment != nullptr)
-        attachment->endGesture();
 }
 
 void ZDJuce_Knob::beginHostGesture()
 {
     if (attachment != nullptr)
+    {
         attachment->beginGesture(); // its own undo manager opens a transaction first
+        gestureOpen = true;
+    }
 
     if (undoManager != nullptr)
         undoManager->beginNewTransaction();
+}
+
+void ZDJuce_Knob::endHostGesture()
+{
+    if (std::exchange (gestureOpen, false) && attachment != nullptr)
+        attachment->endGesture();
 }
 
 bool ZDJuce_Knob::pressIsInCentreZone (juce::Point<float> press) const

@@ -102,8 +102,12 @@ protected:
 
 private:
     void beginHostGesture();
+    void endHostGesture();
     bool pressIsInCentreZone (juce::Point<float> press) const;
     float dragTarget (const juce::MouseEvent& e) const;
+
+    /** The current press began a host gesture, which its release ends. */
+    bool gestureOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_Knob)
 };

@@ -3,6 +3,7 @@
 #include "ActionMessages.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -81,9 +82,14 @@ void ZDJuce_WYX_Switch::mouseDown (const juce::MouseEvent&)
     }
 
     if (attachment != nullptr)
+    {
         attachment->beginGesture(); // opens a transaction of its own undo manager first
+        gestureOpen = true;
+    }
     else if (undoManager != nullptr)
+    {
         undoManager->beginNewTransaction();
+    }
 }
 
 void ZDJuce_WYX_Switch::mouseDrag (const juce::MouseEvent& e)
@@ -100,6 +106,10 @@ void ZDJuce_WYX_Switch::mouseDrag (const juce::MouseEvent& e)
 
 void ZDJuce_WYX_Switch::mouseUp (const juce::MouseEvent& e)
 {
+    // The gesture ends first, even when the lock or learn mode came on during the press.
+    if (std::exchange (gestureOpen, false) && attachment != nullptr)
+        attachment->endGesture();
+
     if (locked)
         return;
 
@@ -110,9 +120,6 @@ void ZDJuce_WYX_Switch::mouseUp (const juce::MouseEvent& e)
         sendActionMessage ({});
         return;
     }
-
-    if (attachment != nullptr)
-        attachment->endGesture();
 
     if (numPositions == 2)
     {

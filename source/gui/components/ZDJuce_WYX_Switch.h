@@ -41,5 +41,8 @@ private:
     juce::Rectangle<float> capArea (juce::Rectangle<float> slot) const;
     void paintGrip (juce::Graphics& g, juce::Rectangle<float> cap) const;
 
+    /** The current press began a host gesture, which its release ends. */
+    bool gestureOpen = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_WYX_Switch)
 };
