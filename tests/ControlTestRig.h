@@ -12,18 +12,22 @@
 #include "gui/components/ZDJuce_View.h"
 
 #include <memory>
-
-namespace juce
-{
-/** Readable failure output for lists of messages and events. */
-inline void PrintTo (const StringArray& strings, std::ostream* os)
-{
-    *os << "[" << strings.joinIntoString ("|").toStdString() << "]";
-}
-} // namespace juce
+#include <string>
+#include <vector>
 
 namespace vym::test
 {
+
+using Texts = std::vector<std::string>;
+
+/** Lists of messages and events as the test framework prints them readably. */
+inline Texts texts (const juce::StringArray& strings)
+{
+    Texts result;
+    for (const auto& s : strings)
+        result.push_back (s.toStdString());
+    return result;
+}
 
 /** A mouse event on component at point, with the given modifiers (buttons included). */
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> point,

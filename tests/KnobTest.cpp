@@ -122,7 +122,7 @@ TEST (Knob, GestureAroundADragAndTheHostFollows)
     BoundParameter bound (knob, 0.0f, 1.0f, 0.25f);
 
     knob.mouseDown (mouseAt (knob, pressPoint));
-    EXPECT_EQ (bound.events, juce::StringArray ({ "begin" }));
+    EXPECT_EQ (texts (bound.events), Texts ({ "begin" }));
     knob.mouseDrag (mouseAt (knob, pressPoint.translated (0.0f, -14.7f)));
     pumpMessages(); // the attachment reads the knob when the message arrives
     knob.mouseDrag (mouseAt (knob, pressPoint.translated (0.0f, -29.4f)));
@@ -130,8 +130,8 @@ TEST (Knob, GestureAroundADragAndTheHostFollows)
     knob.mouseUp (mouseAt (knob, pressPoint.translated (0.0f, -29.4f)));
     pumpMessages();
 
-    EXPECT_EQ (bound.events, juce::StringArray ({ "begin", "value", "value", "end" }));
-    EXPECT_EQ (bound.messages(), juce::StringArray ({ "", "" }));
+    EXPECT_EQ (texts (bound.events), Texts ({ "begin", "value", "value", "end" }));
+    EXPECT_EQ (texts (bound.messages()), Texts ({ "", "" }));
     EXPECT_NEAR (bound.hostValue(), 0.45f, 1e-5f);
 }
 
@@ -168,7 +168,7 @@ TEST (Knob, LearnModeAndLockKeepValueAndHost)
 
         EXPECT_FLOAT_EQ (knob.value, 0.5f) << "learn " << c.learn << ", locked " << c.locked;
         EXPECT_TRUE (bound.events.isEmpty()) << bound.events.joinIntoString (" ");
-        EXPECT_EQ (bound.messages(), c.messages);
+        EXPECT_EQ (texts (bound.messages()), texts (c.messages));
         EXPECT_EQ (knob.learnTarget, c.marked);
     }
 }
@@ -340,6 +340,6 @@ TEST (Knob, GestureEndsEvenWhenLearnModeOrLockComeOnDuringAPress)
         knob.locked = change == Change::lock;
         knob.mouseUp (mouseAt (knob, pressPoint));
         knob.mouseUp (mouseAt (knob, pressPoint)); // a stray release ends nothing more
-        EXPECT_EQ (bound.events, juce::StringArray ({ "begin", "end" })) << static_cast<int> (change);
+        EXPECT_EQ (texts (bound.events), Texts ({ "begin", "end" })) << static_cast<int> (change);
     }
 }

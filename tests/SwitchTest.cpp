@@ -48,7 +48,7 @@ TEST (Switch, TwoPositionsToggleWhereverClickedAndIgnoreDrags)
         EXPECT_FLOAT_EQ (s.value, expected[i]) << "click " << i;
     }
     pumpMessages();
-    EXPECT_EQ (recorder.messages, juce::StringArray ({ "cg,1,-1", "cg,0,-1", "cg,1,-1", "cg,0,-1" }));
+    EXPECT_EQ (texts (recorder.messages), Texts ({ "cg,1,-1", "cg,0,-1", "cg,1,-1", "cg,0,-1" }));
     s.removeActionListener (&recorder);
 }
 
@@ -102,7 +102,7 @@ TEST (Switch, ThreePositionsFollowADrag)
     EXPECT_FLOAT_EQ (s.value, 2.0f);
     s.mouseUp (mouseAt (s, along (s, 0.95f)));
     pumpMessages();
-    EXPECT_EQ (recorder.messages, juce::StringArray ({ "", "", "cg,2,-1" }));
+    EXPECT_EQ (texts (recorder.messages), Texts ({ "", "", "cg,2,-1" }));
     s.removeActionListener (&recorder);
 }
 
@@ -113,13 +113,13 @@ TEST (Switch, ChoiceReachesTheHostAfterTheGesture)
     BoundParameter bound (s, 0.0f, 1.0f, 0.0f);
 
     s.mouseDown (mouseAt (s, along (s, 0.5f)));
-    EXPECT_EQ (bound.events, juce::StringArray ({ "begin" }));
+    EXPECT_EQ (texts (bound.events), Texts ({ "begin" }));
     s.mouseUp (mouseAt (s, along (s, 0.5f)));
-    EXPECT_EQ (bound.events, juce::StringArray ({ "begin", "end" }));
+    EXPECT_EQ (texts (bound.events), Texts ({ "begin", "end" }));
     pumpMessages();
 
-    EXPECT_EQ (bound.events, juce::StringArray ({ "begin", "end", "value" }));
-    EXPECT_EQ (bound.messages(), juce::StringArray ({ "cg,1,-1" }));
+    EXPECT_EQ (texts (bound.events), Texts ({ "begin", "end", "value" }));
+    EXPECT_EQ (texts (bound.messages()), Texts ({ "cg,1,-1" }));
     EXPECT_FLOAT_EQ (bound.hostValue(), 1.0f);
 }
 
@@ -151,7 +151,7 @@ TEST (Switch, LearnModeAndLock)
 
         EXPECT_FLOAT_EQ (s.value, 0.0f) << "learn " << c.learn << ", locked " << c.locked;
         EXPECT_TRUE (bound.events.isEmpty());
-        EXPECT_EQ (bound.messages(), c.messages);
+        EXPECT_EQ (texts (bound.messages()), texts (c.messages));
     }
 }
 
@@ -199,7 +199,7 @@ TEST (Switch, GestureEndsEvenWhenLearnModeOrLockComeOnDuringAPress)
         s.locked = change == Change::lock;
         s.mouseUp (mouseAt (s, along (s, 0.5f)));
         pumpMessages();
-        EXPECT_EQ (bound.events, juce::StringArray ({ "begin", "end" })) << static_cast<int> (change);
+        EXPECT_EQ (texts (bound.events), Texts ({ "begin", "end" })) << static_cast<int> (change);
         EXPECT_FLOAT_EQ (s.value, 0.0f);
     }
 }
