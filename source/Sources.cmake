@@ -62,6 +62,12 @@ set(VYM_GUI_SOURCES
     gui/components/ZDJuce_WYX_DefaultLookAndFeel.cpp
     gui/components/ZDJuce_WYX_FileBrowserLF.cpp
     gui/components/ZDJuce_WYX_PatchBrowserLF.cpp
+    gui/components/ZDJuce_Knob.cpp
+    gui/components/ZDJuce_WYX_SmallKnob.cpp
+    gui/components/ZDJuce_WYX_LargeKnob.cpp
+    gui/components/ZDJuce_Slider.cpp
+    gui/components/ZDJuce_Switch.cpp
+    gui/components/ZDJuce_WYX_Switch.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
 )
 

@@ -193,13 +193,23 @@ void ZDJuce_View::paintMidiLearnOverlay (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (overlayOpacity));
     g.fillRect (juce::Rectangle<int> (shadowRadius / 2, shadowRadius / 2, w - shadowRadius, h - shadowRadius));
 
+    paintLearnText (g, centredLearnTextBox(), overlayFontFraction * static_cast<float> (w));
+}
+
+juce::Rectangle<int> ZDJuce_View::centredLearnTextBox() const
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    return { static_cast<int> (w / 2 - overlayTextHalfWidth * w),
+             static_cast<int> (h / 2 - overlayTextHalfHeight * h),
+             static_cast<int> (2.0 * overlayTextHalfWidth * w),
+             static_cast<int> (2.0 * overlayTextHalfHeight * h) };
+}
+
+void ZDJuce_View::paintLearnText (juce::Graphics& g, juce::Rectangle<int> box, float fontHeight) const
+{
     const auto text = ccNumber == -1 ? juce::String ("--") : juce::String (ccNumber);
     g.setColour (learnTextColours[learnTarget ? 0 : 1]);
-    g.setFont (overlayFontFraction * static_cast<float> (w));
-
-    const juce::Rectangle<int> textBox (static_cast<int> (w / 2 - overlayTextHalfWidth * w),
-                                        static_cast<int> (h / 2 - overlayTextHalfHeight * h),
-                                        static_cast<int> (2.0 * overlayTextHalfWidth * w),
-                                        static_cast<int> (2.0 * overlayTextHalfHeight * h));
-    g.drawText (text, textBox, juce::Justification::centred, true);
+    g.setFont (fontHeight);
+    g.drawText (text, box, juce::Justification::centred, true);
 }

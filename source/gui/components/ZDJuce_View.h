@@ -134,6 +134,13 @@ public:
     juce::ParameterAttachment* attachment = nullptr;
     juce::UndoManager* undoManager = nullptr;
 
+protected:
+    /** The learn overlay's text: the controller number ("--" for none) in the target or the
+        other colour, centred in box and shortened with an ellipsis when too long. */
+    void paintLearnText (juce::Graphics& g, juce::Rectangle<int> box, float fontHeight) const;
+    /** The text box of the overlay: 0.4 x 0.2 of the view, centred (integer halves). */
+    juce::Rectangle<int> centredLearnTextBox() const;
+
 private:
     /** The value a normalised parameter position gives, rounded as an integer or three-position control. */
     float roundedValue (float unroundedValue) const;
