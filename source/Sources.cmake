@@ -51,18 +51,27 @@ set(VYM_ENGINE_SOURCES
 
 set(VYM_GUI_SOURCES
     gui/components/ActionMessages.cpp
-    gui/components/PendingGuiResources.cpp
-    gui/components/ZDJuce_View.cpp
+    gui/components/AsyncAudioParameterListener.cpp
+    gui/components/EmbeddedPictures.cpp
+    gui/components/EmbeddedTypefaces.cpp
+    gui/components/GUIAttachment.cpp
+    gui/components/PanelImageSet.cpp
     gui/components/ZDJuce_Button.cpp
-    gui/components/ZDJuce_WYX_Button.cpp
     gui/components/ZDJuce_DiagonalButton.cpp
+    gui/components/ZDJuce_Display.cpp
+    gui/components/ZDJuce_ImageBPMDisplay.cpp
     gui/components/ZDJuce_ImageButton.cpp
+    gui/components/ZDJuce_TextDisplay.cpp
+    gui/components/ZDJuce_View.cpp
+    gui/components/ZDJuce_VYM_HelperFunctions.cpp
+    gui/components/ZDJuce_WYX_AftertouchDisplay.cpp
+    gui/components/ZDJuce_WYX_Button.cpp
+    gui/components/ZDJuce_WYX_DefaultLookAndFeel.cpp
+    gui/components/ZDJuce_WYX_FileBrowserLF.cpp
     gui/components/ZDJuce_WYX_ImageButton.cpp
     gui/components/ZDJuce_WYX_LED.cpp
-    gui/components/ZDJuce_Display.cpp
+    gui/components/ZDJuce_WYX_PatchBrowserLF.cpp
     gui/components/ZDJuce_WYX_WaveDisplay.cpp
-    gui/components/ZDJuce_WYX_AftertouchDisplay.cpp
-    gui/components/ZDJuce_ImageBPMDisplay.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
 )
 

@@ -1,6 +1,6 @@
 #include "ControlTestSupport.h"
 #include "GuiTestSupport.h"
-#include "gui/components/PendingGuiResources.h"
+#include "gui/components/EmbeddedTypefaces.h"
 #include "gui/components/ZDJuce_DiagonalButton.h"
 #include "gui/components/ZDJuce_ImageBPMDisplay.h"
 #include "gui/components/ZDJuce_WYX_AftertouchDisplay.h"
@@ -102,4 +102,185 @@ TEST (ControlFaces, DiagonalButtonFillsItsHalf)
         EXPECT_EQ (image.getPixelAt (34, 34).getAlpha(), lowerRight ? 255 : 0);
         EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), lowerRight ? 0 : 255);
     }
+}
+
+namespace
+{
+/** Every control face on two panel strips (the dark top panel, the light module panels), with a
+    caption under each, laid out at a scale k of the normal window size. */
+class ControlSheet : public juce::Component
+{
+public:
+    explicit ControlSheet (int k) : scale (k)
+    {
+        auto panelFont = getPanelTypeface();
+
+        auto textButton = [&] (const juce::String& caption, float value, bool pressedDown, int w, int h)
+        {
+            auto& b = add<ZDJuce_WYX_Button> (w, h, darkStrip);
+            b.captionText = caption;
+            b.setShowText();
+            b.textColour = juce::Colours::black;
+            b.value = value;
+            b.pressed = pressedDown;
+            b.setTypeface (panelFont.withHeight (0.55f * static_cast<float> (h * scale)));
+            return &b;
+        };
+
+        textButton ({}, 0, false, 27, 27);
+        captions.add ("LOAD");
+        textButton ({}, 1, false, 27, 27);
+        captions.add ("LOAD lit");
+        textButton ({}, 0, true, 27, 27);
+        captions.add ("SAVE held");
+        textButton ("?", 0, false, 20, 20);
+        captions.add ("info");
+        textButton ("Done", 0, false, 60, 24);
+        captions.add ("text");
+        auto* learning = textButton ({}, 0, false, 27, 27);
+        learning->midiLearnMode = true;
+        learning->learnTarget = true;
+        learning->ccNumber = 74;
+        captions.add ("learn 74");
+        auto& tempo = add<ZDJuce_ImageBPMDisplay> (64, 41, darkStrip);
+        tempo.setValue (128.0f);
+        captions.add ("tempo");
+
+        auto& plain = add<ZDJuce_Button> (24, 24, lightStrip);
+        plain.setShadowRadius (2);
+        plain.lineThickness = 2;
+        plain.cornerSize = 3;
+        captions.add ("plain");
+        auto& plainOn = add<ZDJuce_Button> (24, 24, lightStrip);
+        plainOn.setShadowRadius (2);
+        plainOn.lineThickness = 2;
+        plainOn.cornerSize = 3;
+        plainOn.onColour = colourFromHexString ("f8d576");
+        plainOn.value = 1.0f;
+        captions.add ("plain on");
+        add<ZDJuce_DiagonalButton> (24, 24, lightStrip);
+        captions.add ("flip");
+        auto& diagonal = add<ZDJuce_DiagonalButton> (24, 24, lightStrip);
+        diagonal.setLowerRight (true);
+        diagonal.value = 1.0f;
+        captions.add ("extend on");
+        add<ZDJuce_WYX_ImageButton> (34, 34, lightStrip);
+        captions.add ("image");
+        auto& imageOn = add<ZDJuce_WYX_ImageButton> (34, 34, lightStrip);
+        imageOn.value = 1.0f;
+        captions.add ("image on");
+        auto& imageLearn = add<ZDJuce_WYX_ImageButton> (34, 34, lightStrip);
+        imageLearn.midiLearnMode = true;
+        captions.add ("learn --");
+        add<ZDJuce_WYX_LED> (22, 22, lightStrip);
+        captions.add ("LED");
+        auto& ledOn = add<ZDJuce_WYX_LED> (22, 22, lightStrip);
+        ledOn.value = 1.0f;
+        captions.add ("LED lit");
+
+        auto& steps = add<ZDJuce_Display> (40, 24, displayStrip);
+        steps.value = 16.0f;
+        captions.add ("steps");
+        auto& tune = add<ZDJuce_Display> (52, 24, displayStrip);
+        tune.minValue = 430.0f;
+        tune.maxValue = 450.0f;
+        tune.value = 440.0f;
+        captions.add ("tune");
+
+        for (int wave = 0; wave < ZDJuce_WYX_WaveDisplay::numWaves; ++wave)
+        {
+            auto& display = add<ZDJuce_WYX_WaveDisplay> (52, 39, displayStrip);
+            display.value = static_cast<float> (wave);
+            captions.add ("wave " + juce::String (wave));
+        }
+
+        for (const auto destination : { 0, 3, 4 })
+        {
+            auto& display = add<ZDJuce_WYX_AftertouchDisplay> (52, 39, displayStrip);
+            display.value = static_cast<float> (destination);
+            captions.add (ZDJuce_WYX_AftertouchDisplay::getDestinationName (destination));
+        }
+
+        layOut();
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (colourFromHexString ("EAE2D6"));
+        g.setColour (colourFromHexString ("31322D"));
+        g.fillRect (stripBounds (darkStrip));
+
+        g.setFont (getPanelTypeface().withHeight (10.0f * static_cast<float> (scale)));
+
+        for (int i = 0; i < controls.size(); ++i)
+        {
+            const auto* c = controls[i];
+            g.setColour (strips[i] == darkStrip ? colourFromHexString ("EAE2D6") : juce::Colours::black);
+            g.drawText (captions[i], c->getBounds().getCentreX() - 40 * scale, stripBounds (strips[i]).getBottom() - 16 * scale,
+                        80 * scale, 14 * scale, juce::Justification::centred, false);
+        }
+    }
+
+private:
+    enum Strip { darkStrip, lightStrip, displayStrip, numStrips };
+    static constexpr int stripHeight = 74;
+    static constexpr int gap = 12;
+
+    template <typename ControlType>
+    ControlType& add (int width, int height, Strip strip)
+    {
+        auto control = std::make_unique<ControlType>();
+        control->setSize (width * scale, height * scale);
+        addAndMakeVisible (*control);
+        auto& result = *control;
+        owned.push_back (std::move (control));
+        controls.add (&result);
+        strips.add (strip);
+        return result;
+    }
+
+    juce::Rectangle<int> stripBounds (int strip) const
+    {
+        return { 0, strip * stripHeight * scale, getWidth(), stripHeight * scale };
+    }
+
+    void layOut()
+    {
+        std::array<int, numStrips> x { gap * scale, gap * scale, gap * scale };
+
+        for (int i = 0; i < controls.size(); ++i)
+        {
+            auto* c = controls[i];
+            const auto strip = strips[i];
+            const auto centreY = stripBounds (strip).getY() + 30 * scale;
+            c->setTopLeftPosition (x[static_cast<size_t> (strip)], centreY - c->getHeight() / 2);
+            x[static_cast<size_t> (strip)] += juce::jmax (c->getWidth(), 40 * scale) + gap * scale;
+        }
+
+        setSize (*std::max_element (x.begin(), x.end()), numStrips * stripHeight * scale);
+    }
+
+    const int scale;
+    std::vector<std::unique_ptr<juce::Component>> owned;
+    juce::Array<juce::Component*> controls;
+    juce::Array<int> strips;
+    juce::StringArray captions;
+};
+} // namespace
+
+TEST (ControlFaces, SheetAtTwoSizes)
+{
+    ControlSheet normal (1), large (2);
+    const auto small = normal.createComponentSnapshot (normal.getLocalBounds());
+    const auto big = large.createComponentSnapshot (large.getLocalBounds());
+
+    juce::Image sheet (juce::Image::ARGB, juce::jmax (small.getWidth(), big.getWidth()), small.getHeight() + big.getHeight(), true);
+    {
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colours::white);
+        g.drawImageAt (small, 0, 0);
+        g.drawImageAt (big, 0, small.getHeight());
+    }
+
+    EXPECT_TRUE (vym::test::writePng (sheet, "control_faces"));
 }

@@ -1,7 +1,7 @@
 #include "ZDJuce_Display.h"
 
 #include "ActionMessages.h"
-#include "PendingGuiResources.h"
+#include "EmbeddedTypefaces.h"
 #include "core/ColourStrings.h"
 
 #include <cmath>

@@ -1,7 +1,8 @@
 #include "ZDJuce_ImageBPMDisplay.h"
 
 #include "ActionMessages.h"
-#include "PendingGuiResources.h"
+#include "EmbeddedPictures.h"
+#include "EmbeddedTypefaces.h"
 #include "core/ColourStrings.h"
 
 #include <cmath>

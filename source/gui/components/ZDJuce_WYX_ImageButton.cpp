@@ -1,6 +1,6 @@
 #include "ZDJuce_WYX_ImageButton.h"
 
-#include "PendingGuiResources.h"
+#include "EmbeddedPictures.h"
 #include "core/ColourStrings.h"
 
 ZDJuce_WYX_ImageButton::ZDJuce_WYX_ImageButton()

@@ -1,7 +1,6 @@
 #include "ZDJuce_WYX_LED.h"
 
 #include "ActionMessages.h"
-#include "PendingGuiResources.h"
 #include "core/ColourStrings.h"
 
 namespace
@@ -11,12 +10,15 @@ namespace
 
 ZDJuce_WYX_LED::ZDJuce_WYX_LED()
 {
-    image = getPendingLedLamp();
+    image = panelImages.getImage (PanelImageSet::ledLamp);
     shadowRadius = 1;
     foregroundColour = colourFromHexString ("EAE2D6");
 }
 
-ZDJuce_WYX_LED::~ZDJuce_WYX_LED() = default;
+ZDJuce_WYX_LED::~ZDJuce_WYX_LED()
+{
+    image = {};
+}
 
 void ZDJuce_WYX_LED::sendChoice()
 {

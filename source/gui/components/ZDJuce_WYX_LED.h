@@ -8,6 +8,7 @@
     draws no learn overlay.
 */
 
+#include "PanelImageSet.h"
 #include "ZDJuce_WYX_ImageButton.h"
 
 class ZDJuce_WYX_LED : public ZDJuce_WYX_ImageButton
@@ -20,6 +21,9 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics& g) override;
+
+    /** The LED's own picture set; its lamp is the button's picture. */
+    PanelImageSet panelImages;
 
 private:
     void sendChoice();

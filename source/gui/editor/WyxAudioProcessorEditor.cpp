@@ -6,6 +6,7 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
       parameterList (p)
 {
     wyxProcessor.editorOpen.exchange (true);
+    setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (parameterList);
     setResizable (true, true);
     setSize (defaultWidth, defaultHeight);
@@ -16,6 +17,7 @@ WyxAudioProcessorEditor::~WyxAudioProcessorEditor()
 {
     wyxProcessor.editorOpen.exchange (false);
     stopTimer();
+    setLookAndFeel (nullptr);
 }
 
 void WyxAudioProcessorEditor::resized()

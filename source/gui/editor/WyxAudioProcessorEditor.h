@@ -7,6 +7,7 @@
 */
 
 #include "core/WyxAudioProcessor.h"
+#include "gui/components/ZDJuce_WYX_DefaultLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,6 +28,8 @@ private:
     void timerCallback() override;
 
     WyxAudioProcessor& wyxProcessor;
+    // Set on this editor only: every child inherits it, other instances in the process keep theirs.
+    ZDJuce_WYX_DefaultLookAndFeel lookAndFeel;
     juce::GenericAudioProcessorEditor parameterList;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessorEditor)

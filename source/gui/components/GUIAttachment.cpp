@@ -1,0 +1,51 @@
+#include "GUIAttachment.h"
+
+#include "ActionMessages.h"
+#include "ZDJuce_View.h"
+
+GUIAttachment::GUIAttachment (juce::RangedAudioParameter& p, ZDJuce_View& c, juce::UndoManager* um, ParameterReadOut* display)
+    : control (&c),
+      attachment (std::make_unique<juce::ParameterAttachment> (p, [this] (float v) { parameterChanged (v); }, um)),
+      parameter (&p),
+      readOut (display),
+      undoManager (um),
+      range (p.getNormalisableRange())
+{
+    control->attachment = attachment.get();
+    control->undoManager = undoManager;
+    control->minValue = range.start;
+    control->maxValue = range.end;
+    control->defaultValue = range.convertFrom0to1 (parameter->getDefaultValue());
+    control->setNormalisedValue (parameter->getValue());
+    control->addActionListener (this);
+}
+
+GUIAttachment::~GUIAttachment()
+{
+    control->removeActionListener (this);
+
+    // A control that outlives this binding must not keep a pointer to the framework attachment.
+    if (control->attachment == attachment.get())
+        control->attachment = nullptr;
+}
+
+void GUIAttachment::actionListenerCallback (const juce::String& message)
+{
+    attachment->setValueAsPartOfGesture (control->getParameterValue());
+
+    if (readOut == nullptr)
+        return;
+
+    readOut->showParameter (*parameter, *control);
+
+    if (ActionMessages::isClearCC (message))
+        readOut->clearMidiMapping (*parameter, *control);
+}
+
+void GUIAttachment::parameterChanged (float value)
+{
+    control->setNormalisedValue (range.convertTo0to1 (range.snapToLegalValue (value)));
+
+    if (readOut != nullptr)
+        readOut->showParameter (*parameter, *control);
+}

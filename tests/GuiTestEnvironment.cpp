@@ -1,0 +1,41 @@
+// Windows in the GUI tests: a plug-in leaves X error handling to its host, and a test process
+// has no host, so Xlib's default handler would end the process on the first harmless error
+// (a virtual display without a window manager lacks the window-manager atoms that a new
+// window's properties name). The tests install a handler that ignores X errors, as hosts do.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+namespace
+{
+using XErrorHandlerFunction = int (*) (void*, void*);
+using XSetErrorHandlerFunction = XErrorHandlerFunction (*) (XErrorHandlerFunction);
+
+int ignoreXError (void*, void*)
+{
+    return 0;
+}
+
+struct IgnoreXErrors : testing::Environment
+{
+    void SetUp() override
+    {
+        library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        if (auto setHandler = reinterpret_cast<XSetErrorHandlerFunction> (dlsym (library, "XSetErrorHandler")))
+            setHandler (ignoreXError);
+    }
+
+    void TearDown() override
+    {
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+    void* library = nullptr;
+};
+
+[[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment (new IgnoreXErrors());
+} // namespace

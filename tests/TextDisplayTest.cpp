@@ -1,0 +1,186 @@
+#include "GuiTestSupport.h"
+#include "ParameterHostProcessor.h"
+#include "core/WyxAudioProcessor.h"
+#include "gui/components/GUIAttachment.h"
+#include "gui/components/ZDJuce_TextDisplay.h"
+
+#include <gtest/gtest.h>
+
+using vym::test::pumpMessages;
+
+namespace
+{
+const juce::String longName = "Filter Envelope Amount Under Keyboard Control"; // 45 characters
+
+juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("cutoff", 1), "Cutoff", juce::NormalisableRange<float> (0.0f, 10.0f), 2.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("amount", 1), longName, juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
+    return layout;
+}
+
+struct TextDisplayFixture : testing::Test
+{
+    TextDisplayFixture()
+    {
+        display.setProcessor (&processor);
+        display.setBounds (0, 0, 540, 68);
+        display.showText ("Init Patch");
+        a.learnable = b.learnable = true;
+        processor.patchJustLoaded.store (false);
+    }
+
+    juce::RangedAudioParameter& parameter (const char* id) { return *parameters.state.getParameter (id); }
+    bool showsReadOut() const { return display.getNameLabel().isVisible() && ! display.getNormalLabel().isVisible(); }
+
+    WyxAudioProcessor processor;
+    vym::test::ParameterHostProcessor parameters { makeLayout() };
+    ZDJuce_TextDisplay display;
+    ZDJuce_View a, b, plain;
+};
+} // namespace
+
+TEST_F (TextDisplayFixture, ShowsNameAndValueForTenSecondsThenThePlainText)
+{
+    display.showParameter (parameter ("cutoff"), plain);
+    EXPECT_TRUE (showsReadOut());
+    EXPECT_EQ (display.getNameLabel().getText(), "Cutoff: ");
+    EXPECT_EQ (display.getValueLabel().getText(), parameter ("cutoff").getCurrentValueAsText());
+    EXPECT_EQ (display.getTimerInterval(), ZDJuce_TextDisplay::readOutMilliseconds);
+
+    // The name is cut to 40 characters; the value label starts where the name ends.
+    display.showParameter (parameter ("amount"), plain);
+    EXPECT_EQ (display.getNameLabel().getText(), longName.substring (0, 40) + ": ");
+    EXPECT_EQ (display.getValueLabel().getX(), display.getNameLabel().getRight());
+
+    // A plain text shows at once; the running timer later only repeats it.
+    display.showText ("Brass Lead");
+    EXPECT_FALSE (showsReadOut());
+    EXPECT_TRUE (display.isTimerRunning());
+    display.timerCallback();
+    EXPECT_EQ (display.getNormalLabel().getText(), "Brass Lead");
+    EXPECT_FALSE (showsReadOut());
+    EXPECT_FALSE (display.isTimerRunning());
+}
+
+TEST_F (TextDisplayFixture, APatchLoadHoldsReadOutsBackUnlessLearning)
+{
+    processor.patchJustLoaded.store (true);
+    display.showParameter (parameter ("cutoff"), a);
+    EXPECT_FALSE (showsReadOut());
+    EXPECT_TRUE (display.isNoticePending());
+    EXPECT_EQ (display.getTimerInterval(), ZDJuce_TextDisplay::patchHoldMilliseconds);
+
+    processor.patchJustLoaded.store (false);
+    display.showParameter (parameter ("cutoff"), a); // still held
+    EXPECT_FALSE (showsReadOut());
+
+    display.timerCallback();
+    EXPECT_FALSE (display.isNoticePending());
+    EXPECT_FALSE (processor.patchJustLoaded.load());
+    EXPECT_EQ (display.getNormalLabel().getText(), "Init Patch");
+    display.showParameter (parameter ("cutoff"), a);
+    EXPECT_TRUE (showsReadOut());
+
+    // In learn mode the hold is ignored.
+    display.showText ("Init Patch");
+    processor.patchJustLoaded.store (true);
+    processor.setMidiLearnMode (true);
+    display.showParameter (parameter ("cutoff"), a);
+    EXPECT_TRUE (showsReadOut());
+    EXPECT_FALSE (display.isNoticePending());
+    processor.releaseLearnableControls();
+}
+
+TEST_F (TextDisplayFixture, LearnTargetFollowsTheLastLearnableControlShown)
+{
+    // Outside learn mode nothing is recorded.
+    display.showParameter (parameter ("cutoff"), a);
+    EXPECT_EQ (processor.getLearnTargetControl(), nullptr);
+
+    processor.setMidiLearnMode (true);
+    a.learnTarget = true; // a control marks itself when touched
+    display.showParameter (parameter ("cutoff"), a);
+    EXPECT_EQ (processor.getLearnTargetControl(), &a);
+    EXPECT_EQ (processor.getLearnTargetParameter(), &parameter ("cutoff"));
+    EXPECT_TRUE (a.learnTarget);
+
+    b.learnTarget = true;
+    display.showParameter (parameter ("amount"), b);
+    EXPECT_FALSE (a.learnTarget);
+    EXPECT_EQ (processor.getLearnTargetControl(), &b);
+    EXPECT_EQ (processor.getLearnTargetParameter(), &parameter ("amount"));
+
+    display.showParameter (parameter ("cutoff"), plain); // shown, but not learnable
+    EXPECT_TRUE (showsReadOut());
+    EXPECT_EQ (display.getNameLabel().getText(), "Cutoff: ");
+    EXPECT_EQ (processor.getLearnTargetControl(), &b);
+    EXPECT_TRUE (b.learnTarget);
+    processor.releaseLearnableControls();
+}
+
+TEST_F (TextDisplayFixture, ClearMessageMakesTheControlTheTargetOfTheClearing)
+{
+    GUIAttachment attachment (parameter ("cutoff"), a, nullptr, &display);
+    processor.setMidiLearnMode (true);
+    a.midiLearnMode = true;
+    a.ccNumber = 74;
+
+    a.mouseDoubleClick (vym::test::makeMouseEvent (a, 2));
+    pumpMessages();
+
+    EXPECT_EQ (a.ccNumber, -1);
+    EXPECT_EQ (processor.getLearnTargetControl(), &a);
+    EXPECT_EQ (processor.getLearnTargetParameter(), &parameter ("cutoff"));
+    processor.releaseLearnableControls();
+}
+
+TEST_F (TextDisplayFixture, TypedValuesSetTheShownParameterAndMoveItsControl)
+{
+    // Nothing shown yet: typing changes nothing.
+    auto& label = display.getValueLabel();
+    const auto type = [&label] (const juce::String& text) {
+        label.showEditor();
+        ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+        label.getCurrentTextEditor()->setText (text, false);
+        label.hideEditor (false);
+    };
+    type ("7");
+    EXPECT_FLOAT_EQ (parameter ("cutoff").getValue(), 0.2f);
+
+    GUIAttachment attachment (parameter ("cutoff"), a, nullptr, &display);
+    display.showParameter (parameter ("cutoff"), a);
+    type ("4.5");
+    EXPECT_FLOAT_EQ (parameter ("cutoff").convertFrom0to1 (parameter ("cutoff").getValue()), 4.5f);
+    EXPECT_FLOAT_EQ (a.value, 4.5f);
+    EXPECT_EQ (label.getText(), parameter ("cutoff").getCurrentValueAsText());
+
+    type ("12"); // beyond the range: the parameter's own conversion clamps it
+    EXPECT_FLOAT_EQ (a.value, 10.0f);
+}
+
+TEST_F (TextDisplayFixture, Snapshot)
+{
+    display.showParameter (parameter ("cutoff"), plain);
+    const auto readOut = display.createComponentSnapshot (display.getLocalBounds());
+    display.showText ("Brass Lead");
+    const auto plainText = display.createComponentSnapshot (display.getLocalBounds());
+
+    juce::Image sheet (juce::Image::RGB, 540, 146, true);
+    {
+        juce::Graphics g (sheet);
+        g.fillAll (ZDJuce_View::defaultBackgroundColour());
+        g.drawImageAt (readOut, 0, 4);
+        g.drawImageAt (plainText, 0, 76);
+    }
+    EXPECT_TRUE (vym::test::writePng (sheet, "readout_display"));
+
+    // Dark glass with light text on it.
+    EXPECT_LT (readOut.getPixelAt (270, 6).getBrightness(), 0.2f);
+    int lit = 0;
+    for (int y = 0; y < readOut.getHeight(); ++y)
+        for (int x = 0; x < readOut.getWidth(); ++x)
+            lit += readOut.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT (lit, 100);
+}
