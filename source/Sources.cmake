@@ -56,6 +56,7 @@ set(VYM_GUI_SOURCES
     gui/components/EmbeddedTypefaces.cpp
     gui/components/GUIAttachment.cpp
     gui/components/PanelImageSet.cpp
+    gui/components/ValueGestures.cpp
     gui/components/ZDJuce_Button.cpp
     gui/components/ZDJuce_DiagonalButton.cpp
     gui/components/ZDJuce_Display.cpp

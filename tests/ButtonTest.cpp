@@ -6,31 +6,18 @@
 
 #include <gtest/gtest.h>
 
-using vym::test::MessageRecorder;
-using vym::test::pumpMessages;
-
 namespace
 {
-/** A button, its recorded messages and the values its callback received. */
+/** A button of 40 x 20 with its messages and the values its callback received. */
 template <typename ButtonType>
-struct Rig
+struct Rig : vym::test::RecordedControl<ButtonType>
 {
-    Rig()
+    Rig() : vym::test::RecordedControl<ButtonType> (40, 20)
     {
-        button.setBounds (0, 0, 40, 20);
-        button.addActionListener (&recorder);
         button.clickCallback = [this] (float v) { callbackValues.push_back (v); };
     }
-    ~Rig() { button.removeActionListener (&recorder); }
 
-    juce::StringArray messages()
-    {
-        pumpMessages();
-        return std::exchange (recorder.messages, {});
-    }
-
-    ButtonType button;
-    MessageRecorder recorder;
+    ButtonType& button = this->control;
     std::vector<float> callbackValues;
 };
 

@@ -113,93 +113,55 @@ class ControlSheet : public juce::Component
 public:
     explicit ControlSheet (int k) : scale (k)
     {
-        auto panelFont = getPanelTypeface();
-
-        auto textButton = [&] (const juce::String& caption, float value, bool pressedDown, int w, int h)
+        auto textButton = [this] (const juce::String& caption, const juce::String& name, float value, int w, int h) -> ZDJuce_WYX_Button&
         {
-            auto& b = add<ZDJuce_WYX_Button> (w, h, darkStrip);
+            auto& b = add<ZDJuce_WYX_Button> (w, h, darkStrip, name, value);
             b.captionText = caption;
             b.setShowText();
             b.textColour = juce::Colours::black;
-            b.value = value;
-            b.pressed = pressedDown;
-            b.setTypeface (panelFont.withHeight (0.55f * static_cast<float> (h * scale)));
-            return &b;
+            b.setTypeface (getPanelTypeface().withHeight (0.55f * static_cast<float> (h * scale)));
+            return b;
         };
 
-        textButton ({}, 0, false, 27, 27);
-        captions.add ("LOAD");
-        textButton ({}, 1, false, 27, 27);
-        captions.add ("LOAD lit");
-        textButton ({}, 0, true, 27, 27);
-        captions.add ("SAVE held");
-        textButton ("?", 0, false, 20, 20);
-        captions.add ("info");
-        textButton ("Done", 0, false, 60, 24);
-        captions.add ("text");
-        auto* learning = textButton ({}, 0, false, 27, 27);
-        learning->midiLearnMode = true;
-        learning->learnTarget = true;
-        learning->ccNumber = 74;
-        captions.add ("learn 74");
-        auto& tempo = add<ZDJuce_ImageBPMDisplay> (64, 41, darkStrip);
-        tempo.setValue (128.0f);
-        captions.add ("tempo");
+        textButton ({}, "LOAD", 0, 27, 27);
+        textButton ({}, "LOAD lit", 1, 27, 27);
+        textButton ({}, "SAVE held", 0, 27, 27).pressed = true;
+        textButton ("?", "info", 0, 20, 20);
+        textButton ("Done", "text", 0, 60, 24);
+        auto& learning = textButton ({}, "learn 74", 0, 27, 27);
+        learning.midiLearnMode = true;
+        learning.learnTarget = true;
+        learning.ccNumber = 74;
+        add<ZDJuce_ImageBPMDisplay> (64, 41, darkStrip, "tempo").setValue (128.0f);
 
-        auto& plain = add<ZDJuce_Button> (24, 24, lightStrip);
-        plain.setShadowRadius (2);
-        plain.lineThickness = 2;
-        plain.cornerSize = 3;
-        captions.add ("plain");
-        auto& plainOn = add<ZDJuce_Button> (24, 24, lightStrip);
-        plainOn.setShadowRadius (2);
-        plainOn.lineThickness = 2;
-        plainOn.cornerSize = 3;
-        plainOn.onColour = colourFromHexString ("f8d576");
-        plainOn.value = 1.0f;
-        captions.add ("plain on");
-        add<ZDJuce_DiagonalButton> (24, 24, lightStrip);
-        captions.add ("flip");
-        auto& diagonal = add<ZDJuce_DiagonalButton> (24, 24, lightStrip);
-        diagonal.setLowerRight (true);
-        diagonal.value = 1.0f;
-        captions.add ("extend on");
-        add<ZDJuce_WYX_ImageButton> (34, 34, lightStrip);
-        captions.add ("image");
-        auto& imageOn = add<ZDJuce_WYX_ImageButton> (34, 34, lightStrip);
-        imageOn.value = 1.0f;
-        captions.add ("image on");
-        auto& imageLearn = add<ZDJuce_WYX_ImageButton> (34, 34, lightStrip);
-        imageLearn.midiLearnMode = true;
-        captions.add ("learn --");
-        add<ZDJuce_WYX_LED> (22, 22, lightStrip);
-        captions.add ("LED");
-        auto& ledOn = add<ZDJuce_WYX_LED> (22, 22, lightStrip);
-        ledOn.value = 1.0f;
-        captions.add ("LED lit");
+        for (const auto on : { false, true })
+        {
+            auto& plain = add<ZDJuce_Button> (24, 24, lightStrip, on ? "plain on" : "plain", on ? 1.0f : 0.0f);
+            plain.setShadowRadius (2);
+            plain.lineThickness = 2;
+            plain.cornerSize = 3;
+            plain.onColour = colourFromHexString ("f8d576");
+        }
 
-        auto& steps = add<ZDJuce_Display> (40, 24, displayStrip);
-        steps.value = 16.0f;
-        captions.add ("steps");
-        auto& tune = add<ZDJuce_Display> (52, 24, displayStrip);
+        add<ZDJuce_DiagonalButton> (24, 24, lightStrip, "flip");
+        add<ZDJuce_DiagonalButton> (24, 24, lightStrip, "extend on", 1.0f).setLowerRight (true);
+        add<ZDJuce_WYX_ImageButton> (34, 34, lightStrip, "image");
+        add<ZDJuce_WYX_ImageButton> (34, 34, lightStrip, "image on", 1.0f);
+        add<ZDJuce_WYX_ImageButton> (34, 34, lightStrip, "learn --").midiLearnMode = true;
+        add<ZDJuce_WYX_LED> (22, 22, lightStrip, "LED");
+        add<ZDJuce_WYX_LED> (22, 22, lightStrip, "LED lit", 1.0f);
+
+        add<ZDJuce_Display> (40, 24, displayStrip, "steps", 16.0f);
+        auto& tune = add<ZDJuce_Display> (52, 24, displayStrip, "tune", 440.0f);
         tune.minValue = 430.0f;
         tune.maxValue = 450.0f;
-        tune.value = 440.0f;
-        captions.add ("tune");
 
         for (int wave = 0; wave < ZDJuce_WYX_WaveDisplay::numWaves; ++wave)
-        {
-            auto& display = add<ZDJuce_WYX_WaveDisplay> (52, 39, displayStrip);
-            display.value = static_cast<float> (wave);
-            captions.add ("wave " + juce::String (wave));
-        }
+            add<ZDJuce_WYX_WaveDisplay> (52, 39, displayStrip, "wave " + juce::String (wave), static_cast<float> (wave));
 
         for (const auto destination : { 0, 3, 4 })
-        {
-            auto& display = add<ZDJuce_WYX_AftertouchDisplay> (52, 39, displayStrip);
-            display.value = static_cast<float> (destination);
-            captions.add (ZDJuce_WYX_AftertouchDisplay::getDestinationName (destination));
-        }
+            add<ZDJuce_WYX_AftertouchDisplay> (52, 39, displayStrip, ZDJuce_WYX_AftertouchDisplay::getDestinationName (destination),
+                                               static_cast<float> (destination));
 
         layOut();
     }
@@ -227,10 +189,12 @@ private:
     static constexpr int gap = 12;
 
     template <typename ControlType>
-    ControlType& add (int width, int height, Strip strip)
+    ControlType& add (int width, int height, Strip strip, const juce::String& caption, float value = 0.0f)
     {
         auto control = std::make_unique<ControlType>();
         control->setSize (width * scale, height * scale);
+        control->value = value;
+        captions.add (caption);
         addAndMakeVisible (*control);
         auto& result = *control;
         owned.push_back (std::move (control));

@@ -6,9 +6,12 @@
     the framework would call them, so no window is needed.
 */
 
+#include "GuiTestSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <initializer_list>
+#include <utility>
 
 namespace vym::test
 {
@@ -58,5 +61,27 @@ inline juce::Image render (juce::Component& c, float scale = 1.0f)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), true, scale);
 }
+
+/** A control of the given type, sized, with the action messages it sends. */
+template <typename ControlType>
+struct RecordedControl
+{
+    explicit RecordedControl (int width = 60, int height = 40)
+    {
+        control.setBounds (0, 0, width, height);
+        control.addActionListener (&recorder);
+    }
+    ~RecordedControl() { control.removeActionListener (&recorder); }
+
+    /** The messages delivered since the last call. */
+    juce::StringArray messages()
+    {
+        pumpMessages();
+        return std::exchange (recorder.messages, {});
+    }
+
+    ControlType control;
+    MessageRecorder recorder;
+};
 
 } // namespace vym::test

@@ -11,26 +11,8 @@ using vym::test::pumpMessages;
 
 namespace
 {
-/** A control of the given type with its recorded messages. */
 template <typename ControlType>
-struct Rig
-{
-    explicit Rig (int width = 60, int height = 40)
-    {
-        control.setBounds (0, 0, width, height);
-        control.addActionListener (&recorder);
-    }
-    ~Rig() { control.removeActionListener (&recorder); }
-
-    juce::StringArray messages()
-    {
-        pumpMessages();
-        return std::exchange (recorder.messages, {});
-    }
-
-    ControlType control;
-    MessageRecorder recorder;
-};
+using Rig = vym::test::RecordedControl<ControlType>;
 
 const auto start = juce::Point<float> (30.0f, 20.0f);
 const auto upperHalf = juce::Point<float> (30.0f, 5.0f);

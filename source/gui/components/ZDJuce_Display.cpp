@@ -1,6 +1,7 @@
 #include "ZDJuce_Display.h"
 
 #include "ActionMessages.h"
+#include "ValueGestures.h"
 #include "EmbeddedTypefaces.h"
 #include "core/ColourStrings.h"
 
@@ -79,14 +80,9 @@ void ZDJuce_Display::mouseDrag (const juce::MouseEvent& e)
 
     dragPosition = e.position;
     const auto delta = (mouseDownPosition.y - e.position.y) / pixelsPerUnit;
-    auto v = juce::jlimit (minValue, maxValue, valueAtMouseDown + delta);
+    const auto v = juce::jlimit (minValue, maxValue, valueAtMouseDown + delta);
 
-    if (! continuous)
-        v = std::trunc (v);
-
-    setValue (v);
-    repaint();
-    sendActionMessage (ActionMessages::valueMessage (getParameterValue(), parameterIndex));
+    ValueGestures::applyDragStep (*this, v);
 }
 
 void ZDJuce_Display::mouseUp (const juce::MouseEvent&)
@@ -96,13 +92,7 @@ void ZDJuce_Display::mouseUp (const juce::MouseEvent&)
     if (! dragMode && ! continuous)
         value += upperHalf ? 1.0f : -1.0f;
 
-    if (value > maxValue)
-        value = maxValue;
-    else if (value < minValue)
-        value = minValue;
-
-    repaint();
-    sendActionMessage (ActionMessages::endGestureMessage (parameterIndex));
+    ValueGestures::endGesture (*this);
 }
 
 void ZDJuce_Display::mouseDoubleClick (const juce::MouseEvent&)
@@ -110,9 +100,7 @@ void ZDJuce_Display::mouseDoubleClick (const juce::MouseEvent&)
     if (! dragMode)
         return;
 
-    resetToDefault();
-    repaint();
-    sendActionMessage (ActionMessages::choiceMessage (getParameterValue(), parameterIndex));
+    ValueGestures::resetWithChoice (*this);
 }
 
 //==============================================================================

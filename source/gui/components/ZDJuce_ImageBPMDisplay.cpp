@@ -1,6 +1,7 @@
 #include "ZDJuce_ImageBPMDisplay.h"
 
 #include "ActionMessages.h"
+#include "ValueGestures.h"
 #include "EmbeddedPictures.h"
 #include "EmbeddedTypefaces.h"
 #include "core/ColourStrings.h"
@@ -73,32 +74,19 @@ void ZDJuce_ImageBPMDisplay::mouseDrag (const juce::MouseEvent& e)
     dragPosition = e.position;
     const auto dy = static_cast<int> (mouseDownPosition.y) - static_cast<int> (e.position.y);
     const auto delta = static_cast<float> (dy / dragPixels * (maxValue - minValue));
-    auto v = juce::jlimit (minValue, maxValue, static_cast<float> (valueAtMouseDown + stepPerMaximum * maxValue * delta));
+    const auto v = juce::jlimit (minValue, maxValue, static_cast<float> (valueAtMouseDown + stepPerMaximum * maxValue * delta));
 
-    if (! continuous)
-        v = std::trunc (v);
-
-    setValue (v);
-    repaint();
-    sendActionMessage (ActionMessages::valueMessage (getParameterValue(), parameterIndex));
+    ValueGestures::applyDragStep (*this, v);
 }
 
 void ZDJuce_ImageBPMDisplay::mouseUp (const juce::MouseEvent&)
 {
-    if (value > maxValue)
-        value = maxValue;
-    else if (value < minValue)
-        value = minValue;
-
-    repaint();
-    sendActionMessage (ActionMessages::endGestureMessage (parameterIndex));
+    ValueGestures::endGesture (*this);
 }
 
 void ZDJuce_ImageBPMDisplay::mouseDoubleClick (const juce::MouseEvent&)
 {
-    resetToDefault();
-    repaint();
-    sendActionMessage (ActionMessages::choiceMessage (getParameterValue(), parameterIndex));
+    ValueGestures::resetWithChoice (*this);
 }
 
 //==============================================================================
