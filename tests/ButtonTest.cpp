@@ -134,6 +134,13 @@ TEST (Button, OneHostGesturePerClickOutsideLearnMode)
         vym::test::click (rig.button);
         EXPECT_EQ (counter.begins, 1);
         EXPECT_EQ (counter.ends, 1);
+
+        // Learn mode switched off while the button is held: the release ends no gesture it never began.
+        rig.button.mouseDown (vym::test::mouseEventAt (rig.button, middle, middle));
+        rig.button.midiLearnMode = false;
+        rig.button.mouseUp (vym::test::mouseEventAt (rig.button, middle, middle));
+        EXPECT_EQ (counter.begins, 1);
+        EXPECT_EQ (counter.ends, 1);
     }
 
     parameter.removeListener (&counter);

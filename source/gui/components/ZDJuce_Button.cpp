@@ -40,8 +40,11 @@ void ZDJuce_Button::mouseDown (const juce::MouseEvent&)
 
     pressed = true;
 
-    if (attachment != nullptr)
+    if (attachment != nullptr && ! gestureOpen)
+    {
         attachment->beginGesture();
+        gestureOpen = true;
+    }
 
     repaint();
 }
@@ -82,8 +85,12 @@ void ZDJuce_Button::mouseUp (const juce::MouseEvent&)
 
     sendActionMessage ({});
 
-    if (attachment != nullptr)
+    // Only a gesture this button began is ended: a press that began none (locked, or in learn
+    // mode until just before the release) leaves the host's gesture state alone.
+    if (attachment != nullptr && gestureOpen)
         attachment->endGesture();
+
+    gestureOpen = false;
 
     repaint();
 }

@@ -54,6 +54,7 @@ protected:
 
 private:
     bool midiDragSent = false;
+    bool gestureOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_Button)
 };
