@@ -247,4 +247,7 @@ TEST (ControlFaces, SheetAtTwoSizes)
     }
 
     EXPECT_TRUE (vym::test::writePng (sheet, "control_faces"));
+
+    // The normal sheet on a screen of twice the pixel density: offscreen layers follow the scale.
+    EXPECT_TRUE (vym::test::writePng (normal.createComponentSnapshot (normal.getLocalBounds(), true, 2.0f), "control_faces_scaled"));
 }

@@ -138,7 +138,9 @@ void ZDJuce_Display::applyGlowLayer (juce::Graphics& g) const
     juce::GlowEffect glow;
     glow.setGlowProperties (glowRadius * layerScale, foregroundColour);
     auto layer = image;
-    glow.applyEffect (layer, g, glowScale, glowAlpha);
+    // The framework's glow grows with its radius; at a higher pixel density the radius grows
+    // with the scale, so the strength is divided by it to look as it does at the normal density.
+    glow.applyEffect (layer, g, glowScale, glowAlpha / layerScale);
     g.setOpacity (1.0f);
     g.drawImageAt (image, 0, 0);
 }
