@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using vym::test::render;
 
 namespace
@@ -250,4 +252,25 @@ TEST (ControlFaces, SheetAtTwoSizes)
 
     // The normal sheet on a screen of twice the pixel density: offscreen layers follow the scale.
     EXPECT_TRUE (vym::test::writePng (normal.createComponentSnapshot (normal.getLocalBounds(), true, 2.0f), "control_faces_scaled"));
+}
+
+TEST (ControlFaces, ValuesOutsideTheRangeDrawNoShapeOrName)
+{
+    for (const auto value : { 9.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 3.0e38f })
+    {
+        ZDJuce_WYX_WaveDisplay wave;
+        wave.setBounds (0, 0, 100, 80);
+        wave.value = value;
+        // Every wave crosses the middle of its box.
+        EXPECT_LT (brightnessAt (render (wave), 50, 36), 0.5f) << value;
+
+        ZDJuce_WYX_AftertouchDisplay destination;
+        destination.setBounds (0, 0, 100, 80);
+        destination.value = value;
+        render (destination);
+        EXPECT_TRUE (destination.text.isEmpty()) << value;
+    }
+
+    for (const auto destination : { -1, 5, 1000 })
+        EXPECT_TRUE (ZDJuce_WYX_AftertouchDisplay::getDestinationName (destination).isEmpty());
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using vym::test::MessageRecorder;
 using vym::test::pumpMessages;
 
@@ -163,6 +165,10 @@ TEST (TempoDisplay, ShowAgainDefaultAndLabel)
     rig.control.setValue (ZDJuce_ImageBPMDisplay::showAgain);
     EXPECT_FLOAT_EQ (rig.control.value, 119.9f);
     EXPECT_EQ (rig.control.valueLabel.getText(), "119");
+
+    rig.control.setValue (std::numeric_limits<float>::quiet_NaN()); // no number shows as 0, not as garbage
+    EXPECT_EQ (rig.control.valueLabel.getText(), "0");
+    rig.control.setValue (119.9f);
 
     rig.control.mouseDoubleClick (vym::test::mouseEventAt (rig.control, start, start, {}, 2));
     EXPECT_EQ (rig.control.valueLabel.getText(), "120");
