@@ -2,10 +2,12 @@
 // build folder (tests/snapshots), to be looked at by eye, and checks a few pixels of each.
 
 #include "GuiTestSupport.h"
+#include "core/ColourStrings.h"
 #include "gui/components/EmbeddedPictures.h"
 #include "gui/components/EmbeddedTypefaces.h"
 #include "gui/components/PanelImageSet.h"
 #include "gui/components/ZDJuce_View.h"
+#include "gui/components/ZDJuce_WYX_DefaultLookAndFeel.h"
 
 #include "VymPictureData.h"
 
@@ -176,4 +178,21 @@ TEST (Snapshot, BoxOverlayAndTypefaces)
         g.drawText ("Cutoff Frequency: 1234.5 Hz", 8, y + 10, 504, 24, juce::Justification::left);
     }
     EXPECT_TRUE (writePng (specimen, "typefaces"));
+}
+
+TEST (Snapshot, AlertWindowInTheInstrumentsLook)
+{
+    ZDJuce_WYX_DefaultLookAndFeel lookAndFeel;
+    juce::AlertWindow alert ("Clear MIDI CC Mappings", "Forget every learnt controller?", juce::MessageBoxIconType::QuestionIcon);
+    alert.setLookAndFeel (&lookAndFeel);
+    alert.addButton ("Yes", 1);
+    alert.addButton ("No", 0);
+
+    const auto image = alert.createComponentSnapshot (alert.getLocalBounds());
+    alert.setLookAndFeel (nullptr);
+    EXPECT_TRUE (writePng (image, "alert_window"));
+
+    const auto middle = image.getHeight() / 2;
+    EXPECT_LT (image.getPixelAt (1, middle).getBrightness(), 0.3f); // the dark rim
+    EXPECT_EQ (image.getPixelAt (image.getWidth() - 10, 10), colourFromHexString ("EAE2D6"));
 }
