@@ -90,6 +90,11 @@ TEST (ControlFaces, TextButtonLosesItsShadowWhenLitOrPressed)
         button.pressed = c.pressed;
         const auto image = render (button);
         EXPECT_EQ (image.getPixelAt (40, 48).getAlpha() > 0, c.shadow) << "value " << c.value << ", pressed " << c.pressed;
+
+        // Lit means the warm glow colour on the face; unlit the neutral grey.
+        const auto face = image.getPixelAt (40, 24);
+        const auto warmth = static_cast<int> (face.getRed()) - static_cast<int> (face.getBlue());
+        EXPECT_EQ (warmth > 40, c.value == 1.0f) << "value " << c.value << ", pressed " << c.pressed;
     }
 }
 
