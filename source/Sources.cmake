@@ -56,11 +56,21 @@ set(VYM_GUI_SOURCES
     gui/components/EmbeddedTypefaces.cpp
     gui/components/GUIAttachment.cpp
     gui/components/PanelImageSet.cpp
+    gui/components/ValueGestures.cpp
+    gui/components/ZDJuce_Button.cpp
+    gui/components/ZDJuce_DiagonalButton.cpp
+    gui/components/ZDJuce_Display.cpp
+    gui/components/ZDJuce_ImageBPMDisplay.cpp
+    gui/components/ZDJuce_ImageButton.cpp
     gui/components/ZDJuce_TextDisplay.cpp
     gui/components/ZDJuce_View.cpp
     gui/components/ZDJuce_VYM_HelperFunctions.cpp
+    gui/components/ZDJuce_WYX_AftertouchDisplay.cpp
+    gui/components/ZDJuce_WYX_Button.cpp
     gui/components/ZDJuce_WYX_DefaultLookAndFeel.cpp
     gui/components/ZDJuce_WYX_FileBrowserLF.cpp
+    gui/components/ZDJuce_WYX_ImageButton.cpp
+    gui/components/ZDJuce_WYX_LED.cpp
     gui/components/ZDJuce_WYX_PatchBrowserLF.cpp
     gui/components/ZDJuce_Knob.cpp
     gui/components/ZDJuce_WYX_SmallKnob.cpp
@@ -68,6 +78,7 @@ set(VYM_GUI_SOURCES
     gui/components/ZDJuce_Slider.cpp
     gui/components/ZDJuce_Switch.cpp
     gui/components/ZDJuce_WYX_Switch.cpp
+    gui/components/ZDJuce_WYX_WaveDisplay.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
 )
 

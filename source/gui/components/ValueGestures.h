@@ -1,0 +1,18 @@
+#pragma once
+
+/*
+    The steps that the dragged value displays (the stepped displays and the tempo display) share
+    at the end of a drag step, a release and a double-click. Message thread only.
+*/
+
+class ZDJuce_View;
+
+namespace ValueGestures
+{
+    /** Sets v (truncated toward zero on an integer control), repaints and sends the value message. */
+    void applyDragStep (ZDJuce_View& view, float v);
+    /** Puts a stored value back into the range, repaints and sends "eg,<index>". */
+    void endGesture (ZDJuce_View& view);
+    /** Resets to the default (which sends the value message), repaints and sends "cg,<value>,<index>". */
+    void resetWithChoice (ZDJuce_View& view);
+}
