@@ -253,10 +253,10 @@ TEST (ControlFaces, SheetAtTwoSizes)
         g.drawImageAt (big, 0, small.getHeight());
     }
 
-    EXPECT_TRUE (vym::test::writePng (sheet, "control_faces"));
+    EXPECT_TRUE (vym::test::writePng (sheet, "button_display_faces"));
 
     // The normal sheet on a screen of twice the pixel density: offscreen layers follow the scale.
-    EXPECT_TRUE (vym::test::writePng (normal.createComponentSnapshot (normal.getLocalBounds(), true, 2.0f), "control_faces_scaled"));
+    EXPECT_TRUE (vym::test::writePng (normal.createComponentSnapshot (normal.getLocalBounds(), true, 2.0f), "button_display_faces_scaled"));
 }
 
 TEST (ControlFaces, ValuesOutsideTheRangeDrawNoShapeOrName)

@@ -103,10 +103,10 @@ TEST (ControlSheet, WritesEveryFaceAtTwoSizes)
         doubled.paintEntireComponent (g, true);
     }
 
-    ASSERT_TRUE (writePng (sheet, "control_faces"));
+    ASSERT_TRUE (writePng (sheet, "knob_switch_faces"));
     // The normal size magnified without smoothing, to judge its pixels.
     ASSERT_TRUE (writePng (sheet.getClippedImage ({ 0, 0, normal.getWidth(), normal.getHeight() })
                                .rescaled (3 * normal.getWidth(), 3 * normal.getHeight(), juce::Graphics::lowResamplingQuality),
-                           "control_faces_zoom"));
-    EXPECT_TRUE (getSnapshotFolder().getChildFile ("control_faces.png").existsAsFile());
+                           "knob_switch_faces_zoom"));
+    EXPECT_TRUE (getSnapshotFolder().getChildFile ("knob_switch_faces.png").existsAsFile());
 }
