@@ -61,7 +61,7 @@ trap 'rm -f "$results"' EXIT
 
 # One run: prints the scenario's time per sample in ns.
 time_of () {
-  taskset -c "$core" "$1" "$seconds" "$2" | sed -n 's/.*ns per sample *\([0-9.]*\).*/\1/p' | head -n 1
+  taskset -c "$core" "$1" "$seconds" "$2" | sed -n 's/^[^ ]* *realtime factor *[0-9.]* *ns per sample *\([0-9.]*\).*/\1/p' | head -n 1
 }
 
 for round in $(seq 1 "$rounds"); do
@@ -98,5 +98,5 @@ for key in order:
     old = statistics.median(p[0] for p in pairs)
     new = statistics.median(p[1] for p in pairs)
     ratios = [p[0] / p[1] for p in pairs if p[1] > 0]
-    print(f"{key:30} {old:9.1f} {new:9.1f} {old / new:7.2f} {min(ratios):7.2f} {max(ratios):7.2f}")
+    print(f"{key:30} {old:9.1f} {new:9.1f} {statistics.median(ratios):7.2f} {min(ratios):7.2f} {max(ratios):7.2f}")
 EOF
