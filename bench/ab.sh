@@ -8,13 +8,14 @@
 # binaries play the same scenarios, and builds this tree's benchmark. Then, round
 # after round, runs every scenario in both binaries one right after the other on
 # the same core (the order alternating), and prints per scenario the median time
-# per sample of each and the ratio old / new (above 1: this tree is faster),
-# with the lowest and highest ratio of a single round. Comparing the two within
-# each round keeps the ratio steady while the machine's load changes.
+# per sample of each, the median of the rounds' ratios old / new (above 1: this
+# tree is faster) and the lowest and highest ratio of a single round. Comparing
+# the two within each round keeps the ratio steady while the machine's load
+# changes.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
-  sed -n '2,12p' "$0"
+  sed -n '2,13p' "$0"
   exit 2
 fi
 
