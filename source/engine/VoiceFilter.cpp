@@ -39,26 +39,3 @@ void VoiceFilter::StereoCoefficients::compute() noexcept
     left = coefficientsFor (cLeft, resonance, g[0]);
     right = coefficientsFor (cRight, resonance, g[1]);
 }
-
-VoiceFilter::Outputs VoiceFilter::process (double input, const Coefficients& co) noexcept
-{
-    const double g = co.g;
-    const double kg = co.k + g;
-
-    // First half-step, between the previous and the current input.
-    const double halfway = (input + previousInput) * 0.5;
-    double hp = (halfway - kg * state1 - state2) * co.h;
-    double bp = g * hp + state1;
-    state1 = state1 + 2.0 * g * hp;
-    state2 = state2 + 2.0 * g * bp;
-
-    // Second half-step, on the current input.
-    hp = (input - kg * state1 - state2) * co.h;
-    bp = hp * g + state1;
-    const double lp = bp * g + state2;
-    previousInput = input;
-    state1 = state1 + 2.0 * g * hp;
-    state2 = state2 + 2.0 * g * bp;
-
-    return { hp, bp, lp };
-}

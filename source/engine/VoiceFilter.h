@@ -72,8 +72,30 @@ public:
         static constexpr double notComputed = std::numeric_limits<double>::quiet_NaN();
     };
 
-    /** Two half-steps for one input sample; returns the outputs of the second. */
-    Outputs process (double input, const Coefficients& coefficients) noexcept;
+    /** Two half-steps for one input sample; returns the outputs of the second. In the header, so that
+        the voice's left and right instances are compiled into one stretch and overlap. */
+    Outputs process (double input, const Coefficients& co) noexcept
+    {
+        const double g = co.g;
+        const double kg = co.k + g;
+
+        // First half-step, between the previous and the current input.
+        const double halfway = (input + previousInput) * 0.5;
+        double hp = (halfway - kg * state1 - state2) * co.h;
+        double bp = g * hp + state1;
+        state1 = state1 + 2.0 * g * hp;
+        state2 = state2 + 2.0 * g * bp;
+
+        // Second half-step, on the current input.
+        hp = (input - kg * state1 - state2) * co.h;
+        bp = hp * g + state1;
+        const double lp = bp * g + state2;
+        previousInput = input;
+        state1 = state1 + 2.0 * g * hp;
+        state2 = state2 + 2.0 * g * bp;
+
+        return { hp, bp, lp };
+    }
 
     /** Clears the integrators; the previous input stays. */
     void clearState() noexcept
