@@ -9,9 +9,9 @@
 # after round, runs every scenario in both binaries one right after the other on
 # the same core (the order alternating), and prints per scenario the median time
 # per sample of each, the median of the rounds' ratios old / new (above 1: this
-# tree is faster) and the lowest and highest ratio of a single round. Comparing
-# the two within each round keeps the ratio steady while the machine's load
-# changes.
+# tree is faster), the lowest and highest ratio of a single round, and the ratio
+# of the fastest runs of each (the least disturbed by other load). Comparing the
+# two within each round keeps the ratio steady while the machine's load changes.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -93,11 +93,12 @@ for line in open(sys.argv[1]):
         rows[key] = []
         order.append(key)
     rows[key].append((float(old), float(new)))
-print(f"{'scenario':30} {'old ns':>9} {'new ns':>9} {'ratio':>7} {'lowest':>7} {'highest':>7}")
+print(f"{'scenario':30} {'old ns':>9} {'new ns':>9} {'ratio':>7} {'lowest':>7} {'highest':>7} {'fastest':>8}")
 for key in order:
     pairs = rows[key]
     old = statistics.median(p[0] for p in pairs)
     new = statistics.median(p[1] for p in pairs)
     ratios = [p[0] / p[1] for p in pairs if p[1] > 0]
-    print(f"{key:30} {old:9.1f} {new:9.1f} {statistics.median(ratios):7.2f} {min(ratios):7.2f} {max(ratios):7.2f}")
+    fastest = min(p[0] for p in pairs) / min(p[1] for p in pairs)
+    print(f"{key:30} {old:9.1f} {new:9.1f} {statistics.median(ratios):7.2f} {min(ratios):7.2f} {max(ratios):7.2f} {fastest:8.2f}")
 EOF
