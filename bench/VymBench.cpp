@@ -1,12 +1,24 @@
 /*
     vym_bench [seconds] [scenario]
+    vym_bench --list
+    vym_bench --memory
 
     Builds a processor as a host does (createPluginFilter), prepares it and plays
     each scenario for the given number of seconds of audio (default 60). For each
     scenario it reports the seconds of audio rendered per CPU second (the
     real-time factor), the CPU time per sample frame in nanoseconds, and the
     number of heap allocations made inside processBlock, which must be 0. Only
-    the processBlock calls are timed.
+    the processBlock calls are timed. A scenario is chosen by its name (every
+    variant of it) or by its key, name@rate/block, which --list prints.
+
+    A scenario may play several instances at once, as a host project does: its
+    time per sample is that of all instances together, and it reports the heap
+    of the first instance and the mean heap of each further one.
+
+    --memory builds two instances at 48 kHz, one after the other, and prints the
+    heap each one added.
+
+    bench/ab.sh compares this build with an older commit, scenario by scenario.
 */
 
 #include "TestEnvironment.h"
@@ -81,7 +93,17 @@ struct Scenario
     MidiSource midi;
     Automation automation = {};
     double hostTempo = 0.0;   // above 0: a playing host transport at this tempo
+    /** Instances played at once; instance i takes settings i modulo their count. */
+    int instances = 1;
+    std::vector<ParameterSettings> instanceSettings = {};
 };
+
+/** name@rate/block: names one variant of a scenario. */
+std::string scenarioKey (const Scenario& scenario)
+{
+    return std::string (scenario.name) + "@" + std::to_string (static_cast<long> (scenario.sampleRate)) + "/"
+           + std::to_string (scenario.blockSize);
+}
 
 /** A host transport that plays from 0 at a fixed tempo. */
 struct BenchPlayHead : juce::AudioPlayHead
@@ -204,6 +226,12 @@ std::vector<Scenario> scenarios()
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
         list.push_back ({ "idle", rate, 256, {}, silence() });
 
+    // A host project: eight instances at once, three kinds of patch, every one playing the line.
+    Scenario project { "project-8", 48000.0, 256, {}, melodyLine (0.125, 0.75, true) };
+    project.instances = 8;
+    project.instanceSettings = { audibleSaws, fullChain, heavyModulation };
+    list.push_back (project);
+
     return list;
 }
 
@@ -223,6 +251,7 @@ struct Result
     long allocations = 0;
     float peak = 0.0f;
     double instanceMegabytes = 0.0;
+    double furtherInstanceMegabytes = 0.0;
 };
 
 /** Heap bytes in use, including the large blocks the allocator maps directly. */
@@ -232,24 +261,53 @@ double heapBytesInUse()
     return static_cast<double> (info.uordblks + info.hblkhd);
 }
 
+/** A processor as a host makes and prepares it, with its settings applied. */
+std::unique_ptr<juce::AudioProcessor> makeInstance (const Scenario& scenario, const ParameterSettings& settings,
+                                                    BenchPlayHead& playHead)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+
+    if (scenario.hostTempo > 0.0)
+        processor->setPlayHead (&playHead);
+
+    processor->setPlayConfigDetails (0, numChannels, scenario.sampleRate, scenario.blockSize);
+    processor->prepareToPlay (scenario.sampleRate, scenario.blockSize);
+    applySettings (*processor, settings);
+    return processor;
+}
+
+const ParameterSettings& settingsOfInstance (const Scenario& scenario, int index)
+{
+    if (scenario.instanceSettings.empty())
+        return scenario.settings;
+
+    return scenario.instanceSettings[static_cast<size_t> (index) % scenario.instanceSettings.size()];
+}
+
 Result run (const Scenario& scenario, double seconds)
 {
-    const double heapBefore = heapBytesInUse();
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     BenchPlayHead playHead;
 
     if (scenario.hostTempo > 0.0)
     {
         playHead.info.setBpm (scenario.hostTempo);
         playHead.info.setIsPlaying (true);
-        processor->setPlayHead (&playHead);
     }
 
-    processor->setPlayConfigDetails (0, numChannels, scenario.sampleRate, scenario.blockSize);
-    processor->prepareToPlay (scenario.sampleRate, scenario.blockSize);
-    applySettings (*processor, scenario.settings);
     Result result;
-    result.instanceMegabytes = (heapBytesInUse() - heapBefore) / (1024.0 * 1024.0);
+    std::vector<std::unique_ptr<juce::AudioProcessor>> processors;
+
+    for (int i = 0; i < scenario.instances; ++i)
+    {
+        const double heapBefore = heapBytesInUse();
+        processors.push_back (makeInstance (scenario, settingsOfInstance (scenario, i), playHead));
+        const double megabytes = (heapBytesInUse() - heapBefore) / (1024.0 * 1024.0);
+
+        if (i == 0)
+            result.instanceMegabytes = megabytes;
+        else
+            result.furtherInstanceMegabytes += megabytes / (scenario.instances - 1);
+    }
 
     juce::AudioBuffer<float> buffer (numChannels, scenario.blockSize);
     juce::MidiBuffer midi;
@@ -263,23 +321,30 @@ Result run (const Scenario& scenario, double seconds)
     {
         midi.clear();
         scenario.midi (midi, blockStart, scenario.blockSize, scenario.sampleRate);
-        buffer.clear();
-
-        if (scenario.automation)
-            scenario.automation (*processor, blockStart / scenario.blockSize);
-
         playHead.info.setTimeInSamples (blockStart);
-        const auto start = std::clock();
-        countingAllocations = true;
-        processor->processBlock (buffer, midi);
-        countingAllocations = false;
-        cpuTicks += std::clock() - start;
 
-        result.peak = std::max (result.peak, buffer.getMagnitude (0, scenario.blockSize));
+        for (auto& processor : processors)
+        {
+            buffer.clear();
+
+            if (scenario.automation)
+                scenario.automation (*processor, blockStart / scenario.blockSize);
+
+            const auto start = std::clock();
+            countingAllocations = true;
+            processor->processBlock (buffer, midi);
+            countingAllocations = false;
+            cpuTicks += std::clock() - start;
+
+            result.peak = std::max (result.peak, buffer.getMagnitude (0, scenario.blockSize));
+        }
     }
 
-    processor->releaseResources();
-    processor->setPlayHead (nullptr);
+    for (auto& processor : processors)
+    {
+        processor->releaseResources();
+        processor->setPlayHead (nullptr);
+    }
 
     const auto blocks = (totalSamples + scenario.blockSize - 1) / scenario.blockSize;
     result.audioSeconds = static_cast<double> (blocks * scenario.blockSize) / scenario.sampleRate;
@@ -291,10 +356,30 @@ Result run (const Scenario& scenario, double seconds)
 void report (const Scenario& scenario, const Result& r)
 {
     const double frames = r.audioSeconds * scenario.sampleRate;
-    std::printf ("%-18s %6.0f Hz %5d  realtime factor %7.1f  ns per sample %8.1f  allocations %ld  instance %.1f MB  peak %.3f\n",
-                 scenario.name, scenario.sampleRate, scenario.blockSize,
-                 r.cpuSeconds > 0.0 ? r.audioSeconds / r.cpuSeconds : 0.0,
-                 r.cpuSeconds * 1.0e9 / frames, r.allocations, r.instanceMegabytes, static_cast<double> (r.peak));
+    std::printf ("%-28s realtime factor %7.1f  ns per sample %8.1f  allocations %ld  instance %.1f MB",
+                 scenarioKey (scenario).c_str(), r.cpuSeconds > 0.0 ? r.audioSeconds / r.cpuSeconds : 0.0,
+                 r.cpuSeconds * 1.0e9 / frames, r.allocations, r.instanceMegabytes);
+
+    if (scenario.instances > 1)
+        std::printf ("  further instances %.1f MB each  ns per sample and instance %.1f",
+                     r.furtherInstanceMegabytes, r.cpuSeconds * 1.0e9 / (frames * scenario.instances));
+
+    std::printf ("  peak %.3f\n", static_cast<double> (r.peak));
+}
+
+/** Heap added by a first and then a second instance at 48 kHz, both alive at the end. */
+void reportMemory()
+{
+    const Scenario plain { "memory", 48000.0, 256, {}, silence() };
+    BenchPlayHead playHead;
+    std::vector<std::unique_ptr<juce::AudioProcessor>> processors;
+
+    for (const char* which : { "first", "second" })
+    {
+        const double heapBefore = heapBytesInUse();
+        processors.push_back (makeInstance (plain, {}, playHead));
+        std::printf ("%s instance at 48 kHz: %.2f MB\n", which, (heapBytesInUse() - heapBefore) / (1024.0 * 1024.0));
+    }
 }
 
 bool parseSeconds (const char* text, double& seconds)
@@ -308,22 +393,41 @@ bool parseSeconds (const char* text, double& seconds)
 
 int main (int argc, char** argv)
 {
+    const std::string first = argc > 1 ? argv[1] : "";
+
+    if (argc == 2 && first == "--list")
+    {
+        for (const auto& scenario : scenarios())
+            std::printf ("%s\n", scenarioKey (scenario).c_str());
+
+        return 0;
+    }
+
     double seconds = defaultSeconds;
     const std::string only = argc > 2 ? argv[2] : "";
+    const bool memoryOnly = argc == 2 && first == "--memory";
 
-    if (argc > 3 || (argc > 1 && ! parseSeconds (argv[1], seconds)))
+    if (! memoryOnly && (argc > 3 || (argc > 1 && ! parseSeconds (argv[1], seconds))))
     {
-        std::fprintf (stderr, "usage: %s [seconds of audio per scenario, default %.0f] [scenario]\n", argv[0], defaultSeconds);
+        std::fprintf (stderr, "usage: %s [seconds of audio per scenario, default %.0f] [scenario name or key]\n"
+                              "       %s --list | --memory\n", argv[0], defaultSeconds, argv[0]);
         return 2;
     }
 
     const vym::test::TestEnvironment environment;
     const juce::ScopedJuceInitialiser_GUI juce;
+
+    if (memoryOnly)
+    {
+        reportMemory();
+        return 0;
+    }
+
     long totalAllocations = 0;
 
     for (const auto& scenario : scenarios())
     {
-        if (! only.empty() && only != scenario.name)
+        if (! only.empty() && only != scenario.name && only != scenarioKey (scenario))
             continue;
 
         const auto result = run (scenario, seconds);

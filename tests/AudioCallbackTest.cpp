@@ -222,3 +222,38 @@ TEST (Processor, ParameterValuesSurviveStateSaveAndRestore)
     target.setStateInformation (junk, sizeof (junk));
     EXPECT_FLOAT_EQ (target.parameters.getParameter (ParameterIDs::vcfcutoff)->getValue(), 0.25f);
 }
+
+TEST_F (AudioCallback, NoiseRingsMoveOnlyWhileTheVoiceRendersThem)
+{
+    // The voice reads the rings at fixed distances behind the writer; the writer rests
+    // while the voice is released, so the voice hears one unbroken noise stream.
+    const auto distance = [this] {
+        const auto& reader = processor.voice->noise;
+        return (processor.noise->getRingIndex() - reader.noiseReadIndex + NoiseSource::ringSize) % NoiseSource::ringSize;
+    };
+    const auto before = distance();
+    const auto writerBefore = processor.noise->getRingIndex();
+
+    runBlock();
+    EXPECT_EQ (processor.noise->getRingIndex(), writerBefore);
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    runBlock();
+    midi.clear();
+    EXPECT_EQ (processor.noise->getRingIndex(), (writerBefore + blockSize) % NoiseSource::ringSize);
+    EXPECT_EQ (distance(), before);
+
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+
+    for (int block = 0; block < 400 && ! processor.voice->isReleased(); ++block)
+    {
+        runBlock();
+        midi.clear();
+    }
+
+    ASSERT_TRUE (processor.voice->isReleased());
+    const auto writerResting = processor.noise->getRingIndex();
+    runBlock();
+    EXPECT_EQ (processor.noise->getRingIndex(), writerResting);
+    EXPECT_EQ (distance(), before);
+}

@@ -174,3 +174,22 @@ TEST_F (WaveShapeBankTest, CurveTypesOutsideTheRangeGiveTheLinearCurve)
     // The quarter sine ends within float rounding of 1.
     EXPECT_NEAR (bank->getCurve (6)[size - 1], std::sin (65535.0 / 65536.0 * std::numbers::pi / 2.0), 1.0e-7);
 }
+
+TEST (WaveShapeBankSharing, InstancesShareOneBankWhileAnyHoldsIt)
+{
+    auto first = WaveShapeBank::shared();
+    auto second = WaveShapeBank::shared();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first, second);
+    EXPECT_NE (first->getDefaultShape().table, nullptr);
+    EXPECT_EQ (first->getDefaultShape().table[0], 1.0f);
+
+    const std::weak_ptr<const WaveShapeBank> watch = first;
+    first.reset();
+    EXPECT_FALSE (watch.expired());
+    second.reset();
+    EXPECT_TRUE (watch.expired());
+
+    const auto rebuilt = WaveShapeBank::shared();
+    EXPECT_EQ (rebuilt->getDefaultShape().table[0], 1.0f);
+}

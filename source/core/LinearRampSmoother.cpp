@@ -15,10 +15,8 @@ void LinearRampSmoother::setTarget (float value) noexcept
         pendingTarget.exchange (value);
 }
 
-float LinearRampSmoother::getNextValue() noexcept
+float LinearRampSmoother::advance (float p) noexcept
 {
-    const float p = pendingTarget.load();
-
     if (! (p == target))
     {
         target = p;

@@ -25,7 +25,11 @@ struct LinearRampSmoother
     void setTarget (float value) noexcept;
 
     /** Advances the running ramp by one step and returns the value. */
-    float getNextValue() noexcept;
+    float getNextValue() noexcept
+    {
+        const float p = pendingTarget.load();
+        return p == target && countdown <= 0 ? target : advance (p);
+    }
 
     /** Recomputes the ramp length in steps for a new rate. */
     void setSampleRate (float rate) noexcept;
@@ -34,6 +38,9 @@ struct LinearRampSmoother
     void snapTo (float value) noexcept;
 
     bool isRamping() const noexcept { return countdown > 0; }
+
+    /** getNextValue() when a new target arrived or a ramp runs. */
+    float advance (float newestTarget) noexcept;
 
     std::atomic<float> pendingTarget { 0.0f };
     float current = 0.0f;

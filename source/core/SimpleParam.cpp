@@ -33,12 +33,6 @@ void SimpleParam::attach (std::function<void (float)> callback, const juce::Stri
     parameterID = id;
 }
 
-float SimpleParam::getValue() noexcept
-{
-    const float value = smoother.getNextValue();
-    return kind == continuous ? value : std::trunc (value);
-}
-
 void SimpleParam::applyPendingValue()
 {
     if (valueCallback)

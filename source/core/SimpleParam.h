@@ -35,7 +35,11 @@ public:
     void attach (std::function<void (float)> callback, const juce::String& id);
 
     /** One step of the smoother, truncated toward zero for integer and toggle kinds. */
-    float getValue() noexcept;
+    float getValue() noexcept
+    {
+        const float value = smoother.getNextValue();
+        return kind == continuous ? value : std::trunc (value);
+    }
 
     std::string getName() const { return name; }
 

@@ -19,11 +19,11 @@ WyxAudioProcessor::WyxAudioProcessor()
 WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager, "PARAMETERS", createParameterLayout (standaloneMode)),
+      waveShapes (WaveShapeBank::shared()),
       standalone (standaloneMode)
 {
     parameters.state.addListener (this);
     setName ({});
-    waveShapes.build();
     buildEngineTree();
     arpeggiator.voice = simpleVoice;
 
@@ -64,7 +64,7 @@ WyxAudioProcessor::~WyxAudioProcessor()
 void WyxAudioProcessor::buildEngineTree()
 {
     auto ownedKeyAssignment = std::make_unique<SimpleVoice>();
-    auto ownedVoice = std::make_unique<wyxvoice> (waveShapes, 1, this);
+    auto ownedVoice = std::make_unique<wyxvoice> (*waveShapes, 1, this);
 
     voice = ownedVoice.get();
     ownedKeyAssignment->addChild (ownedVoice.release());

@@ -277,7 +277,8 @@ public:
     SimpleVoice* simpleVoice = nullptr;
     wyxvoice* voice = nullptr;
     std::vector<SimpleObject*> engineObjects;
-    WaveShapeBank waveShapes;
+    /** Shared with the other instances of the process; read-only. */
+    std::shared_ptr<const WaveShapeBank> waveShapes;
     std::unique_ptr<NoiseSource> noise;
     float voiceGain = 0.4f;
     LowCutFilter lowCutLeft, lowCutRight;

@@ -142,12 +142,19 @@ void WyxAudioProcessor::handleMidiMessage (const juce::MidiMessage& message, int
 //==============================================================================
 void WyxAudioProcessor::renderSample (double& left, double& right)
 {
-    noise->generateNoise();
+    // Only the voice reads the noise rings, and only while it renders: the writer rests
+    // with it, so the distances between writer and readers, and the stream the voice
+    // hears, stay the same.
+    const bool voiceRenders = voice != nullptr && ! voice->isReleased();
+
+    if (voiceRenders)
+        noise->generateNoise();
+
     left = chainFloor;
     right = chainFloor;
 
-    if (! engineObjects.empty() && ! engineObjects.front()->isReleased())
-        engineObjects.front()->process (&left, &right);
+    if (voiceRenders)
+        voice->process (&left, &right);
 
     left *= voiceGain;
     right *= voiceGain;

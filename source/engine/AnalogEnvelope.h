@@ -21,7 +21,7 @@
     Everything except construction runs on the audio thread (or while audio is
     stopped) and allocates nothing.
 */
-class AnalogEnvelope : public SimpleObject
+class AnalogEnvelope final : public SimpleObject
 {
 public:
     explicit AnalogEnvelope (const std::string& envelopeName);

@@ -18,15 +18,6 @@ namespace
     using HundredNanoseconds = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
 }
 
-void NoiseReader::advance() noexcept
-{
-    const auto next = [] (int32_t index) { return index == NoiseSource::ringSize - 1 ? 0 : index + 1; };
-
-    noiseReadIndex = next (noiseReadIndex);
-    vco1DriftIndex = next (vco1DriftIndex);
-    vco2DriftIndex = next (vco2DriftIndex);
-}
-
 NoiseSource::NoiseSource() : NoiseSource (clockSeed()) {}
 
 NoiseSource::NoiseSource (uint32_t seed)

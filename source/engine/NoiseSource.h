@@ -24,7 +24,17 @@ struct NoiseReader
     double vco2Drift() const noexcept { return pinkRing[vco2DriftIndex]; }
 
     /** Moves every position one slot on, from the last slot back to 0. */
-    void advance() noexcept;
+    void advance() noexcept
+    {
+        noiseReadIndex = nextSlot (noiseReadIndex);
+        vco1DriftIndex = nextSlot (vco1DriftIndex);
+        vco2DriftIndex = nextSlot (vco2DriftIndex);
+    }
+
+    /** The slot after index in a ring of ringSize slots (NoiseSource::ringSize). */
+    static int32_t nextSlot (int32_t index) noexcept { return index == ringSize - 1 ? 0 : index + 1; }
+
+    static constexpr int32_t ringSize = 48000;
 
     const double* whiteRing = nullptr;
     const double* pinkRing = nullptr;
@@ -48,7 +58,7 @@ struct NoiseReader
 class NoiseSource
 {
 public:
-    static constexpr int32_t ringSize = 48000;
+    static constexpr int32_t ringSize = NoiseReader::ringSize;
     static constexpr double mean = 0.0;
     static constexpr double standardDeviation = 0.1;
 

@@ -3,6 +3,7 @@
 #include "Rand15.h"
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace
@@ -14,6 +15,22 @@ namespace
     // Exponents of the curves of types 0, 2, 4 ... (of q) and 1, 3, 5 ... (of p).
     constexpr std::array<double, WaveShapeBank::curveCount / 2> curveExponents { 0.25, 0.5, 0.75, 1.0, 1.5,
                                                                                  2.0,  3.0, 4.0,  6.0 };
+}
+
+std::shared_ptr<const WaveShapeBank> WaveShapeBank::shared()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<const WaveShapeBank> current;
+
+    const std::scoped_lock lock (mutex);
+
+    if (auto bank = current.lock())
+        return bank;
+
+    auto bank = std::make_shared<WaveShapeBank>();
+    bank->build();
+    current = bank;
+    return bank;
 }
 
 void WaveShapeBank::build()

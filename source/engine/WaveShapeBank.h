@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /** A table handed out together with its length. */
@@ -25,6 +26,9 @@ struct WaveShapeInfo
     build() allocates and fills every table; call it once (message thread, before
     audio runs), since another build would move the tables the voice points into.
     Afterwards the bank is read-only and can be read from any thread.
+
+    The instances of a process share one built bank (6.5 MB): shared() builds it
+    on first use and frees it when the last holder lets it go.
 */
 class WaveShapeBank
 {
@@ -38,6 +42,9 @@ public:
 
     /** Computes every table; the noise shape draws 65536 values from Rand15::shared(). */
     void build();
+
+    /** The process's built bank, built here when no holder has it (message thread; takes a lock). */
+    static std::shared_ptr<const WaveShapeBank> shared();
 
     /** The curve of a type 0 ... 17; any other type gives the linear curve (type 7). */
     const float* getCurve (int32_t type) const noexcept

@@ -39,7 +39,7 @@ class WyxAudioProcessor;
 
 namespace juce { class AudioProcessorValueTreeState; class String; }
 
-class wyxvoice : public SimpleObject
+class wyxvoice final : public SimpleObject
 {
 public:
     static constexpr int32_t tableSize = 65536;
@@ -430,6 +430,7 @@ private:
     bool bandPass = false;
     VoiceFilter filterLeft;
     VoiceFilter filterRight;
+    VoiceFilter::StereoCoefficients filterCoefficients;
     VoiceFilter::Outputs filterOutputs;
 
     // Amplifier.

@@ -24,6 +24,12 @@ namespace
     /** Lowest master frequency used for the sync ratio, so that a stopped VCO1 gives a finite ratio. */
     constexpr double minimumSyncMasterFrequency = 1.0e-3;
 
+    /** 2^x, where x = 0 (no modulation) gives exactly 1 without the call. */
+    double exp2OrOne (double x) noexcept
+    {
+        return x == 0.0 ? 1.0 : std::exp2 (x);
+    }
+
     /** The phase moved back by one step and wrapped into 0 ... 1. */
     double fallingPhase (double phase, double dt) noexcept
     {
@@ -125,7 +131,7 @@ void wyxvoice::advanceModulators() noexcept
     smoothedPitchWheelRatio = pitchWheelRatio * pitchWheelSmoothing + smoothedPitchWheelRatio * (1.0 - pitchWheelSmoothing);
 
     const float vibratoValue = vibratoWaveTable[static_cast<int32_t> (vibratoPhase) & tableMask];
-    vibratoRatio = static_cast<float> (std::exp2 (static_cast<double> (vibratoValue * vibratoDepth)));
+    vibratoRatio = static_cast<float> (exp2OrOne (static_cast<double> (vibratoValue * vibratoDepth)));
     vibratoPhase += vibratoPhaseIncrement * vibratoRate;
 
     if (vibratoPhase >= static_cast<float> (tableSize))
@@ -197,14 +203,14 @@ double wyxvoice::renderMainOscillators() noexcept
 {
     const double source1 = *vco1ModSource;
     const double pw1 = std::clamp ((vco1VelocityPwm + vco1PwmDepth + vco1PressurePwm) * source1 + vco1PulseWidth, 0.0, 1.0);
-    const double fm1 = std::exp2 ((vco1VelocityFm + vco1FmDepth + vco1PressureFm) * source1);
+    const double fm1 = exp2OrOne ((vco1VelocityFm + vco1FmDepth + vco1PressureFm) * source1);
     const double f1 = limitFrequency ((fm1 * smoothedPitchWheelRatio * vibratoRatio + noise.vco1Drift() * driftDepth) * vco1GlideFrequency);
     vco1Frequency = f1;
     const double gain1 = frequencyGain (f1);
 
     const double source2 = *vco2ModSource;
     const double pw2 = std::clamp ((vco2VelocityPwm + vco2PwmDepth + vco2PressurePwm) * source2 + vco2PulseWidth, 0.0, 1.0);
-    const double fm2 = std::exp2 ((vco2VelocityFm + vco2FmDepth + vco2PressureFm) * source2);
+    const double fm2 = exp2OrOne ((vco2VelocityFm + vco2FmDepth + vco2PressureFm) * source2);
     const double f2 = limitFrequency ((fm2 * smoothedPitchWheelRatio * vibratoRatio + noise.vco2Drift() * driftDepth) * vco2GlideFrequency);
     vco2Frequency = f2;
     const double gain2 = frequencyGain (f2);
@@ -292,12 +298,16 @@ void wyxvoice::renderFilterAndAmp (double mix, double* left, double* right) noex
         return bandPass ? o.bandPass : highPassMix * o.highPass + lowPassMix * o.lowPass;
     };
 
+    // Each instance takes one step of the cutoff smoothing.
     smoothedCutoff = smoothedCutoff * cutoffSmoothing + u;
-    filterOutputs = filterLeft.process (mix, VoiceFilter::makeCoefficients (filterCutoffControl(), resonance, doubleSampleRate));
-    const double outLeft = output (filterOutputs);
+    const double controlLeft = filterCutoffControl();
+    smoothedCutoff = smoothedCutoff * cutoffSmoothing + u;
+    const double controlRight = filterCutoffControl();
+    filterCoefficients.update (controlLeft, controlRight, resonance, doubleSampleRate);
 
-    smoothedCutoff = smoothedCutoff * cutoffSmoothing + u;
-    filterOutputs = filterRight.process (mix, VoiceFilter::makeCoefficients (filterCutoffControl(), resonance, doubleSampleRate));
+    filterOutputs = filterLeft.process (mix, filterCoefficients.left);
+    const double outLeft = output (filterOutputs);
+    filterOutputs = filterRight.process (mix, filterCoefficients.right);
     const double outRight = output (filterOutputs);
 
     if (env1->isReleased())
