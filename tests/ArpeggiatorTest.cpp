@@ -3,6 +3,9 @@
 
 #include "ArpRig.h"
 
+#include <algorithm>
+#include <set>
+
 using vym::test::ArpRig;
 
 namespace
@@ -76,11 +79,21 @@ TEST (Arpeggiator, ATempoChangeThatShortensTheStepKeepsTheHostClockRunning)
     rig.set ("arpSyncRate", 6.0f);
     rig.set ("arpState", 1.0f);
     rig.playHost (0);
+    const auto start = rig.now;
     rig.key (60);
     rig.run (eighthAt120 - 10);
+    const auto change = rig.now;
     rig.head.info.setBpm (240.0);
     rig.run (3 * eighthAt120);
-    EXPECT_GE (rig.fired.size(), 6u);
+
+    // The counter beyond the new, shorter step wraps at once: the next step comes before the
+    // old one was due, and from there on every step is a "1/8" at 240 BPM.
+    ASSERT_GE (rig.fired.size(), 6u);
+    EXPECT_EQ (rig.fired[0].sample, start);
+    EXPECT_GT (rig.fired[1].sample, change);
+    EXPECT_LE (rig.fired[1].sample, start + eighthAt120);
+    const auto gaps = rig.spacing();
+    EXPECT_EQ (std::vector<int64_t> (gaps.begin() + 1, gaps.end()), std::vector<int64_t> (gaps.size() - 1, eighthAt120 / 2));
 }
 
 TEST (Arpeggiator, PlayOrders)
@@ -117,21 +130,42 @@ TEST (Arpeggiator, PlayOrders)
     }
 }
 
-TEST (Arpeggiator, RandomModePlaysEveryHeldNoteOncePerCycle)
+TEST (Arpeggiator, RandomModePlaysEveryHeldNoteOncePerCycleInAFreshOrderForEachChord)
 {
+    constexpr int step = 1500;  // "1/64" at 120 BPM
+    const std::vector<int> chord { 64, 60, 67, 62, 65 };
     ArpRig rig;
     rig.set ("arpSyncRate", 13.0f);
     rig.set ("arpMode", 5.0f);
     rig.set ("arpState", 2.0f);
     rig.run (1);
-    holdChord (rig, { 60, 62, 64, 65, 67 });
-    rig.run (1);
-    const auto cycle = rig.p.arpeggiator.playSteps;
-    std::vector<int> order;
-    for (int i = 0; i < cycle.size(); ++i)
-        order.push_back (cycle[i].pitch);
-    std::sort (order.begin(), order.end());
-    EXPECT_EQ (order, (std::vector<int> { 60, 62, 64, 65, 67 }));
+    std::set<std::vector<int>> orders;
+
+    for (int chordIndex = 0; chordIndex < 12; ++chordIndex)
+    {
+        // In Hold the first key after all were up starts a new pattern.
+        for (int note : chord)
+            rig.key (note, false);
+        rig.run (1);
+        for (int note : chord)
+            rig.key (note);
+        rig.fired.clear();
+        rig.run (2 * static_cast<int64_t> (chord.size()) * step);
+
+        auto heard = rig.pitches();
+        ASSERT_GE (heard.size(), 2 * chord.size()) << "chord " << chordIndex;
+        heard.resize (2 * chord.size());
+        const std::vector<int> cycle (heard.begin(), heard.begin() + 5);
+        EXPECT_EQ (std::vector<int> (heard.begin() + 5, heard.end()), cycle) << "the cycle repeats";
+        EXPECT_TRUE (std::is_permutation (cycle.begin(), cycle.end(), chord.begin())) << "chord " << chordIndex;
+
+        // The same order heard from another step is the same order.
+        auto order = cycle;
+        std::rotate (order.begin(), std::min_element (order.begin(), order.end()), order.end());
+        orders.insert (order);
+    }
+
+    EXPECT_GE (orders.size(), 4u) << "every chord is shuffled afresh";
 }
 
 TEST (Arpeggiator, OctavesThirdAndFifthTransposeEveryStep)
