@@ -649,37 +649,6 @@ TEST (VoiceModulationTest, Vco3ModulatorIsItsEnvelopeTimesOnePlusTheWave)
 }
 
 //==============================================================================
-namespace
-{
-    /** Instantaneous frequency from the spacing of rising zero crossings: (time, Hz) pairs. */
-    std::vector<std::pair<double, double>> frequencyTrack (const Signal& out, double rate)
-    {
-        const auto times = risingCrossings (out, rate);
-        std::vector<std::pair<double, double>> track;
-
-        for (size_t i = 1; i < times.size(); ++i)
-            track.emplace_back (0.5 * (times[i] + times[i - 1]), 1.0 / (times[i] - times[i - 1]));
-
-        return track;
-    }
-
-    /** The track's frequency at a time, interpolated. */
-    double frequencyAt (const std::vector<std::pair<double, double>>& track, double time)
-    {
-        for (size_t i = 1; i < track.size(); ++i)
-        {
-            if (track[i].first >= time)
-            {
-                const auto& [t0, f0] = track[i - 1];
-                const auto& [t1, f1] = track[i];
-                return f0 + (f1 - f0) * (time - t0) / (t1 - t0);
-            }
-        }
-
-        return 0.0;
-    }
-}
-
 TEST (VoiceModulationTest, LfoModulatesThePitchOfVco1)
 {
     // Full-left modulation: 0.98^2.5 octave per unit of the LFO (+-0.4 with the depth).
