@@ -2,6 +2,8 @@
 // the key assignment, the arpeggiator switches exclude each other through the
 // message thread, the effect lock freezes the effect settings, synced delay lengths.
 
+#include "ArpRig.h"
+
 #include "core/ParameterIDs.h"
 #include "core/WyxAudioProcessor.h"
 
@@ -12,18 +14,6 @@
 
 namespace
 {
-    struct TempoHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            return info;
-        }
-
-        double bpm = 120.0;
-    };
-
     struct GlobalParameters : testing::Test
     {
         void SetUp() override
@@ -158,7 +148,8 @@ TEST_F (GlobalParameters, ArpStepLengthFollowsDivisionAndTempo)
 
 TEST_F (GlobalParameters, DelayTimesFollowTheSyncToggleTheHostTempoAndTheSampleRate)
 {
-    TempoHead head;
+    vym::test::FakeTransport head;
+    head.info.setBpm (120.0);
     processor.setPlayHead (&head);
     setHost (ParameterIDs::delayTimeLeft, 0.25f);
     setHost (ParameterIDs::delayTimeRight, 0.5f);
@@ -182,10 +173,10 @@ TEST_F (GlobalParameters, DelayTimesFollowTheSyncToggleTheHostTempoAndTheSampleR
     const Step steps[] = {
         { "free times", [] {}, 12000, 24000 },
         { "sync on", [&] { setHost (ParameterIDs::delaySyncToggle, 1.0f); }, 24000, 12000 },
-        { "host tempo 60", [&] { head.bpm = 60.0; }, 48000, 24000 },
+        { "host tempo 60", [&] { head.info.setBpm (60.0); }, 48000, 24000 },
         { "prepare at 44100", [&] { prepare (44100.0); }, 44100, 22050 },
         { "sync off", [&] { setHost (ParameterIDs::delaySyncToggle, 0.0f); }, 11025, 22050 },
-        { "a tempo change leaves free times", [&] { head.bpm = 150.0; }, 11025, 22050 },
+        { "a tempo change leaves free times", [&] { head.info.setBpm (150.0); }, 11025, 22050 },
         { "prepare at 96000", [&] { prepare (96000.0); }, 24000, 48000 },
         { "sync on at 150", [&] { setHost (ParameterIDs::delaySyncToggle, 1.0f); }, 38400, 19200 },
     };
@@ -203,7 +194,8 @@ TEST_F (GlobalParameters, DelayTimesFollowTheSyncToggleTheHostTempoAndTheSampleR
 
 TEST_F (GlobalParameters, EffectLockHoldsTheDelayTimesAgainstEveryChange)
 {
-    TempoHead head;
+    vym::test::FakeTransport head;
+    head.info.setBpm (120.0);
     processor.setPlayHead (&head);
     setHost (ParameterIDs::delayTimeLeft, 0.25f);
     setHost (ParameterIDs::delaySyncTimeLeft, 8.0f);
@@ -215,7 +207,7 @@ TEST_F (GlobalParameters, EffectLockHoldsTheDelayTimesAgainstEveryChange)
     const std::function<void()> changes[] = {
         [&] { setHost (ParameterIDs::delayTimeLeft, 0.5f); },
         [&] { setHost (ParameterIDs::delaySyncToggle, 1.0f); },
-        [&] { head.bpm = 90.0; },
+        [&] { head.info.setBpm (90.0); },
         [&] { setHost (ParameterIDs::delaySyncTimeLeft, 2.0f); },
         [&] { processor.prepareToPlay (96000.0, 256); },
     };
