@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "AudioMeasure.h"
+
 #include <vector>
 
 namespace vym::test
@@ -66,6 +68,7 @@ namespace vym::test
 
                 p.processBlock (buffer, pending);
                 pending.clear();
+                output.push_back (buffer.getSample (0, 0));
             }
         }
 
@@ -97,6 +100,7 @@ namespace vym::test
         FakeTransport head;
         juce::MidiBuffer pending;
         std::vector<FiredStep> fired;
+        std::vector<double> output;  // the left channel, sample by sample
         int64_t now = 0;
         int64_t hostTime = 0;
     };

@@ -3,6 +3,9 @@
 
 #include "ArpRig.h"
 
+#include <algorithm>
+#include <set>
+
 using vym::test::ArpRig;
 
 namespace
@@ -76,11 +79,21 @@ TEST (Arpeggiator, ATempoChangeThatShortensTheStepKeepsTheHostClockRunning)
     rig.set ("arpSyncRate", 6.0f);
     rig.set ("arpState", 1.0f);
     rig.playHost (0);
+    const auto start = rig.now;
     rig.key (60);
     rig.run (eighthAt120 - 10);
+    const auto change = rig.now;
     rig.head.info.setBpm (240.0);
     rig.run (3 * eighthAt120);
-    EXPECT_GE (rig.fired.size(), 6u);
+
+    // The counter beyond the new, shorter step wraps at once: the next step comes before the
+    // old one was due, and from there on every step is a "1/8" at 240 BPM.
+    ASSERT_GE (rig.fired.size(), 6u);
+    EXPECT_EQ (rig.fired[0].sample, start);
+    EXPECT_GT (rig.fired[1].sample, change);
+    EXPECT_LE (rig.fired[1].sample, start + eighthAt120);
+    const auto gaps = rig.spacing();
+    EXPECT_EQ (std::vector<int64_t> (gaps.begin() + 1, gaps.end()), std::vector<int64_t> (gaps.size() - 1, eighthAt120 / 2));
 }
 
 TEST (Arpeggiator, PlayOrders)
@@ -117,21 +130,42 @@ TEST (Arpeggiator, PlayOrders)
     }
 }
 
-TEST (Arpeggiator, RandomModePlaysEveryHeldNoteOncePerCycle)
+TEST (Arpeggiator, RandomModePlaysEveryHeldNoteOncePerCycleInAFreshOrderForEachChord)
 {
+    constexpr int step = 1500;  // "1/64" at 120 BPM
+    const std::vector<int> chord { 64, 60, 67, 62, 65 };
     ArpRig rig;
     rig.set ("arpSyncRate", 13.0f);
     rig.set ("arpMode", 5.0f);
     rig.set ("arpState", 2.0f);
     rig.run (1);
-    holdChord (rig, { 60, 62, 64, 65, 67 });
-    rig.run (1);
-    const auto cycle = rig.p.arpeggiator.playSteps;
-    std::vector<int> order;
-    for (int i = 0; i < cycle.size(); ++i)
-        order.push_back (cycle[i].pitch);
-    std::sort (order.begin(), order.end());
-    EXPECT_EQ (order, (std::vector<int> { 60, 62, 64, 65, 67 }));
+    std::set<std::vector<int>> orders;
+
+    for (int chordIndex = 0; chordIndex < 12; ++chordIndex)
+    {
+        // In Hold the first key after all were up starts a new pattern.
+        for (int note : chord)
+            rig.key (note, false);
+        rig.run (1);
+        for (int note : chord)
+            rig.key (note);
+        rig.fired.clear();
+        rig.run (2 * static_cast<int64_t> (chord.size()) * step);
+
+        auto heard = rig.pitches();
+        ASSERT_GE (heard.size(), 2 * chord.size()) << "chord " << chordIndex;
+        heard.resize (2 * chord.size());
+        const std::vector<int> cycle (heard.begin(), heard.begin() + 5);
+        EXPECT_EQ (std::vector<int> (heard.begin() + 5, heard.end()), cycle) << "the cycle repeats";
+        EXPECT_TRUE (std::is_permutation (cycle.begin(), cycle.end(), chord.begin())) << "chord " << chordIndex;
+
+        // The same order heard from another step is the same order.
+        auto order = cycle;
+        std::rotate (order.begin(), std::min_element (order.begin(), order.end()), order.end());
+        orders.insert (order);
+    }
+
+    EXPECT_GE (orders.size(), 4u) << "every chord is shuffled afresh";
 }
 
 TEST (Arpeggiator, OctavesThirdAndFifthTransposeEveryStep)
@@ -355,4 +389,130 @@ TEST (Arpeggiator, AStepSoundsWhereTheClockFiresNotAtTheKeysBlockOffset)
     ASSERT_GE (rig.fired.size(), 3u);
     EXPECT_EQ (rig.p.arpeggiator.heldSteps[0].offset, 200);
     EXPECT_EQ (rig.p.arpeggiator.currentNote.offset, 0) << "the voice starts the step at once";
+}
+
+namespace
+{
+    void pedal (ArpRig& rig, bool down)
+    {
+        rig.pending.addEvent (juce::MidiMessage::controllerEvent (1, 64, down ? 127 : 0), 0);
+    }
+
+    /** RMS of the rig's output over the given samples counted back from now. */
+    double recentLevel (const ArpRig& rig, int64_t samples)
+    {
+        return vym::test::rms (rig.output, rig.output.size() - static_cast<size_t> (samples));
+    }
+}
+
+TEST (Arpeggiator, TheSustainPedalKeepsThePatternGoingAfterTheKeysAndStopsItWhenItGoesUp)
+{
+    ArpRig rig;
+    rig.set ("vco1mix", 0.0f);
+    rig.set ("arpSyncRate", 9.0f);
+    rig.set ("arpState", 1.0f);
+    rig.run (1);
+
+    pedal (rig, true);
+    holdChord (rig, { 60, 64 });
+    rig.run (2 * 6000);
+    rig.key (60, false);
+    rig.key (64, false);
+    rig.run (1);
+    const auto atKeysUp = rig.fired.size();
+    rig.run (3 * 6000);
+    EXPECT_EQ (rig.fired.size(), atKeysUp + 3) << "the pattern goes on while the pedal is down";
+    const double playing = recentLevel (rig, 6000);
+    EXPECT_GT (playing, 1.0e-3);
+
+    pedal (rig, false);
+    rig.run (1);
+    const auto atPedalUp = rig.fired.size();
+    rig.run (3 * 6000);
+    EXPECT_EQ (rig.fired.size(), atPedalUp) << "no step after the pedal went up";
+    EXPECT_FALSE (rig.p.arpeggiator.running);
+    EXPECT_LT (recentLevel (rig, 6000), 0.01 * playing) << "the voice is released";
+}
+
+TEST (Arpeggiator, ReleasingTheSoundingKeyEndsItsNoteAtTheNextStepThatPlays)
+{
+    ArpRig rig;
+    rig.set ("vco1mix", 0.0f);
+    rig.set ("arpSyncRate", 9.0f);
+    rig.set ("arpMode", 1.0f);
+    rig.set ("arpState", 1.0f);
+    rig.run (1);
+    holdChord (rig, { 60, 64 });
+
+    // On to a step that sounds 60, then a quarter into it.
+    for (int i = 0; i < 4 && (rig.fired.empty() || rig.fired.back().pitch != 60); ++i)
+        rig.run (6000);
+    ASSERT_EQ (rig.fired.back().pitch, 60);
+    const auto stepStart = rig.fired.back().sample;
+    rig.run (stepStart + 1500 - rig.now);
+    const double before = recentLevel (rig, 1000);
+
+    rig.key (60, false);
+    rig.run (4000);
+    EXPECT_EQ (rig.p.simpleVoice->getNumHeld(), 1) << "the key assignment still holds the note";
+    EXPECT_GT (recentLevel (rig, 1000), 0.5 * before);
+
+    // The released note sounds on until the next step that plays, which plays the other key.
+    const auto steps = rig.fired.size();
+    int64_t waited = 0;
+
+    while (rig.fired.size() == steps && waited < 3 * 6000)
+    {
+        ASSERT_EQ (rig.p.voice->currentNote, 60) << waited << " samples after the release";
+        rig.run (1);
+        ++waited;
+    }
+
+    ASSERT_GT (rig.fired.size(), steps);
+    EXPECT_EQ ((rig.fired.back().sample - stepStart) % 6000, 0) << "on the step grid";
+    EXPECT_EQ (rig.fired.back().pitch, 64);
+    EXPECT_EQ (rig.p.voice->currentNote, 64);
+    rig.run (2 * 6000);
+    EXPECT_EQ (rig.pitches().back(), 64);
+    EXPECT_EQ (rig.p.simpleVoice->getNumHeld(), 1);
+}
+
+TEST (Arpeggiator, AfterTheHostJumpsBackTheStepsKeepTheClocksOwnCount)
+{
+    struct Case
+    {
+        int64_t playFrom;  // host position when the key goes down
+        int64_t playFor;   // samples until the host jumps back
+        int64_t jumpTo;
+    };
+
+    // Before and after the clock has locked to the host's grid; back to the start and off the grid.
+    const Case cases[] = { { 1000, 4000, 0 }, { 1000, 4000, 700 }, { 0, 30000, 6000 }, { 0, 30000, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "from " << c.playFrom << ", jump after " << c.playFor << " to " << c.jumpTo);
+        ArpRig rig;
+        rig.set ("arpSyncRate", 6.0f);
+        rig.set ("arpState", 1.0f);
+        rig.playHost (c.playFrom);
+        rig.key (60);
+        const auto start = rig.now;
+        rig.run (c.playFor);
+        rig.hostTime = c.jumpTo;
+        rig.run (3 * eighthAt120);
+
+        // The steps stand on the grid of the count that started with the transport, as if
+        // the host had never jumped: one sample after each grid point, or on it from 0.
+        ASSERT_GE (rig.fired.size(), 3u);
+        const int64_t lag = c.playFrom == 0 ? 0 : 1;
+
+        for (const auto& step : rig.fired)
+            EXPECT_EQ ((step.sample - start + c.playFrom - lag) % eighthAt120, 0) << "step at " << step.sample - start;
+
+        EXPECT_EQ (rig.spacing(), std::vector<int64_t> (rig.fired.size() - 1, eighthAt120));
+
+        // From its grid point on, the count follows the host's position again.
+        EXPECT_EQ (rig.p.hostSamplePosition, rig.hostTime - 1);
+    }
 }

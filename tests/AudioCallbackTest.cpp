@@ -2,11 +2,18 @@
 
 #include "core/ParameterIDs.h"
 #include "core/WyxAudioProcessor.h"
+#include "engine/Rand15.h"
+
+#include "AudioMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -112,37 +119,167 @@ TEST_F (AudioCallback, AcceptsMonoAndStereoOnly)
     EXPECT_FALSE (processor.isBusesLayoutSupported (layoutWith (juce::AudioChannelSet::disabled())));
 }
 
-TEST_F (AudioCallback, OutputIsQuietFiniteAndMonoSumsBothSides)
+namespace
 {
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 10);
-    midi.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 20);
-    midi.addEvent (juce::MidiMessage::channelPressureChange (1, 90), 30);
-    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 200);
-    runBlock (2);
-    const float stereoLeft = buffer.getSample (0, blockSize - 1);
+    constexpr float chainMaster = 0.8f;
+    constexpr int chainBlocks = 40;  // about 0.2 s: the echoes and the reverb join the note
+    constexpr int settleBlocks = 60; // longer than any parameter ramp
 
-    WyxAudioProcessor mono { false };
-    mono.prepareToPlay (testRate, blockSize);
-    juce::AudioBuffer<float> monoBuffer (1, blockSize);
-    mono.processBlock (monoBuffer, midi);
+    /** A processor playing a loud saw through delay and reverb at master volume 0.8, with every
+        ramp settled by blocks without channels (which render nothing). The saw is VCO3's, which
+        has no drift; the shared random generator is seeded before construction and before
+        playing, so that processors made alike play alike. */
+    std::unique_ptr<WyxAudioProcessor> makeChainProcessor()
+    {
+        Rand15::shared().seed (91);
+        auto p = std::make_unique<WyxAudioProcessor> (false);
+        p->setRateAndBufferSizeDetails (testRate, blockSize);
+        p->prepareToPlay (testRate, blockSize);
 
-    for (const auto* b : { &buffer, &monoBuffer })
-        for (int ch = 0; ch < b->getNumChannels(); ++ch)
-            for (int i = 0; i < b->getNumSamples(); ++i)
+        const std::pair<const char*, float> settings[] = {
+            { "vco1mix", 0.5f }, { "vco2mix", 0.5f }, { "VCO3MX", 0.0f }, { "VCO3WAVEOUT", 0.0f },
+            { "vymOnly", 1.0f }, { "vcfcutoff", 0.8f }, { "vcfresonance", 0.5f },
+            { "delayMix", 0.6f }, { "delayFeedback", 0.5f }, { "delaySyncToggle", 0.0f },
+            { "delayTimeLeft", 0.013f }, { "delayTimeRight", 0.029f },
+            { "reverbSize", 1.0f }, { "reverbDecay", 0.6f }, { "reverbLevel", 0.5f }, { "masterVolume", chainMaster },
+        };
+
+        for (const auto& [id, plain] : settings)
+        {
+            auto* parameter = p->parameters.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        }
+
+        juce::AudioBuffer<float> noChannels (0, blockSize);
+        juce::MidiBuffer none;
+
+        for (int block = 0; block < settleBlocks; ++block)
+            p->processBlock (noChannels, none);
+
+        Rand15::shared().seed (92);
+        return p;
+    }
+
+    juce::MidiBuffer chainMidi (int block)
+    {
+        juce::MidiBuffer midi;
+
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 45, static_cast<juce::uint8> (127)), 0);
+        else if (block == chainBlocks / 2)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 45), 0);
+
+        return midi;
+    }
+
+    /** The processor's output for the phrase, channel by channel. */
+    std::vector<vym::test::Signal> renderChain (int channels)
+    {
+        auto p = makeChainProcessor();
+        std::vector<vym::test::Signal> out (static_cast<size_t> (channels));
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+
+        for (int block = 0; block < chainBlocks; ++block)
+        {
+            auto midi = chainMidi (block);
+            p->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < channels; ++ch)
+                out[static_cast<size_t> (ch)].insert (out[static_cast<size_t> (ch)].end(), buffer.getReadPointer (ch),
+                                                      buffer.getReadPointer (ch) + blockSize);
+        }
+
+        return out;
+    }
+
+    /** The same phrase through the processor's own stages, taken one by one in the order of
+        the chain: voice, gain 0.4, delay, reverb, low-cut, saturator, master volume. */
+    std::vector<vym::test::Signal> referenceChain()
+    {
+        auto p = makeChainProcessor();
+        std::vector<vym::test::Signal> out (2);
+        juce::AudioBuffer<float> noChannels (0, blockSize);
+
+        for (int block = 0; block < chainBlocks; ++block)
+        {
+            auto midi = chainMidi (block);
+            p->processBlock (noChannels, midi);
+            const juce::ScopedNoDenormals noDenormals;
+
+            for (int i = 0; i < blockSize; ++i)
             {
-                ASSERT_TRUE (std::isfinite (b->getSample (ch, i)));
-                ASSERT_LT (std::abs (b->getSample (ch, i)), 1.0e-6f);
-            }
+                p->noise->generateNoise();
+                double left = WyxAudioProcessor::chainFloor, right = WyxAudioProcessor::chainFloor;
 
-    EXPECT_FLOAT_EQ (monoBuffer.getSample (0, blockSize - 1), 2.0f * stereoLeft);
+                if (! p->engineObjects.front()->isReleased())
+                    p->engineObjects.front()->process (&left, &right);
+
+                left *= 0.4;
+                right *= 0.4;
+                p->delayLeft.processSample (left, left);
+                p->delayRight.processSample (right, right);
+                p->reverb.processSample (left, right);
+                left = p->lowCutLeft.processSample (left);
+                right = p->lowCutRight.processSample (right);
+                p->saturatorLeft.processSample (left);
+                p->saturatorRight.processSample (right);
+                out[0].push_back (left * chainMaster);
+                out[1].push_back (right * chainMaster);
+            }
+        }
+
+        return out;
+    }
+
+    double largestDifference (const vym::test::Signal& a, const vym::test::Signal& b)
+    {
+        double largest = 0.0;
+
+        for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+            largest = std::max (largest, std::abs (a[i] - b[i]));
+
+        return largest;
+    }
 }
 
-TEST_F (AudioCallback, ZeroChannelAndZeroSampleBuffersAreHandled)
+TEST (OutputChain, StagesRunInOrderWithFixedGainAndMasterVolumeOnTheOutput)
 {
+    const auto reference = referenceChain();
+    const auto stereo = renderChain (2);
+    const auto mono = renderChain (1);
+
+    // The phrase is loud enough for the saturator to bend it and long enough for echoes.
+    ASSERT_GT (vym::test::rms (reference[0]), 0.05);
+    ASSERT_GT (*std::max_element (reference[0].begin(), reference[0].end()), 0.25);
+    ASSERT_GT (largestDifference (reference[0], reference[1]), 0.05) << "the two delay times differ";
+
+    EXPECT_LT (largestDifference (stereo[0], reference[0]), 1.0e-6);
+    EXPECT_LT (largestDifference (stereo[1], reference[1]), 1.0e-6);
+
+    vym::test::Signal sum (reference[0].size());
+    for (size_t i = 0; i < sum.size(); ++i)
+        sum[i] = reference[0][i] + reference[1][i];
+
+    ASSERT_EQ (mono.size(), 1u);
+    EXPECT_LT (largestDifference (mono[0], sum), 2.0e-6) << "a mono output receives left + right";
+}
+
+TEST_F (AudioCallback, BlocksWithoutChannelsOrSamplesTakeMidiAndParametersButRenderNothing)
+{
+    setHostValue (ParameterIDs::vco1mix, 0.0f);
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
     runBlock (0, blockSize);
+    EXPECT_EQ (processor.simpleVoice->soundingNote.pitch, 60);
+
+    midi.clear();
     runBlock (2, 0);
-    SUCCEED();
+    EXPECT_EQ (buffer.getNumSamples(), 0);
+
+    // The note taken without channels starts with the first block that has them.
+    runBlock (2, blockSize);
+    const vym::test::Signal left (buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    EXPECT_GT (vym::test::rms (left, blockSize / 2), 1.0e-3);
+    EXPECT_LT (vym::test::rms (left, 0, 48), 1.0e-4) << "the envelope starts only now";
 }
 
 TEST_F (AudioCallback, MasterVolumeAppliesOnFirstBlockAndRampsTwoStepsPerBlock)

@@ -11,6 +11,7 @@
 #include <complex>
 #include <cstddef>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace vym::test
@@ -66,6 +67,35 @@ inline double crossingFrequency (const Signal& x, double sampleRate, double hyst
         return 0.0;
 
     return static_cast<double> (times.size() - 1) / (times.back() - times.front());
+}
+
+/** Instantaneous frequency from the spacing of rising zero crossings: (time in seconds, Hz)
+    pairs, each at the middle of its period. */
+inline std::vector<std::pair<double, double>> frequencyTrack (const Signal& x, double sampleRate)
+{
+    const auto times = risingCrossings (x, sampleRate);
+    std::vector<std::pair<double, double>> track;
+
+    for (size_t i = 1; i < times.size(); ++i)
+        track.emplace_back (0.5 * (times[i] + times[i - 1]), 1.0 / (times[i] - times[i - 1]));
+
+    return track;
+}
+
+/** The track's frequency at a time, interpolated; 0 beyond its end. */
+inline double frequencyAt (const std::vector<std::pair<double, double>>& track, double time)
+{
+    for (size_t i = 1; i < track.size(); ++i)
+    {
+        if (track[i].first >= time)
+        {
+            const auto& [t0, f0] = track[i - 1];
+            const auto& [t1, f1] = track[i];
+            return f0 + (f1 - f0) * (time - t0) / (t1 - t0);
+        }
+    }
+
+    return 0.0;
 }
 
 /** The lag in samples (minLag ... maxLag) at which the signal best matches itself: the peak

@@ -1,11 +1,11 @@
 // The factory bank as a user gets it: every patch loads, plays a short phrase that suits it,
-// and sounds like itself rather than like the initialise patch; the tag list names exactly
-// the patches that are there.
+// and sounds like itself rather than like the initialise patch; auditioned one after another,
+// the patches are equally loud and none clips; the tag list names exactly the patches that
+// are there.
 
 #include "AudioMeasure.h"
 #include "FactoryData.h"
-
-#include "core/WyxAudioProcessor.h"
+#include "FactoryPhrase.h"
 
 #include <gtest/gtest.h>
 
@@ -21,134 +21,7 @@ namespace vym::test
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
-constexpr int renderBlocks = 200;  // about 1.07 s
-constexpr int releaseBlock = 160;  // keys up after about 0.85 s
-
-enum class Phrase { line, chord, arpeggio };
-
-struct Transport : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        return info;
-    }
-};
-
-struct Render
-{
-    Phrase phrase = Phrase::line;
-    Signal left, right, mono;
-    int arpSteps = 0;
-    bool finite = true;
-};
-
-/** The MIDI of one block: a held chord (pads and arpeggios) or a line of short notes with rising
-    velocity and pressure (everything else). */
-void addPhrase (juce::MidiBuffer& midi, Phrase phrase, int block)
-{
-    if (phrase != Phrase::line)
-    {
-        const int chord[] { 48, 55, 60, 63 };
-
-        for (const int note : chord)
-        {
-            if (block == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
-            else if (block == releaseBlock)
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
-        }
-
-        return;
-    }
-
-    constexpr int noteBlocks = 27;  // about 0.14 s a note
-    const int line[] { 48, 55, 51, 60, 58, 53 };
-    const int index = block / noteBlocks;
-
-    if (block % noteBlocks != 0 || index > 6)
-        return;
-
-    if (index > 0)
-        midi.addEvent (juce::MidiMessage::noteOff (1, line[index - 1]), 0);
-
-    if (index < 6)
-    {
-        midi.addEvent (juce::MidiMessage::noteOn (1, line[index], static_cast<juce::uint8> (50 + 14 * index)), 0);
-        midi.addEvent (juce::MidiMessage::channelPressureChange (1, 20 * index), 1);
-    }
-}
-
-/** Pads, swells and washes are heard on a held chord; the rest on a line of short notes. */
-bool held (const juce::String& tagText)
-{
-    return tagText.contains ("Pad,") || tagText.contains ("Swell,") || tagText.contains ("Ambient,");
-}
-
-float plainValue (WyxAudioProcessor& processor, const char* id)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-
-/** Loads a patch and plays it: the given phrase, or else the one that suits the patch (its own
-    arpeggiator running when the patch starts it, a chord for held sounds, otherwise a line). */
-Render render (const juce::File& patch, std::optional<Phrase> phrase, const juce::String& tagText = {})
-{
-    WyxAudioProcessor processor { false };
-    Transport transport;
-    Render result;
-    EXPECT_TRUE (processor.loadPatchFile (patch));
-
-    if (phrase.has_value())
-        result.phrase = *phrase;
-    else if (plainValue (processor, "arpState") != 0.0f)
-        result.phrase = Phrase::arpeggio;
-    else if (held (tagText))
-        result.phrase = Phrase::chord;
-
-    processor.setPlayHead (&transport);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-    processor.arpeggiator.setStepCallback ([&result] (bool on) { result.arpSteps += on ? 1 : 0; });
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-
-    for (int block = 0; block < renderBlocks; ++block)
-    {
-        juce::MidiBuffer midi;
-        addPhrase (midi, result.phrase, block);
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const double l = buffer.getSample (0, i), r = buffer.getSample (1, i);
-            result.finite = result.finite && std::isfinite (l) && std::isfinite (r);
-            result.left.push_back (l);
-            result.right.push_back (r);
-            result.mono.push_back (0.5 * (l + r));
-        }
-    }
-
-    processor.arpeggiator.setStepCallback (nullptr);
-    processor.setPlayHead (nullptr);
-    return result;
-}
-
-double peak (const Render& r)
-{
-    double p = 0.0;
-
-    for (const auto* x : { &r.left, &r.right })
-        for (const double v : *x)
-            p = std::max (p, std::abs (v));
-
-    return p;
-}
+constexpr double sampleRate = phraseSampleRate;
 
 /** Spectral centroid in Hz of the magnitude spectrum summed over Hann-windowed frames. */
 double spectralCentroid (const Signal& x)
@@ -181,7 +54,7 @@ double spectralCentroid (const Signal& x)
 }
 
 /** Level of the side signal against the mid signal: 0 for a mono sound. */
-double stereoWidth (const Render& r)
+double stereoWidth (const PhraseRender& r)
 {
     Signal side (r.left.size());
 
@@ -257,20 +130,21 @@ TEST (FactoryBank, EveryPatchLoadsAndSoundsLikeItself)
     ASSERT_TRUE (factory.installed);
     const auto tags = readTagList();
     const auto initialise = InstalledFactory::patchesFolder().getChildFile ("Initialise.xml");
-    std::map<Phrase, Render> reference;
+    std::map<Phrase, PhraseRender> reference;
 
     for (const auto& file : bankFiles())
     {
         const auto name = file.getFileNameWithoutExtension();
         SCOPED_TRACE (name.toStdString());
 
-        const auto sound = render (file, std::nullopt, tags.count (name) > 0 ? tags.at (name) : juce::String());
+        const auto sound = renderPhrase (file, std::nullopt, tags.count (name) > 0 ? tags.at (name) : juce::String());
 
         if (reference.count (sound.phrase) == 0)
-            reference.emplace (sound.phrase, render (initialise, sound.phrase));
+            reference.emplace (sound.phrase, renderPhrase (initialise, sound.phrase));
 
         const auto& plain = reference.at (sound.phrase);
 
+        EXPECT_TRUE (sound.loaded);
         EXPECT_TRUE (sound.finite);
         EXPECT_LT (peak (sound), 1.0);
         EXPECT_GT (rms (sound.mono), 3.0e-3);
@@ -286,6 +160,35 @@ TEST (FactoryBank, EveryPatchLoadsAndSoundsLikeItself)
         EXPECT_TRUE (centroidChange > 0.15 || envelopeChange > 3.0 || widthChange > 0.1)
             << "centroid change " << centroidChange << ", envelope change " << envelopeChange << " dB, width change " << widthChange;
     }
+}
+
+TEST (FactoryBank, PatchesSitAtOneLevelAndOnlyTheLoudestPeaksNearMinusThreeDecibels)
+{
+    const InstalledFactory factory;
+    ASSERT_TRUE (factory.installed);
+    const auto tags = readTagList();
+    std::vector<std::pair<juce::String, double>> levels;
+    double loudestPeak = -200.0;
+
+    for (const auto& file : bankFiles())
+    {
+        const auto name = file.getFileNameWithoutExtension();
+        const auto sound = renderPhrase (file, std::nullopt, tags.count (name) > 0 ? tags.at (name) : juce::String());
+        levels.emplace_back (name, decibels (level (sound)));
+        loudestPeak = std::max (loudestPeak, decibels (peak (sound)));
+    }
+
+    ASSERT_FALSE (levels.empty());
+    std::vector<double> sorted;
+    for (const auto& [name, dB] : levels)
+        sorted.push_back (dB);
+    std::nth_element (sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t> (sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+
+    for (const auto& [name, dB] : levels)
+        EXPECT_NEAR (dB, median, 3.0) << name << " against the bank's median level";
+
+    EXPECT_NEAR (loudestPeak, -3.0, 2.0) << "the loudest peak of the bank, in dBFS";
 }
 
 } // namespace vym::test

@@ -2,11 +2,14 @@
 // the key assignment, the arpeggiator switches exclude each other through the
 // message thread, the effect lock freezes the effect settings, synced delay lengths.
 
+#include "ArpRig.h"
+
 #include "core/ParameterIDs.h"
 #include "core/WyxAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace
@@ -141,4 +144,88 @@ TEST_F (GlobalParameters, ArpStepLengthFollowsDivisionAndTempo)
     processor.arpeggiator.setTempo (0.0);
     processor.arpeggiator.setStepLength (99.0f);
     EXPECT_GE (processor.arpeggiator.stepLength, 1);
+}
+
+TEST_F (GlobalParameters, DelayTimesFollowTheSyncToggleTheHostTempoAndTheSampleRate)
+{
+    vym::test::FakeTransport head;
+    head.info.setBpm (120.0);
+    processor.setPlayHead (&head);
+    setHost (ParameterIDs::delayTimeLeft, 0.25f);
+    setHost (ParameterIDs::delayTimeRight, 0.5f);
+    setHost (ParameterIDs::delaySyncTimeLeft, 8.0f);   // a quarter note
+    setHost (ParameterIDs::delaySyncTimeRight, 5.0f);  // an eighth note
+    for (int i = 0; i < 30; ++i)
+        runBlock();
+
+    const auto prepare = [this] (double rate) {
+        processor.setRateAndBufferSizeDetails (rate, 256);
+        processor.prepareToPlay (rate, 256);
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> action;
+        double left, right;  // delay in samples afterwards
+    };
+
+    const Step steps[] = {
+        { "free times", [] {}, 12000, 24000 },
+        { "sync on", [&] { setHost (ParameterIDs::delaySyncToggle, 1.0f); }, 24000, 12000 },
+        { "host tempo 60", [&] { head.info.setBpm (60.0); }, 48000, 24000 },
+        { "prepare at 44100", [&] { prepare (44100.0); }, 44100, 22050 },
+        { "sync off", [&] { setHost (ParameterIDs::delaySyncToggle, 0.0f); }, 11025, 22050 },
+        { "a tempo change leaves free times", [&] { head.info.setBpm (150.0); }, 11025, 22050 },
+        { "prepare at 96000", [&] { prepare (96000.0); }, 24000, 48000 },
+        { "sync on at 150", [&] { setHost (ParameterIDs::delaySyncToggle, 1.0f); }, 38400, 19200 },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.action();
+        runBlock();
+        EXPECT_DOUBLE_EQ (processor.delayLeft.getDelaySamples(), step.left) << step.what;
+        EXPECT_DOUBLE_EQ (processor.delayRight.getDelaySamples(), step.right) << step.what;
+    }
+
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (GlobalParameters, EffectLockHoldsTheDelayTimesAgainstEveryChange)
+{
+    vym::test::FakeTransport head;
+    head.info.setBpm (120.0);
+    processor.setPlayHead (&head);
+    setHost (ParameterIDs::delayTimeLeft, 0.25f);
+    setHost (ParameterIDs::delaySyncTimeLeft, 8.0f);
+    for (int i = 0; i < 30; ++i)
+        runBlock();
+    ASSERT_DOUBLE_EQ (processor.delayLeft.getDelaySamples(), 12000.0);
+
+    processor.setFxLock (true);
+    const std::function<void()> changes[] = {
+        [&] { setHost (ParameterIDs::delayTimeLeft, 0.5f); },
+        [&] { setHost (ParameterIDs::delaySyncToggle, 1.0f); },
+        [&] { head.info.setBpm (90.0); },
+        [&] { setHost (ParameterIDs::delaySyncTimeLeft, 2.0f); },
+        [&] { processor.prepareToPlay (96000.0, 256); },
+    };
+
+    for (const auto& change : changes)
+    {
+        change();
+        for (int i = 0; i < 30; ++i)
+            runBlock();
+        EXPECT_DOUBLE_EQ (processor.delayLeft.getDelaySamples(), 12000.0);
+    }
+
+    // Released, the lock applies nothing until a delay setting changes again.
+    processor.setFxLock (false);
+    runBlock();
+    EXPECT_DOUBLE_EQ (processor.delayLeft.getDelaySamples(), 12000.0);
+    setHost (ParameterIDs::delaySyncTimeLeft, 8.0f);
+    runBlock();
+    EXPECT_DOUBLE_EQ (processor.delayLeft.getDelaySamples(), 96000.0 / 1.5) << "a quarter at 90 BPM and 96 kHz";
+    processor.setPlayHead (nullptr);
 }

@@ -109,13 +109,17 @@ TEST_F (KeyAssignment, SameKeyTwiceNeedsTwoReleasesAndSpecialNotesOff)
     EXPECT_EQ (keys().getNumHeld(), 0);
 }
 
-TEST_F (KeyAssignment, HeldListIsBoundedAndIgnoresNotesBeyondIt)
+TEST_F (KeyAssignment, HeldListsStayBoundedWhenMoreKeysArriveThanTheyHold)
 {
-    for (int i = 0; i < SimpleVoice::heldCapacity + 20; ++i)
-        keys().noteOn (i % 128, 100, 0);
+    // Keys through the processor's note entry, which keeps its own list besides the key assignment's.
+    const auto* storage = processor.heldNotes.data();
 
+    for (int i = 0; i < SimpleVoice::heldCapacity + 20; ++i)
+        on (i % 128);
+
+    EXPECT_EQ (processor.heldNotes.size(), static_cast<size_t> (SimpleVoice::heldCapacity));
+    EXPECT_EQ (processor.heldNotes.data(), storage) << "the list never grows its storage";
     EXPECT_EQ (keys().getNumHeld(), SimpleVoice::heldCapacity);
-    EXPECT_LE (processor.heldNotes.capacity(), 127u);
 }
 
 TEST_F (KeyAssignment, PitchWheelAndPressureReachTheVoice)

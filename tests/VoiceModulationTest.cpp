@@ -649,37 +649,6 @@ TEST (VoiceModulationTest, Vco3ModulatorIsItsEnvelopeTimesOnePlusTheWave)
 }
 
 //==============================================================================
-namespace
-{
-    /** Instantaneous frequency from the spacing of rising zero crossings: (time, Hz) pairs. */
-    std::vector<std::pair<double, double>> frequencyTrack (const Signal& out, double rate)
-    {
-        const auto times = risingCrossings (out, rate);
-        std::vector<std::pair<double, double>> track;
-
-        for (size_t i = 1; i < times.size(); ++i)
-            track.emplace_back (0.5 * (times[i] + times[i - 1]), 1.0 / (times[i] - times[i - 1]));
-
-        return track;
-    }
-
-    /** The track's frequency at a time, interpolated. */
-    double frequencyAt (const std::vector<std::pair<double, double>>& track, double time)
-    {
-        for (size_t i = 1; i < track.size(); ++i)
-        {
-            if (track[i].first >= time)
-            {
-                const auto& [t0, f0] = track[i - 1];
-                const auto& [t1, f1] = track[i];
-                return f0 + (f1 - f0) * (time - t0) / (t1 - t0);
-            }
-        }
-
-        return 0.0;
-    }
-}
-
 TEST (VoiceModulationTest, LfoModulatesThePitchOfVco1)
 {
     // Full-left modulation: 0.98^2.5 octave per unit of the LFO (+-0.4 with the depth).
@@ -983,4 +952,122 @@ TEST (VoiceModulationTest, FastSyncedLfoWithItsToleranceKeepsRunning)
 
     EXPECT_GE (VoiceProbe::lfoPhase (v), 0.0f);
     EXPECT_LT (VoiceProbe::lfoPhase (v), 65536.0f);
+}
+
+//==============================================================================
+namespace
+{
+    /** Brightness in 20 ms windows: the RMS of the first difference against the RMS of the
+        signal, which rises with the filter's corner for a ramp whose harmonics reach past it. */
+    std::vector<double> brightness (const Signal& x)
+    {
+        constexpr size_t window = 960;
+        std::vector<double> curve;
+
+        for (size_t begin = 1; begin + window <= x.size(); begin += window)
+        {
+            double change = 0.0, level = 0.0;
+
+            for (size_t i = begin; i < begin + window; ++i)
+            {
+                change += (x[i] - x[i - 1]) * (x[i] - x[i - 1]);
+                level += x[i] * x[i];
+            }
+
+            curve.push_back (std::sqrt (change / (level + 1.0e-30)));
+        }
+
+        return curve;
+    }
+
+    double meanOf (const std::vector<double>& x, size_t begin, size_t end)
+    {
+        double sum = 0.0;
+        for (size_t i = begin; i < end; ++i)
+            sum += x[i];
+        return sum / static_cast<double> (end - begin);
+    }
+
+    double correlation (const std::vector<double>& a, const std::vector<double>& b, size_t begin)
+    {
+        const double ma = meanOf (a, begin, a.size()), mb = meanOf (b, begin, b.size());
+        double ab = 0.0, aa = 0.0, bb = 0.0;
+
+        for (size_t i = begin; i < a.size(); ++i)
+        {
+            ab += (a[i] - ma) * (b[i] - mb);
+            aa += (a[i] - ma) * (a[i] - ma);
+            bb += (b[i] - mb) * (b[i] - mb);
+        }
+
+        return ab / std::sqrt (aa * bb + 1.0e-30);
+    }
+
+    /** A ramp at 880 Hz through the low-pass at 2 kHz, its corner moved by the given source
+        (0 envelope 2, falling from 1 to 0 in 0.3 s; 1 EXT, VCO3 as a 3 Hz square with no
+        envelope; 2 the LFO, a 4 Hz sine) at the given depth (0.5 none). */
+    std::vector<double> modulatedBrightness (float source, float depth)
+    {
+        VoiceRig rig;
+        auto& v = *rig.voice;
+        solo (rig, Source::vco1);
+        rig.set (v.filterCutoffParam, cutoffKnobFor (2000.0));
+        rig.set (v.filterModulationSourceParam, source);
+        rig.set (v.filterModulationDepthParam, depth);
+        rig.set (v.env2DecayParam, 0.3f);
+        rig.set (v.env2SustainParam, 0.0f);
+        rig.set (v.lfoRateParam, 4.0f);
+        rig.set (v.vco3LfoModeParam, 1.0f);
+        rig.set (v.vco3LfoRateParam, 3.0f);
+        rig.set (v.vco3OutWaveParam, 2.0f);
+        v.noteOn (81, 100, 0);
+        return brightness (rig.render (1.0));
+    }
+
+    double swing (const std::vector<double>& curve, size_t begin)
+    {
+        const auto [low, high] = std::minmax_element (curve.begin() + static_cast<std::ptrdiff_t> (begin), curve.end());
+        return *high / *low;
+    }
+
+    /** The period of the curve's modulation in windows (20 ms). */
+    size_t modulationPeriod (std::vector<double> curve, size_t begin)
+    {
+        curve.erase (curve.begin(), curve.begin() + static_cast<std::ptrdiff_t> (begin));
+        const double m = meanOf (curve, 0, curve.size());
+        for (auto& x : curve)
+            x -= m;
+        return autocorrelationPeriod (curve, 8, 25);
+    }
+}
+
+TEST (VoiceModulationTest, FilterCornerFollowsEnvelope2TheLfoAndExtWithASignedDepth)
+{
+    constexpr size_t settled = 10; // windows: the first 0.2 s
+    const auto none = modulatedBrightness (0.0f, 0.5f);
+    EXPECT_LT (swing (none, 2), 1.15) << "depth 0.5 moves nothing";
+
+    // Envelope 2 opens the filter at the note start with a positive depth, closes it with a negative one.
+    const auto opening = modulatedBrightness (0.0f, 1.0f);
+    const auto closing = modulatedBrightness (0.0f, 0.0f);
+    EXPECT_GT (meanOf (opening, 1, 4) / meanOf (opening, 30, 45), 1.5);
+    EXPECT_LT (meanOf (closing, 1, 4) / meanOf (closing, 30, 45), 1.0 / 1.5);
+
+    struct Case
+    {
+        const char* name;
+        float source;
+        size_t period; // windows
+    };
+
+    for (const auto& c : { Case { "EXT", 1.0f, 17 }, Case { "LFO", 2.0f, 12 } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto up = modulatedBrightness (c.source, 1.0f);
+        const auto down = modulatedBrightness (c.source, 0.0f);
+        EXPECT_GT (swing (up, settled), 1.5);
+        EXPECT_GT (swing (down, settled), 1.5);
+        EXPECT_NEAR (static_cast<double> (modulationPeriod (up, settled)), static_cast<double> (c.period), 1.5);
+        EXPECT_LT (correlation (up, down, settled), -0.5) << "a negative depth moves the corner the other way";
+    }
 }

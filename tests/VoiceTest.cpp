@@ -160,6 +160,89 @@ TEST (VoiceTest, GlideIsALinearRampOfTheGlideTimeAlsoAfterARateChange)
     }
 }
 
+TEST (VoiceTest, Vco1AndVco2GlideAsHeardOverTheirOwnLengths)
+{
+    struct Case
+    {
+        const char* name;
+        Source source;
+        float vco2Portamento;
+        double shortest, longest;  // the glide's length: 1 to 1.36 times its time
+    };
+
+    // Global Portamento 0.1 s; VCO2's own control adds (x - 0.5)^3 x 20 s.
+    const Case cases[] = {
+        { "VCO1", Source::vco1, 0.5f, 0.1, 0.136 },
+        { "VCO2", Source::vco2, 0.5f, 0.1, 0.136 },
+        { "VCO2 slower", Source::vco2, 0.8f, 0.64, 0.64 * 1.36 },
+        { "VCO2 without glide", Source::vco2, 0.1f, 0.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceRig rig;
+        solo (rig, c.source);
+        rig.set (rig.voice->globalPortamentoParam, 0.1f);
+        rig.set (rig.voice->vco2PortamentoParam, c.vco2Portamento);
+        rig.voice->noteOn (48, 100, 0);
+        const auto before = frequencyTrack (rig.render (1.2), rig.rate);
+        rig.voice->noteOn (60, 100, 0);
+        const auto track = frequencyTrack (rig.render (1.3), rig.rate);
+        ASSERT_GT (track.size(), 100u);
+
+        const double from = before.back().second, to = track.back().second;
+        EXPECT_NEAR (to / from, 2.0, 0.02) << "an octave up";
+
+        // Arrival: the first period from which on the pitch stays within 0.5 % of the new note.
+        double arrival = 0.0;
+        for (const auto& [t, f] : track)
+            if (std::abs (f - to) > 0.005 * to)
+                arrival = t;
+
+        EXPECT_GE (arrival, c.shortest * 0.95 - 0.005);
+        EXPECT_LE (arrival, c.longest * 1.05 + 0.005);
+
+        // On the way the pitch only rises, from the old note.
+        if (c.longest > 0.0)
+        {
+            EXPECT_LT (track.front().second, from + 0.15 * (to - from)) << "the first period still near the old note";
+            for (size_t i = 1; i < track.size(); ++i)
+                EXPECT_GE (track[i].second, track[i - 1].second * 0.995) << "at " << track[i].first << " s";
+
+            const double half = frequencyAt (track, 0.5 * c.shortest);
+            EXPECT_GT (half, from + 0.25 * (to - from));
+            EXPECT_LT (half, from + 0.55 * (to - from));
+        }
+    }
+}
+
+TEST (VoiceTest, AnOverlappingNoteRetriggersTheEnvelopeInMonoButNotInLegato)
+{
+    for (const bool legato : { false, true })
+    {
+        SCOPED_TRACE (legato ? "Legato" : "Mono");
+        VoiceRig rig;
+        solo (rig, Source::vco3);
+        rig.set (rig.voice->env1DecayParam, 0.05f);
+        rig.set (rig.voice->env1SustainParam, 0.5f);
+        rig.voice->setLegato (legato);
+        rig.voice->noteOn (57, 100, 0);
+        const auto first = rig.render (0.5);
+        const double sustained = rms (first, rig.samples (0.4));
+
+        // A second key while the first is still down.
+        rig.voice->noteOn (64, 100, 0);
+        const auto second = rig.render (0.05);
+        const double after = rms (second, rig.samples (0.005), rig.samples (0.02));
+
+        if (legato)
+            EXPECT_NEAR (after / sustained, 1.0, 0.1);
+        else
+            EXPECT_GT (after / sustained, 4.0);
+    }
+}
+
 TEST (VoiceTest, WithoutGlideANewNoteSoundsAtOnce)
 {
     VoiceRig rig;
