@@ -1,7 +1,8 @@
 #pragma once
 
-// Counts the calls of the global operator new made while a ScopedAllocationCount is
-// alive, on any thread. Linked only into the test executable that checks real-time code.
+// Counts the allocations (operator new, malloc, calloc, realloc) made while a
+// ScopedAllocationCount is alive, on any thread. Linked only into the test executable that
+// checks real-time code, which wraps the C allocation functions at link time.
 
 #include <cstddef>
 
