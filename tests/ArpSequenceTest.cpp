@@ -3,6 +3,8 @@
 
 #include "ArpRig.h"
 
+#include <thread>
+
 using vym::test::ArpRig;
 
 namespace
@@ -118,6 +120,61 @@ TEST (ArpSequence, SwitchingOffCommitsButAPatchChangeDoesNot)
         EXPECT_EQ (stored.isValid(), commit);
         EXPECT_EQ (rig.p.sequenceStore.getSteps (0).size(), 2u) << "the recorded steps are the live steps either way";
         EXPECT_FALSE (rig.p.arpeggiator.isRecording());
+    }
+}
+
+TEST (ArpSequence, SavingCopiesTheLatestStepsAndChangesNothing)
+{
+    // On the message thread and on a host's own thread: a save carries the steps recorded so
+    // far but neither ends nor stores the recording, nor touches the undo history.
+    for (const bool otherThread : { false, true })
+    {
+        SCOPED_TRACE (otherThread ? "another thread" : "message thread");
+        Recording rig;
+        rig.press (60);
+        rig.press (67);
+        rig.p.deliverArpReports();
+        rig.press (62);
+
+        // The editor has switched recording off; the stored copy waits for the report timer.
+        rig.p.selectArpSequence (0, 0, true, false);
+        rig.run (1);
+        const auto undoable = rig.p.undoManager.canUndo();
+        const auto mode = rig.p.parameters.getParameter ("arpMode")->getValue();
+
+        juce::MemoryBlock chunk;
+        const auto patch = juce::File::createTempFile (".xml");
+        bool patchWritten = false;
+        const auto save = [&] {
+            rig.p.getStateInformation (chunk);
+            patchWritten = rig.p.savePatchFile (patch);
+        };
+
+        if (otherThread)
+            std::thread (save).join();
+        else
+            save();
+
+        EXPECT_FALSE (rig.p.parameters.state.getChildWithName ("SEQUENCES").getChildWithName ("arpSeq0").isValid());
+        EXPECT_EQ (rig.p.undoManager.canUndo(), undoable);
+        EXPECT_EQ (rig.p.parameters.getParameter ("arpMode")->getValue(), mode);
+
+        const auto saved = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+        ASSERT_NE (saved, nullptr);
+        const auto* sequence = saved->getChildByName ("SEQUENCES")->getChildByName ("arpSeq0");
+        ASSERT_NE (sequence, nullptr);
+        EXPECT_EQ (sequence->getNumChildElements(), otherThread ? 2 : 3) << "another thread sees the last report";
+
+        ASSERT_TRUE (patchWritten);
+        const auto written = juce::parseXML (patch);
+        patch.deleteFile();
+        ASSERT_NE (written, nullptr);
+        EXPECT_EQ (written->getChildByName ("parameter_data")->getChildByName ("arpSeq1Notes")->getNumChildElements(), otherThread ? 2 : 3);
+
+        // The report timer stores the recording afterwards, as it would have without the save.
+        rig.p.deliverArpReports();
+        EXPECT_TRUE (rig.p.parameters.state.getChildWithName ("SEQUENCES").getChildWithName ("arpSeq0").isValid());
+        EXPECT_EQ (rig.p.sequenceStore.getSteps (0).size(), 3u);
     }
 }
 

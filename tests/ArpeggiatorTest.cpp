@@ -514,5 +514,53 @@ TEST (Arpeggiator, AfterTheHostJumpsBackTheStepsKeepTheClocksOwnCount)
 
         // From its grid point on, the count follows the host's position again.
         EXPECT_EQ (rig.p.hostSamplePosition, rig.hostTime - 1);
+TEST (Arpeggiator, HoldGoesOnPlayingNewChordsAfterAThousandReLatches)
+{
+    // Each re-latch drops the sounding step without a note-off; the key assignment must not
+    // fill up with such records and start refusing the arpeggio's notes.
+    ArpRig rig;
+    rig.set ("arpState", 2.0f);
+    rig.run (1);
+
+    for (int chord = 0; chord < 1000; ++chord)
+    {
+        const int root = 40 + chord % 24;
+        holdChord (rig, { root, root + 4, root + 7 });
+        rig.run (2);
+        ASSERT_EQ (rig.p.voice->currentNote, rig.p.arpeggiator.currentNote.pitch) << "chord " << chord;
+        rig.key (root, false);
+        rig.key (root + 4, false);
+        rig.key (root + 7, false);
+        rig.run (1);
+    }
+
+    EXPECT_LE (rig.p.simpleVoice->getNumHeld(), SimpleVoice::heldCapacity);
+    EXPECT_TRUE (rig.p.heldNotes.empty());
+}
+
+TEST (Arpeggiator, SequenceInHoldFollowsTheLatestKeyWithoutEnd)
+{
+    ArpRig rig;
+    juce::XmlElement notes ("arpSeq1Notes");
+    auto* n = notes.createNewChildElement ("note");
+    n->setAttribute ("pitch", 0);
+    n->setAttribute ("velocity", 100);
+    n->setAttribute ("channel", 1);
+    n->setAttribute ("type", 0);
+
+    rig.set ("arpState", 2.0f);
+    rig.run (1);
+    rig.p.sequenceStore.loadSequences (0, notes);
+    rig.run (1);
+    ASSERT_TRUE (rig.p.arpeggiator.sequenceMode);
+
+    // In Hold the note-offs never reach the held steps: 300 keys pass through them.
+    for (int press = 0; press < 300; ++press)
+    {
+        const int key = 36 + (press * 7) % 48;
+        rig.key (key);
+        rig.key (key, false);
+        rig.run (1);
+        ASSERT_EQ (rig.p.arpeggiator.startNote, key) << "press " << press;
     }
 }

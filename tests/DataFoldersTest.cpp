@@ -77,4 +77,31 @@ TEST (DataFolders, RelativeDataHomeIsIgnored)
     EXPECT_EQ (root, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share/Zandrel/VYM"));
 }
 
+TEST (DataFolders, SettingsFollowAnAbsoluteConfigHome)
+{
+    const auto saved = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto elsewhere = home.getChildFile ("elsewhere/config");
+
+    const struct
+    {
+        juce::String value;
+        juce::File expectedFolder;
+    } cases[] = {
+        { elsewhere.getFullPathName(), elsewhere.getChildFile ("Zandrel/VYM/Data") },
+        { "relative/config", home.getChildFile (".config/Zandrel/VYM/Data") },
+        { "", home.getChildFile (".config/Zandrel/VYM/Data") },
+    };
+
+    for (const auto& c : cases)
+    {
+        ::setenv ("XDG_CONFIG_HOME", c.value.toRawUTF8(), 1);
+        const juce::File gui (getGuiSettingsFile()), cc (getMidiCCFile());
+        ::setenv ("XDG_CONFIG_HOME", saved.toRawUTF8(), 1);
+
+        EXPECT_EQ (gui, c.expectedFolder.getChildFile ("gui.xml")) << c.value;
+        EXPECT_EQ (cc, c.expectedFolder.getChildFile ("cc.xml")) << c.value;
+    }
+}
+
 } // namespace

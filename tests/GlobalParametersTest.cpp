@@ -88,6 +88,32 @@ TEST_F (GlobalParameters, ArpThirdAndFifthExcludeEachOtherThroughTheMessageThrea
     EXPECT_TRUE (processor.arpeggiator.fifthOn);
 }
 
+TEST_F (GlobalParameters, ArpThirdAndFifthInOneBlockLeaveTheThirdOn)
+{
+    // Both switched on before one block (a restored state, automation): the third's callback
+    // runs first and forces the fifth off, which the fifth's own callback cannot undo.
+    setHost (ParameterIDs::arpThird, 1.0f);
+    setHost (ParameterIDs::arpFifth, 1.0f);
+    runBlock();
+    EXPECT_TRUE (processor.arpeggiator.thirdOn);
+    EXPECT_FALSE (processor.arpeggiator.fifthOn);
+
+    processor.deliverSwitchChanges();
+    runBlock();
+    EXPECT_EQ (hostValue (ParameterIDs::arpThird), 1.0f);
+    EXPECT_EQ (hostValue (ParameterIDs::arpFifth), 0.0f);
+    EXPECT_TRUE (processor.arpeggiator.thirdOn);
+    EXPECT_FALSE (processor.arpeggiator.fifthOn);
+
+    // Afterwards the fifth can be switched on again, which turns the third off.
+    setHost (ParameterIDs::arpFifth, 1.0f);
+    runBlock();
+    processor.deliverSwitchChanges();
+    runBlock();
+    EXPECT_FALSE (processor.arpeggiator.thirdOn);
+    EXPECT_TRUE (processor.arpeggiator.fifthOn);
+}
+
 TEST_F (GlobalParameters, EffectLockDropsChangesUntilTheyChangeAgain)
 {
     const juce::String locked[] = { ParameterIDs::delayFeedback, ParameterIDs::delayMix, ParameterIDs::delayHpf,

@@ -139,6 +139,7 @@ TEST (HostState, ChunksThatAreNoStateRestoreNothing)
         { "entity loop", chunkOf ("<?xml version=\"1.0\"?><!DOCTYPE PARAMETERS [<!ENTITY e \"&e;\">]><PARAMETERS>&e;</PARAMETERS>") },
         { "deep nesting", chunkOf ("<PARAMETERS>" + juce::String::repeatedString ("<a>", 100000)) },
         { "invalid utf-8", badUtf8 },
+        { "far larger than any state", chunkOf (validText.replace ("<PARAMETERS", "<PARAMETERS pad=\"" + juce::String::repeatedString ("x", 300000) + "\"")) },
     };
 
     WyxAudioProcessor processor { false };
@@ -177,7 +178,7 @@ TEST (HostState, RestoredValuesAreFiniteAndWithinTheirLimits)
     EXPECT_FLOAT_EQ (plainValue (processor, ID::vcfcutoff), 0.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1frequency), 24.0f);
     EXPECT_NEAR (plainValue (processor, ID::lforate), 0.1f, 1.0e-6f);
-    EXPECT_FLOAT_EQ (plainValue (processor, ID::globalTune), 430.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, ID::globalTune), 440.0f) << "a child of another type is not read";
 
     const auto properties = processor.parameters.state.getChildWithName ("PLUGINPROPERTIES");
     EXPECT_EQ (static_cast<int> (properties["pluginWidth"]), 1236);
@@ -189,6 +190,48 @@ TEST (HostState, RestoredValuesAreFiniteAndWithinTheirLimits)
     EXPECT_TRUE (processor.arpLock.load());
     EXPECT_EQ (processor.sequenceStore.getStartNote(), 127);
     EXPECT_EQ (processor.sequenceStore.getSteps (0), (std::vector<ArpStep> { { 127, 1, 1, 0, 0 } }));
+}
+
+TEST (HostState, OnlyWhatTheProcessorWritesIsKept)
+{
+    juce::String junk;
+    for (int i = 0; i < 3000; ++i)
+        junk << " junk" << i << "=\"x\"";
+
+    const auto text = "<PARAMETERS" + junk + ">"
+                      "<PARAM id=\"vcfcutoff\" value=\"0.3\"" + junk + "/>"
+                      "<PARAM id=\"vcfcutoff\" value=\"0.9\"/>"
+                      "<PARAM id=\"noSuchParameter\" value=\"1\"/>"
+                      "<UNKNOWN a=\"1\"><deeper/></UNKNOWN>"
+                      "<PRESET presetName=\"Kept\"" + junk + "><child/></PRESET>"
+                      "<PRESET presetName=\"Second\"/>"
+                      "<LOCKS fxLock=\"1\" junk=\"1\"/>"
+                      "<SEQUENCES startNote=\"50\" junk=\"1\"><arpSeq0 junk=\"1\">"
+                      "<n pitch=\"3\" velocity=\"90\" channel=\"1\" offset=\"0\" type=\"0\" junk=\"1\"/></arpSeq0><other/>"
+                      "</SEQUENCES></PARAMETERS>";
+    WyxAudioProcessor processor { false };
+    restoreState (processor, chunkOf (text));
+
+    const auto& state = processor.parameters.state;
+    EXPECT_EQ (state.getNumProperties(), 0);
+    EXPECT_FALSE (state.getChildWithName ("UNKNOWN").isValid());
+    EXPECT_FALSE (state.getChildWithProperty ("id", "noSuchParameter").isValid());
+    EXPECT_NEAR (plainValue (processor, ID::vcfcutoff), 0.3f, 1.0e-6f) << "the first child of a parameter counts";
+    EXPECT_EQ (state.getChildWithProperty ("id", ID::vcfcutoff).getNumProperties(), 2);
+
+    const auto preset = state.getChildWithName ("PRESET");
+    EXPECT_EQ (preset["presetName"].toString(), "Kept");
+    EXPECT_EQ (preset.getNumProperties(), 1);
+    EXPECT_EQ (preset.getNumChildren(), 0);
+    EXPECT_EQ (state.getChildWithName ("LOCKS").getNumProperties(), 1);
+    EXPECT_TRUE (processor.fxLock.load());
+    EXPECT_EQ (processor.sequenceStore.getSteps (0), (std::vector<ArpStep> { { 3, 90, 1, 0, 0 } }));
+    EXPECT_EQ (processor.sequenceStore.getStartNote(), 50);
+
+    const auto saved = xmlOf (saveState (processor));
+    EXPECT_FALSE (saved.contains ("junk"));
+    EXPECT_FALSE (saved.contains ("UNKNOWN"));
+    EXPECT_LT (saved.length(), 32 * 1024);
 }
 
 TEST (HostState, StandaloneNeitherSavesNorRestores)

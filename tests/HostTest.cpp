@@ -14,6 +14,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -259,11 +260,14 @@ TEST_P (HostTest, ShowsTheProcessorParametersInOrder)
         if (isVst3)
         {
             // Only VST3 tells hosts a parameter's default, its steps and its stable ID. JUCE's
-            // wrapper gives a step count only to discrete parameters, the switches; integer
-            // parameters are not discrete in JUCE, so hosts see them as continuous.
+            // wrapper gives a step count only to discrete parameters: the switches and the
+            // integer parameters, which hosts then step through their whole numbers.
             EXPECT_NEAR (parameter.getDefaultValue(), expected.normalisedDefault(), 1.0e-6f);
-            EXPECT_EQ (parameter.getNumSteps(), expected.kind == ParameterKind::toggle
-                                                    ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps());
+            const auto steps = expected.kind == ParameterKind::toggle  ? 2
+                             : expected.kind == ParameterKind::integer ? static_cast<int> (expected.maximum - expected.minimum) + 1
+                                                                       : juce::AudioProcessor::getDefaultNumParameterSteps();
+            EXPECT_EQ (parameter.getNumSteps(), steps);
+            EXPECT_EQ (parameter.isDiscrete(), expected.kind != ParameterKind::continuous);
             const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (&parameter);
             ASSERT_NE (hosted, nullptr);
             EXPECT_EQ (hosted->getParameterID(), vst3ParameterNumber (expected.id));
@@ -312,6 +316,51 @@ TEST_P (HostTest, ParameterValuesSurviveTheHostState)
         EXPECT_NEAR (restoredParameters[i]->getValue(), savedValues[i], 1.0e-6f);
         EXPECT_EQ (restoredParameters[i]->getCurrentValueAsText(), savedTexts[i]);
     }
+}
+
+/** Records the value changes a host hears for one parameter, from any thread. */
+struct HeardChanges : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float newValue) override
+    {
+        last.store (newValue);
+        ++count;
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    std::atomic<int> count { 0 };
+    std::atomic<float> last { -1.0f };
+};
+
+TEST_P (HostTest, HostIsToldTheValuesOfTheStartUpPatch)
+{
+    // With the factory patches installed a new instance starts with the first of them, whose
+    // cutoff differs from the declared default. A host that read the defaults while it set the
+    // instance up must hear of the new value.
+    const auto installed = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+                               .getChildFile ("Zandrel/VYM/Patches");
+    ASSERT_TRUE (juce::File (VYM_FACTORY_DIR).getChildFile ("Patches").copyDirectoryTo (installed));
+    auto fresh = createInstance();
+    installed.deleteRecursively();
+    ASSERT_NE (fresh, nullptr);
+
+    const auto& cutoff = expectedHostParameters[12];
+    ASSERT_STREQ (cutoff.id, "vcfcutoff");
+    auto* parameter = ownParameters (*fresh)[static_cast<size_t> (cutoff.index)];
+    EXPECT_GT (std::abs (parameter->getValue() - cutoff.normalisedDefault()), 0.01f) << "the patch's cutoff, not the default";
+    HeardChanges heard;
+    parameter->addListener (&heard);
+
+    // The plug-in tells the host from its message thread once it is first activated.
+    prepare (*fresh);
+
+    for (int i = 0; i < 250 && heard.count.load() == 0; ++i)
+        juce::Thread::sleep (20);
+
+    parameter->removeListener (&heard);
+    ASSERT_GT (heard.count.load(), 0) << "the host was never told";
+    EXPECT_NEAR (heard.last.load(), parameter->getValue(), 1.0e-6f);
 }
 
 /** Plays one note for half a second and lets it ring for another half. */

@@ -1,5 +1,6 @@
 #include "core/ParameterFormats.h"
 #include "core/VymParameterFloat.h"
+#include "core/VymParameterInt.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,9 @@ TEST (ParameterFormats, ValuesShowAsText)
         { cutoff(), 0.5f, "1413Hz" },
         { cutoff(), 0.7f, "5313Hz" },
         { cutoff(), 1.0f, "22000Hz" },
+        { cutoff(), std::numeric_limits<float>::quiet_NaN(), "" },
+        { cutoff(), std::numeric_limits<float>::infinity(), "" },
+        { cutoff(), 1.0e30f, "" },
         { hertz(), 5.0f, "5Hz" },
         { hertz(), 0.1f, "0.1Hz" },
         { hertz(), 12.0f, "12Hz" },
@@ -117,6 +121,8 @@ TEST (ParameterFormats, TypedTextsGiveValues)
         { triple(), "6600ms", 2.2f, 1.0e-6f },
         { glide(), "+313ms", 0.313f, 1.0e-7f },
         { glide(), "-2500ms", -2.5f, 1.0e-7f },
+        { hertz(), "1e-4294967297", 0.0f, 0.0f },
+        { hertz(), "2.5e+0000000000000000001Hz", 25.0f, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -138,7 +144,7 @@ TEST (ParameterFormats, NonFiniteNumbersStayNonFiniteSoTheParameterCanRefuseThem
     };
 
     for (const auto& named : { decibel(), percent(), cutoff(), hertz(), sawSquare(), triple(), glide() })
-        readsNonFinite (named, { "nan", "NaN dB", "inf", "+Inf", "1e999", "1e39" });
+        readsNonFinite (named, { "nan", "NaN dB", "inf", "+Inf", "1e999", "1e39", "1e4294967297", "1e18446744073709551617" });
 
     for (const auto& named : { percent(), cutoff(), hertz(), sawSquare(), triple(), glide() })
         readsNonFinite (named, { "-inf", "-1e39" });
@@ -211,8 +217,61 @@ TEST (VymParameterFloat, TypedTextIsLimitedToTheRangeAndNonFiniteTextIsRefused)
         { plain, "nan", plainNow },
         { plain, "-inf", plainNow },
         { plain, "1e39", plainNow },
+        { plain, "1e4294967297", plainNow },
     };
 
     for (const auto& c : cases)
         EXPECT_NEAR (c.parameter.getValueForText (c.text), c.normalised, 1.0e-6f) << c.parameter.getName (20) << " " << c.text;
+}
+
+TEST (VymParameterInt, TypedTextReadsItsWholeNumberWithinTheRange)
+{
+    VymParameterInt centre ({ "centre", 1 }, "Centre", 0, 127, 63);
+    const struct { const char* text; float normalised; } cases[] {
+        { "64", 64.0f / 127.0f },
+        { " -5 keys", 0.0f },
+        { "4294967297", 1.0f },
+        { "-4294967297", 0.0f },
+        { "99999999999999999999999", 1.0f },
+        { "none", 0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (centre.getValueForText (c.text), c.normalised, 1.0e-6f) << c.text;
+
+    const juce::AudioProcessorParameter& asHostSeesIt = centre;
+    EXPECT_TRUE (asHostSeesIt.isDiscrete());
+    EXPECT_EQ (asHostSeesIt.getNumSteps(), 128);
+}
+
+TEST (HostParameters, AValueThatIsNoNumberChangesNothing)
+{
+    VymParameterFloat level ({ "level", 1 }, "Level", { 0.0f, 2.0f }, 0.5f, cutoffFormat().attributes());
+    VymParameterInt mode ({ "mode", 1 }, "Mode", 0, 4, 1);
+    level.setValueNotifyingHost (0.25f);
+    mode.setValueNotifyingHost (0.75f);
+
+    for (const auto value : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity() })
+    {
+        for (auto* parameter : { static_cast<juce::AudioProcessorParameter*> (&level), static_cast<juce::AudioProcessorParameter*> (&mode) })
+        {
+            const auto before = parameter->getValue();
+            parameter->setValueNotifyingHost (value);
+            EXPECT_EQ (parameter->getValue(), before) << parameter->getName (20) << " " << value;
+        }
+    }
+
+    // A text asked for such a value is empty, never a number made from it.
+    EXPECT_EQ (mode.getText (std::numeric_limits<float>::quiet_NaN(), 20), "");
+    EXPECT_EQ (static_cast<juce::AudioProcessorParameter&> (level).getText (std::numeric_limits<float>::quiet_NaN(), 20), "");
+
+    EXPECT_FLOAT_EQ (level.get(), 0.5f);
+    EXPECT_EQ (mode.get(), 3);
+
+    // The plain-value setters go through the same guard and still change what they should.
+    level = 1.5f;
+    mode = 0;
+    EXPECT_FLOAT_EQ (level.get(), 1.5f);
+    EXPECT_EQ (mode.get(), 0);
 }

@@ -6,6 +6,8 @@
 #include "core/ParameterIDs.h"
 #include "core/PatchFile.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -178,6 +180,18 @@ TEST_F (PatchFileTest, RefusedFilesChangeNothingButTheLoadFlag)
         EXPECT_FALSE (processor.loadPatchFile (missing));
         EXPECT_TRUE (processor.patchJustLoaded.load());
     }
+
+    // A named pipe is not opened for reading (that would wait for a writer); a file far larger
+    // than any patch is not read.
+    for (const auto* name : { "pipe.xml", "pipe.vym" })
+    {
+        ASSERT_EQ (::mkfifo (scratch.file (name).getFullPathName().toRawUTF8(), 0600), 0);
+        EXPECT_FALSE (processor.loadPatchFile (scratch.file (name))) << name;
+    }
+
+    const auto huge = patchText ("<vcfcutoff>0.123</vcfcutoff>" + juce::String::repeatedString ("<a/>", 300000));
+    EXPECT_FALSE (processor.loadPatchFile (write ("huge.xml", huge)));
+    EXPECT_FALSE (processor.loadPatchFile (write ("huge.vym", "0.5," + juce::String::repeatedString (" ", 2000000))));
 
     EXPECT_EQ (allPlainValues (processor), before);
 }
@@ -401,6 +415,13 @@ TEST (LegacyPatch, VoiceValuesApplyOnTopOfTheInitialisePatch)
     upper.replaceWithText ("9,");
     EXPECT_FALSE (processor.loadPatchFile (upper));
     EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1frequency), 0.0f);
+
+    // Bytes that are not UTF-8 (an old comment) read as Latin-1: the values still count.
+    const char latin1[] = "0.5,0.25,\xe9t\xe9 \xa9,";
+    file.replaceWithData (latin1, sizeof (latin1) - 1);
+    ASSERT_TRUE (processor.loadPatchFile (file));
+    EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1frequency), 0.5f);
+    EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1mod), 0.25f);
 }
 
 //==============================================================================
@@ -450,6 +471,28 @@ TEST (DefaultPatch, InitialiseLoadsTheInitialisePatchAndReleasesTheEffectsLock)
     processor.undoManager.undo();
     EXPECT_EQ (processor.parameters.state.getChildWithName ("PRESET")["presetName"].toString(), "01 Big Saws");
     EXPECT_TRUE (processor.fxLock.load());
+}
+
+TEST (DefaultPatch, InitialiseEndsARecordingAndNamesThePatchEvenWithoutItsFile)
+{
+    // No factory installed here: "Initialise.xml" is missing.
+    WyxAudioProcessor processor { false };
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor.selectArpSequence (0, 1, false, false);
+    processor.processBlock (buffer, midi);
+    ASSERT_TRUE (processor.arpeggiator.isRecording());
+
+    EXPECT_FALSE (processor.initialisePatch()) << "nothing was loaded";
+    EXPECT_EQ (processor.parameters.state.getChildWithName ("PRESET")["presetName"].toString(), "Initialise");
+    EXPECT_EQ (processor.getRecordingSequence(), -1);
+
+    processor.processBlock (buffer, midi);
+    EXPECT_FALSE (processor.arpeggiator.isRecording());
+    processor.deliverArpReports();
+    EXPECT_FALSE (processor.parameters.state.getChildWithName ("SEQUENCES").getChildWithName ("arpSeq0").isValid())
+        << "the recording was ended, not stored";
 }
 
 TEST (DefaultPatch, FactoryFilesAreWrittenAsTheProcessorWritesPatches)

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <string>
+
 namespace
 {
 
@@ -212,6 +216,49 @@ TEST_F (SettingsFilesTest, ControllerMapKeepsAReadableFileAndMakesMissingMapping
     EXPECT_EQ (created.getStringAttribute ("CCNumber"), "-1");
     EXPECT_EQ (&MidiCCMapFile::findOrCreateMapping (document, "vcfcutoff"), &created);
     EXPECT_EQ (document.getNumChildElements(), 1);
+}
+
+TEST_F (SettingsFilesTest, NamedPipesAndOversizedFilesAreNotRead)
+{
+    // A reader that waited for a pipe's writer would never return from the constructor.
+    for (const auto& file : { guiFile(), ccFile() })
+        ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+
+    {
+        WyxAudioProcessor processor { false };
+        EXPECT_EQ (propertiesOf (processor), GuiSettings::WindowSettings {});
+    }
+
+    for (const auto& file : { guiFile(), ccFile() })
+        EXPECT_NE (juce::parseXML (file), nullptr) << "rebuilt as a regular file: " << file.getFileName();
+
+    // A file far beyond any settings file is not read: its values do not count.
+    EXPECT_EQ (loadFrom ("<GuiSettings><pluginWidth val=\"900\"/>" + juce::String::repeatedString ("<o/>", 300000) + "</GuiSettings>"),
+               GuiSettings::WindowSettings {});
+}
+
+TEST_F (SettingsFilesTest, ManyDuplicatesAreRemovedAndOtherElementsKeepTheirOrder)
+{
+    // Interleaved so that every setting's duplicates lie behind thousands of other elements.
+    std::string text ("<GuiSettings>");
+
+    for (int i = 0; i < 15000; ++i)
+        text += "<o n=\"" + std::to_string (i) + "\"/><pluginWidth val=\"" + std::to_string (900 + i % 7) + "\"/><Flip val=\"1\"/>";
+
+    text += "</GuiSettings>";
+    guiFile().replaceWithText (juce::String (text));
+    {
+        WyxAudioProcessor processor { false };
+        EXPECT_EQ (propertiesOf (processor).pluginWidth, 900);
+    }
+
+    const auto saved = juce::parseXML (guiFile());
+    ASSERT_NE (saved, nullptr);
+    ASSERT_EQ (saved->getNumChildElements(), 15000 + 6);
+    EXPECT_EQ (saved->getChildElement (14999)->getStringAttribute ("n"), "14999");
+    EXPECT_EQ (saved->getChildElement (15000)->getTagName(), "pluginWidth");
+    EXPECT_EQ (saved->getChildElement (15003)->getTagName(), "Flip") << "the first element's tag as written";
+    EXPECT_EQ (saved->getChildElement (15003)->getStringAttribute ("val"), "1");
 }
 
 } // namespace

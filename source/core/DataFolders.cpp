@@ -40,7 +40,7 @@ namespace
 
     juce::File settingsFolder()
     {
-        return special (juce::File::userApplicationDataDirectory).getChildFile (vendorAndProduct).getChildFile ("Data");
+        return xdgFolder ("XDG_CONFIG_HOME", ".config").getChildFile (vendorAndProduct).getChildFile ("Data");
     }
    #endif
 } // namespace
@@ -107,7 +107,7 @@ juce::String getMidiCCFile()
     return special (juce::File::userApplicationDataDirectory)
         .getChildFile ("Application Support").getChildFile (vendorAndProduct).getChildFile ("cc.xml").getFullPathName();
    #elif JUCE_WINDOWS
-    // Maps were always kept one "Roaming" deeper than the window settings; they stay there.
+    // The map lies one "Roaming" deeper than the window settings.
     return special (juce::File::userApplicationDataDirectory)
         .getChildFile ("Roaming").getChildFile (vendorAndProduct).getChildFile ("Data/cc.xml").getFullPathName();
    #else

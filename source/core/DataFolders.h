@@ -11,10 +11,10 @@
       factory patches     "Patches/Patches" under the first data root that holds it (the user
                           root when none does): "Initialise.xml", "Alpha Patches", ".factory.txt"
       user patches        "Patches/User" under the user root
-      "cc.xml", "gui.xml" ~/.config/Zandrel/VYM/Data/ (the framework's user application data)
+      "cc.xml", "gui.xml" $XDG_CONFIG_HOME/Zandrel/VYM/Data/, by default ~/.config/Zandrel/VYM/Data/
 
-    Windows and macOS keep the folders of the earlier releases, so that files written
-    there are found again.
+    Relative XDG values are ignored. Windows and macOS use the folders built below from the
+    framework's special locations.
 */
 
 #include <juce_core/juce_core.h>

@@ -3,6 +3,8 @@
 #include "XmlInput.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace GuiSettings
 {
@@ -132,19 +134,45 @@ WindowSettings getSettings (juce::XmlElement& document)
 void setSettings (juce::XmlElement& document, const WindowSettings& settings)
 {
     const auto values = settings.clamped().toArray();
-
-    for (size_t i = 0; i < values.size(); ++i)
+    const auto settingIndex = [] (const juce::XmlElement& element) -> std::optional<size_t>
     {
-        const auto* name = WindowSettings::names()[i];
-        const auto* existing = XmlInput::findChildIgnoringCase (document, name);
-        auto updated = std::make_unique<juce::XmlElement> (existing != nullptr ? juce::XmlElement (*existing) : juce::XmlElement (name));
-        updated->setAttribute (valueAttribute, values[i]);
+        for (size_t i = 0; i < static_cast<size_t> (WindowSettings::count); ++i)
+            if (element.getTagName().equalsIgnoreCase (WindowSettings::names()[i]))
+                return i;
 
-        while (auto* old = XmlInput::findChildIgnoringCase (document, name))
-            document.removeChildElement (old, true);
+        return std::nullopt;
+    };
 
-        document.addChildElement (updated.release());
+    // One pass over the children: the first element of each setting is kept (a copy that
+    // keeps its tag as written), every other element of a setting goes, others stay in order.
+    // Each child is detached from the front of the list, which takes constant time.
+    std::array<std::unique_ptr<juce::XmlElement>, WindowSettings::count> updated;
+    std::vector<std::unique_ptr<juce::XmlElement>> others;
+
+    while (auto* child = document.getFirstChildElement())
+    {
+        document.removeChildElement (child, false);
+        std::unique_ptr<juce::XmlElement> owned (child);
+        const auto index = settingIndex (*owned);
+
+        if (! index.has_value())
+            others.push_back (std::move (owned));
+        else if (updated[*index] == nullptr)
+            updated[*index] = std::move (owned);
     }
+
+    // Prepending is constant time, so the list is rebuilt from its end: others, then the six.
+    for (size_t i = updated.size(); i-- > 0;)
+    {
+        if (updated[i] == nullptr)
+            updated[i] = std::make_unique<juce::XmlElement> (WindowSettings::names()[i]);
+
+        updated[i]->setAttribute (valueAttribute, values[i]);
+        document.prependChildElement (updated[i].release());
+    }
+
+    for (auto it = others.rbegin(); it != others.rend(); ++it)
+        document.prependChildElement (it->release());
 }
 
 WindowSettings fromProperties (const juce::ValueTree& properties)

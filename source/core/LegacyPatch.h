@@ -10,9 +10,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 namespace LegacyPatch
 {
     extern const juce::String extension; // ".vym"
+
+    /** A legacy file's text: UTF-8 (or UTF-16 with a byte order mark) when its bytes are
+        that, otherwise every byte read as Latin-1, so that an odd byte in a comment does not
+        cost the values. Nothing when the file is not a readable regular file. */
+    std::optional<juce::String> readText (const juce::File& file);
 
     /** The value texts of a legacy file, one per voice identifier (60). A file with fewer
         values gives its last value without a comma and empty texts after it. */

@@ -1,5 +1,7 @@
 #include "ParameterFormats.h"
 
+#include "XmlInput.h"
+
 #include <cmath>
 #include <limits>
 
@@ -34,7 +36,7 @@ namespace
 
     float leadingNumber (const juce::String& text)
     {
-        return text.getFloatValue();
+        return ParameterFormats::readLeadingNumber (text);
     }
 
     juce::String decibelText (float gain)
@@ -67,6 +69,11 @@ namespace
     juce::String cutoffText (float value)
     {
         const auto hertz = std::round (std::pow (static_cast<double> (value), cutoffPower) * cutoffSpanHz + cutoffLowestHz);
+
+        // Only a number within the range of the whole-number type is turned into one.
+        if (! (std::abs (hertz) < 1.0e15))
+            return {};
+
         return juce::String (static_cast<juce::int64> (hertz)) + "Hz";
     }
 
@@ -119,6 +126,18 @@ namespace
         return plain (percentScale - right) + "/" + plain (right);
     }
 } // namespace
+
+float readLeadingNumber (const juce::String& text)
+{
+    // Beyond the float range the number is an infinity (a plain cast would be undefined).
+    const auto number = XmlInput::readNumber (text);
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+
+    if (std::abs (number) > largest)
+        return std::copysign (std::numeric_limits<float>::infinity(), static_cast<float> (number > 0.0 ? 1.0 : -1.0));
+
+    return static_cast<float> (number);
+}
 
 juce::AudioParameterFloatAttributes FloatFormat::attributes() const
 {

@@ -8,7 +8,7 @@
     Numbers are written "plain" (the framework's default float-to-text: at most six significant
     digits, no trailing zeros, whole numbers without a point) or with exactly two decimals.
     Rounding is to the nearest whole number with halves away from zero. Texts are read by their
-    leading number (juce::String::getFloatValue): "700ms" reads 700, a text without a number 0.
+    leading number (readLeadingNumber): "700ms" reads 700, a text without a number 0.
 
     A typed "nan" or "inf" gives a non-finite result, which VymParameterFloat refuses; the one
     exception is decibelFormat's own "-INF", which reads as silence.
@@ -39,6 +39,11 @@ namespace ParameterFormats
 
         juce::AudioParameterIntAttributes attributes() const;
     };
+
+    /** The number at the start of a typed text, read as the file readers read numbers (leading
+        white space, sign, digits, fraction, exponent of any length, "inf", "nan"); 0 when none
+        stands there; a magnitude beyond the float range is an infinity. */
+    float readLeadingNumber (const juce::String& text);
 
     /** Gain 0..1 as "+0.00 dB", "-6.02 dB", "-INF dB" (at or below -100 dB). */
     FloatFormat decibelFormat();

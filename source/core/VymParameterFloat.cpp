@@ -1,5 +1,7 @@
 #include "VymParameterFloat.h"
 
+#include "ParameterFormats.h"
+
 #include <cmath>
 
 VymParameterFloat::VymParameterFloat (const juce::ParameterID& parameterID,
@@ -8,10 +10,11 @@ VymParameterFloat::VymParameterFloat (const juce::ParameterID& parameterID,
                                       float defaultValue,
                                       const juce::AudioParameterFloatAttributes& attributes)
     : juce::AudioParameterFloat (parameterID, parameterName, normalisableRange, defaultValue, attributes),
-      textToValue (attributes.getValueFromStringFunction())
+      textToValue (attributes.getValueFromStringFunction()),
+      current (juce::AudioParameterFloat::get())
 {
     if (textToValue == nullptr)
-        textToValue = [] (const juce::String& text) { return text.getFloatValue(); };
+        textToValue = ParameterFormats::readLeadingNumber;
 }
 
 float VymParameterFloat::getValueForText (const juce::String& text) const
@@ -22,4 +25,23 @@ float VymParameterFloat::getValueForText (const juce::String& text) const
         return convertTo0to1 (get());
 
     return convertTo0to1 (juce::jlimit (range.start, range.end, plainValue));
+}
+
+float VymParameterFloat::getValue() const
+{
+    return convertTo0to1 (current.load());
+}
+
+void VymParameterFloat::setValue (float newValue)
+{
+    if (std::isfinite (newValue))
+        current.store (convertFrom0to1 (newValue));
+}
+
+VymParameterFloat& VymParameterFloat::operator= (float newValue)
+{
+    if (std::isfinite (newValue) && current.load() != newValue)
+        setValueNotifyingHost (convertTo0to1 (newValue));
+
+    return *this;
 }

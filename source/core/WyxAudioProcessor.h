@@ -101,7 +101,8 @@ public:
     bool savePatchAs (const juce::File& chosen);
     /** The first factory patch; "PRESET" names it even when its file is missing. */
     void loadDefaultPreset();
-    /** INIT: releases the effects lock, loads "Initialise.xml" and names the patch "Initialise". */
+    /** INIT: ends a step recording, releases the effects lock, loads "Initialise.xml" and names
+        the patch "Initialise" (also when that file is missing). True when the file was loaded. */
     bool initialisePatch();
 
     void createDefaultGuiSettingsFile();
@@ -343,14 +344,32 @@ private:
         WyxAudioProcessor& owner;
     };
 
+    /** After the first activation, when the wrapper has attached itself: tells the host the
+        values the start-up patch set. */
+    struct StartValuesAnnouncer : juce::AsyncUpdater
+    {
+        explicit StartValuesAnnouncer (WyxAudioProcessor& p) : owner (p) {}
+        void handleAsyncUpdate() override { owner.announceStartValues(); }
+        WyxAudioProcessor& owner;
+    };
+
+    void announceStartValues();
+
     const bool standalone;
     std::atomic<bool> arpThirdOffPending { false };
     std::atomic<bool> arpFifthOffPending { false };
     SwitchRelay switchRelay { *this };
+    StartValuesAnnouncer startValuesAnnouncer { *this };
+    std::atomic<bool> startValuesAnnounced { false };
     SlotFifo<Command> commandFifo;
     void connectArpeggiator();
     void applyArpCommand (const Command& command);
     void commitArpSequence (int sequence);
+    /** Message thread: the steps the audio thread recorded and its start note, into the store
+        (no commit, no undo). */
+    void takeRecordedSequences();
+    /** Before saving: takeRecordedSequences when on the message thread. */
+    void catchUpRecordedSequences();
     void sendSequenceToArpeggiator (int index, const std::vector<ArpStep>& steps);
     void runArpClock (bool playing, bool& resync) noexcept;
     int recordingSequence = -1;

@@ -11,6 +11,11 @@ bool WyxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 void WyxAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
+    // The wrapper read the declared defaults when it set the instance up; by the first
+    // activation it listens, and the message thread tells it the start-up patch's values.
+    if (! startValuesAnnounced.exchange (true))
+        startValuesAnnouncer.triggerAsyncUpdate();
+
     if (! engineObjects.empty())
         engineObjects.front()->reset();
 
@@ -114,6 +119,11 @@ void WyxAudioProcessor::handleMidi (const juce::MidiBuffer& midi)
 
     for (const auto metadata : midi)
     {
+        // System messages (SysEx of any length, clock, transport) are not for the engine, and
+        // building a long one would allocate: the status byte decides before anything is built.
+        if (metadata.numBytes < 1 || metadata.data[0] >= 0xf0)
+            continue;
+
         const auto message = metadata.getMessage();
 
         if (channelFilter != 0 && message.getChannel() != channelFilter)

@@ -108,41 +108,48 @@ void WyxAudioProcessor::updateMasterVolume()
 }
 
 //==============================================================================
+// A switch that the other one has forced off counts as off until the message thread has set
+// it: another change of it in the same block (a restored state, automation) cannot bring it
+// back, so the switch whose callback runs first wins, as if the forced value were set at once.
 void WyxAudioProcessor::applyArpThird (float v)
 {
-    if (v == 1.0f && arpFifthParam->getValue() == 1.0f)
-    {
-        arpFifthOffPending.store (true);
+    const bool on = v != 0.0f && ! arpThirdOffPending.load();
 
+    if (on && arpFifthParam->getValue() == 1.0f && ! arpFifthOffPending.exchange (true))
         if (editorOpen.load())
             fifthButtonFifo.push (0);
-    }
 
-    arpeggiator.setThird (v != 0.0f);
+    arpeggiator.setThird (on);
 }
 
 void WyxAudioProcessor::applyArpFifth (float v)
 {
-    if (v == 1.0f && arpThirdParam->getValue() == 1.0f)
-    {
-        arpThirdOffPending.store (true);
+    const bool on = v != 0.0f && ! arpFifthOffPending.load();
 
+    if (on && arpThirdParam->getValue() == 1.0f && ! arpThirdOffPending.exchange (true))
         if (editorOpen.load())
             thirdButtonFifo.push (0);
-    }
 
-    arpeggiator.setFifth (v != 0.0f);
+    arpeggiator.setFifth (on);
 }
 
 void WyxAudioProcessor::deliverSwitchChanges()
 {
     deliverArpReports();
 
-    if (arpFifthOffPending.exchange (false))
+    // The value is set before the mark is cleared, so that the audio thread never takes the
+    // switch's old value for a new one.
+    if (arpFifthOffPending.load())
+    {
         arpFifthParam->setValue (0.0f);
+        arpFifthOffPending.store (false);
+    }
 
-    if (arpThirdOffPending.exchange (false))
+    if (arpThirdOffPending.load())
+    {
         arpThirdParam->setValue (0.0f);
+        arpThirdOffPending.store (false);
+    }
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 
 #include "WyxAudioProcessor.h"
 
+#include "core/ParameterIDs.h"
 #include "engine/SequenceMidiExport.h"
 
 namespace
@@ -17,8 +18,11 @@ void WyxAudioProcessor::noteOn (int note, int velocity, int channel, int sampleO
 {
     simpleVoice->midiChannel = channel;
 
-    if (heldNotes.size() < heldNotes.capacity())
-        heldNotes.push_back (note);
+    // A full list (note-offs that never came) gives up its oldest key, without allocating.
+    if (heldNotes.size() >= heldNotes.capacity())
+        heldNotes.erase (heldNotes.begin());
+
+    heldNotes.push_back (note);
 
     if (arpeggiator.isActive())
     {
@@ -262,30 +266,10 @@ void WyxAudioProcessor::deliverArpReports()
     for (size_t i = 0; i < commits.size(); ++i)
         commits[i] = sequenceCommitPending[i].exchange (false);
 
-    for (int index = 0; index < 2; ++index)
-    {
-        ZDJuce_Arpeggiator::SequenceSnapshot snapshot;
+    takeRecordedSequences();
 
-        // A snapshot older than a load still on its way to the audio thread is out of date.
-        if (! arpeggiator.takeSequenceSnapshot (index, snapshot) || ! snapshot.present
-            || snapshot.generation != sequenceLoadGeneration[static_cast<size_t> (index)])
-            continue;
-
-        ArpSequence recorded (index);
-        recorded.setSteps (snapshot.steps.data(), snapshot.count);
-        const juce::ScopedValueSetter<bool> taking (takingRecordedSequence, true);
-        sequenceStore.loadSequences (index, *recorded.toXml());
-    }
-
-    // The start note changes on both sides: the audio thread's changes go to the store, the
-    // store's own (a restored state) go to the arpeggiator.
-    if (const auto startNote = arpeggiator.getPublishedStartNote(); startNote != lastPublishedStartNote)
-    {
-        lastPublishedStartNote = startNote;
-        lastSeenStartNote = startNote;
-        sequenceStore.setStartNoteFromAudio (startNote);
-    }
-    else if (const auto stored = sequenceStore.getStartNote(); stored != lastSeenStartNote)
+    // The store's own start note (a restored state) goes to the arpeggiator.
+    if (const auto stored = sequenceStore.getStartNote(); stored != lastSeenStartNote)
     {
         lastSeenStartNote = stored;
         commandFifo.push ({ Command::arpStartNote, stored });
@@ -301,6 +285,32 @@ void WyxAudioProcessor::deliverArpReports()
     for (int index = 0; index < 2; ++index)
         if (commits[static_cast<size_t> (index)])
             commitArpSequence (index);
+}
+
+void WyxAudioProcessor::takeRecordedSequences()
+{
+    for (int index = 0; index < 2; ++index)
+    {
+        ZDJuce_Arpeggiator::SequenceSnapshot snapshot;
+
+        // A snapshot older than a load still on its way to the audio thread is out of date.
+        if (! arpeggiator.takeSequenceSnapshot (index, snapshot) || ! snapshot.present
+            || snapshot.generation != sequenceLoadGeneration[static_cast<size_t> (index)])
+            continue;
+
+        ArpSequence recorded (index);
+        recorded.setSteps (snapshot.steps.data(), snapshot.count);
+        const juce::ScopedValueSetter<bool> taking (takingRecordedSequence, true);
+        sequenceStore.loadSequences (index, *recorded.toXml());
+    }
+
+    // The audio thread's start note goes to the store.
+    if (const auto startNote = arpeggiator.getPublishedStartNote(); startNote != lastPublishedStartNote)
+    {
+        lastPublishedStartNote = startNote;
+        sequenceStore.setStartNoteFromAudio (startNote);
+        lastSeenStartNote = sequenceStore.getStartNote();
+    }
 }
 
 void WyxAudioProcessor::commitArpSequence (int sequence)
@@ -319,7 +329,9 @@ void WyxAudioProcessor::commitArpSequence (int sequence)
 
     undoManager.beginNewTransaction();
 
-    if (arpStateParam->getValue() == 0.0f)
+    // The host parameter's value: the engine parameter's smoother belongs to the audio thread.
+    if (const auto* state = parameters.getParameter (ParameterIDs::arpState);
+        state != nullptr && state->convertFrom0to1 (state->getValue()) == 0.0f)
         arpStateParam->setValue (1.0f);
 }
 

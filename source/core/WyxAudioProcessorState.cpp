@@ -181,21 +181,29 @@ void WyxAudioProcessor::applyPatchSequences (const juce::XmlElement& data)
 
 bool WyxAudioProcessor::loadLegacyPatch (const juce::File& file)
 {
-    loadPatchXml (juce::File (getInitialisePatchFile()));
-
-    const auto text = XmlInput::readTextFile (file);
+    // Read first: a file that cannot be read changes nothing.
+    const auto text = LegacyPatch::readText (file);
 
     if (! text.has_value())
         return false;
 
+    loadPatchXml (juce::File (getInitialisePatchFile()));
     LegacyPatch::apply (*text, parameters);
     return true;
 }
 
+void WyxAudioProcessor::catchUpRecordedSequences()
+{
+    // Saving writes the sequences as the arpeggiator has them now, a recording included, and
+    // ends or stores nothing. Only the message thread takes the audio thread's latest steps;
+    // from another thread the store is at most one report interval behind.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        takeRecordedSequences();
+}
+
 bool WyxAudioProcessor::savePatchFile (const juce::File& file)
 {
-    // The sequences as the arpeggiator has them now, a recording included.
-    deliverArpReports();
+    catchUpRecordedSequences();
 
     auto patch = createEmptyPatchXml();
     auto* data = patch.getChildByName (parameterDataTag);
@@ -251,6 +259,9 @@ bool WyxAudioProcessor::initialisePatch()
 {
     undoManager.beginNewTransaction();
 
+    // A recording in progress ends first, unstored, as before any other patch.
+    updateArpSequenceChoice();
+
     // The lock is released in the state too, so that the flag and the "LOCKS" child agree.
     auto locks = parameters.state.getChildWithName (locksType);
 
@@ -259,15 +270,15 @@ bool WyxAudioProcessor::initialisePatch()
 
     fxLock = false;
 
-    if (! loadPatchFile (juce::File (getInitialisePatchFile())))
-        return false;
+    const bool loaded = loadPatchFile (juce::File (getInitialisePatchFile()));
 
+    // The patch is named "Initialise" even when its file is missing.
     auto preset = parameters.state.getChildWithName (presetType);
 
     if (preset.isValid())
         preset.setProperty (presetName, initialisePatchName, &undoManager);
 
-    return true;
+    return loaded;
 }
 
 //==============================================================================
@@ -276,7 +287,7 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (standalone)
         return;
 
-    deliverArpReports();
+    catchUpRecordedSequences();
     auto state = parameters.copyState();
     state.removeChild (state.getChildWithName (sequencesType), nullptr);
     state.appendChild (sequenceStore.copySequencesTree(), nullptr);
@@ -294,12 +305,12 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     awaitingHostState = false;
 
-    if (auto xml = XmlInput::parseBinaryChunk (data, sizeInBytes))
+    // A chunk far larger than any this processor writes is refused unread.
+    if (auto xml = sizeInBytes <= HostState::maxChunkBytes ? XmlInput::parseBinaryChunk (data, sizeInBytes) : nullptr)
     {
         if (xml->getTagName() == parameters.state.getType().toString())
         {
-            HostState::sanitise (*xml, parameters);
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+            parameters.replaceState (juce::ValueTree::fromXml (HostState::keepKnown (*xml, parameters)));
 
             auto properties = parameters.state.getChildWithName (GuiSettings::pluginPropertiesType);
             GuiSettings::clampProperties (properties);

@@ -1,9 +1,14 @@
 #include "XmlInput.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace XmlInput
 {
@@ -195,12 +200,58 @@ std::optional<juce::String> readUtf8 (const void* data, size_t size)
     return juce::String::fromUTF8 (bytes, static_cast<int> (size));
 }
 
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maxBytes)
+{
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
+        return std::nullopt;
+
+    // Opened without waiting (a named pipe would block until a writer came), then checked
+    // on the open descriptor, so that what is read is the regular file that was checked.
+    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+        return std::nullopt;
+
+    std::optional<juce::MemoryBlock> result;
+    struct stat info {};
+
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && static_cast<juce::uint64> (info.st_size) <= maxBytes)
+    {
+        juce::MemoryBlock bytes (static_cast<size_t> (info.st_size));
+        size_t done = 0;
+
+        while (done < bytes.getSize())
+        {
+            const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + done, bytes.getSize() - done);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                break;
+
+            done += static_cast<size_t> (n);
+        }
+
+        // A file that shrank while being read gives what it still held.
+        bytes.setSize (done);
+        result = std::move (bytes);
+    }
+
+    ::close (fd);
+    return result;
+}
+
 std::optional<juce::String> readTextFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
+    const auto read = readRegularFile (file);
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+    if (! read.has_value())
         return std::nullopt;
+
+    const auto& bytes = *read;
 
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
     const bool utf16 = bytes.getSize() >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff));

@@ -31,8 +31,16 @@ namespace XmlInput
         when they are not. */
     std::optional<juce::String> readUtf8 (const void* data, size_t size);
 
-    /** A text file's content: UTF-8, or UTF-16 with a byte order mark; nothing when the
-        file cannot be read or its bytes are not text in one of these forms. */
+    /** The largest file read: VYM's own documents are a few kilobytes. */
+    constexpr size_t maxFileBytes = 1024 * 1024;
+
+    /** The bytes of a regular file of at most maxBytes; nothing for a missing or unreadable
+        file, anything that is not a regular file (a folder, a named pipe, a device) and a
+        larger file. It never waits for a writer. */
+    std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maxBytes = maxFileBytes);
+
+    /** A regular file's content (readRegularFile): UTF-8, or UTF-16 with a byte order mark;
+        nothing when the file cannot be read or its bytes are not text in one of these forms. */
     std::optional<juce::String> readTextFile (const juce::File& file);
 
     /** Parses a document; nullptr when it is not well-formed, fails hasPlainStructure, or

@@ -45,14 +45,17 @@ void SequenceStore::loadSequences (int index, const juce::XmlElement& notes)
         return;
 
     const auto sequence = makeSequenceTree (index, notes);
-    auto& list = steps[static_cast<size_t> (index)];
-    list.clear();
+    {
+        const std::scoped_lock guard (lock);
+        auto& list = steps[static_cast<size_t> (index)];
+        list.clear();
 
-    for (const auto& note : sequence)
-        list.push_back ({ note["pitch"], note["velocity"], note["channel"], note["offset"], note["type"] });
+        for (const auto& note : sequence)
+            list.push_back ({ note["pitch"], note["velocity"], note["channel"], note["offset"], note["type"] });
 
-    sequencesTree.removeChild (sequencesTree.getChildWithName (sequence.getType()), nullptr);
-    sequencesTree.addChild (sequence, index, nullptr);
+        sequencesTree.removeChild (sequencesTree.getChildWithName (sequence.getType()), nullptr);
+        sequencesTree.addChild (sequence, index, nullptr);
+    }
 
     if (onSequenceLoaded)
         onSequenceLoaded (index);
@@ -71,11 +74,13 @@ std::vector<ArpStep> SequenceStore::getSteps (int index) const
     if (index < 0 || index >= numSequences)
         return {};
 
+    const std::scoped_lock guard (lock);
     return steps[static_cast<size_t> (index)];
 }
 
 void SequenceStore::setStartNote (int note)
 {
+    const std::scoped_lock guard (lock);
     startNote.store (juce::jlimit (0, highestNote, note));
     startNoteChanged.store (false);
     sequencesTree.setProperty (startNoteProperty, startNote.load(), nullptr);
@@ -95,6 +100,7 @@ void SequenceStore::syncStartNote()
 
 juce::ValueTree SequenceStore::copySequencesTree()
 {
+    const std::scoped_lock guard (lock);
     syncStartNote();
     return sequencesTree.createCopy();
 }

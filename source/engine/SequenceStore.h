@@ -15,8 +15,11 @@
     pitch within -127..127, velocity 1..127, channel 1..16 and offset 0..65536; a step of any
     other type is skipped.
 
-    Message thread only, except getStartNote and setStartNoteFromAudio, which any thread
-    may call: the audio thread's start note reaches the tree when it is next copied.
+    Changed on the message thread only. Reading (getSteps, toXml, copySequencesTree) is safe
+    from any thread but the audio thread: a host may save its state from a thread of its own,
+    so the steps and the tree are guarded by a lock that only these non-real-time callers take.
+    getStartNote and setStartNoteFromAudio, which any thread may call, are atomic: the audio
+    thread's start note reaches the tree when it is next copied.
 */
 
 #include "engine/ArpStep.h"
@@ -26,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -76,6 +80,7 @@ public:
 private:
     void syncStartNote();
 
+    mutable std::mutex lock;
     juce::ValueTree sequencesTree;
     std::array<std::vector<ArpStep>, numSequences> steps;
     std::atomic<int32_t> startNote { defaultStartNote };

@@ -3,6 +3,7 @@
 #include "core/SimpleParam.h"
 #include "engine/wyxvoice.h"
 
+#include <algorithm>
 #include <cmath>
 
 SimpleVoice::SimpleVoice()
@@ -65,10 +66,18 @@ void SimpleVoice::removeHeld (int32_t note) noexcept
     }
 }
 
+void SimpleVoice::dropOldestHeld() noexcept
+{
+    std::copy (heldNotes.begin() + 1, heldNotes.begin() + numHeld, heldNotes.begin());
+    --numHeld;
+}
+
 void SimpleVoice::noteOn (int32_t note, int32_t velocity, int32_t sampleOffset)
 {
+    // A full list holds records that no note-off will end (an arpeggio re-latched in Hold
+    // drops its sounding step silently): the oldest one makes room for the new key.
     if (numHeld >= heldCapacity)
-        return;
+        dropOldestHeld();
 
     heldNotes[static_cast<size_t> (numHeld++)] = { note, velocity, midiChannel, sampleOffset, ArpStep::note };
 

@@ -16,7 +16,7 @@ class wyxvoice;
     It keeps the held keys in the order they were pressed, picks the sounding one
     by priority (lowest, latest or highest), returns to a still-held key when the
     sounding key goes up and releases the voice with the last key. The held list
-    has a fixed capacity: a note-on beyond it is ignored. Audio thread only.
+    has a fixed capacity: a note-on beyond it drops the oldest record. Audio thread only.
 */
 class SimpleVoice : public SimpleObject
 {
@@ -54,4 +54,5 @@ private:
     wyxvoice* voice() const noexcept;
     const ArpStep& choose() const noexcept;
     void removeHeld (int32_t note) noexcept;
+    void dropOldestHeld() noexcept;
 };

@@ -374,9 +374,10 @@ void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
 
     lockedToHostGrid = false;
 
+    // In Hold no note-off shortens the held list: the oldest key makes room for a new one.
     if (sequenceMode)
     {
-        heldSteps.add (note);
+        heldSteps.addDroppingOldest (note);
         const auto picked = pickHeldNote();
 
         if (picked.pitch != startNote)
@@ -408,7 +409,7 @@ void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
     }
 
     playSteps.add (note);
-    heldSteps.add (note);
+    heldSteps.addDroppingOldest (note);
     setStartNote (heldSteps[heldSteps.size() - 1].pitch);
     updateMode (static_cast<float> (mode));
 

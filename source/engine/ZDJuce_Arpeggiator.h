@@ -46,6 +46,15 @@ struct FixedStepList
         return true;
     }
 
+    /** Adds the step; a full list first drops its oldest entry. */
+    void addDroppingOldest (const ArpStep& step) noexcept
+    {
+        if (count >= Capacity)
+            removeAt (0);
+
+        add (step);
+    }
+
     void removeAt (int32_t i) noexcept;
     int32_t find (int32_t pitch) const noexcept;
     void sortByPitch (bool ascending) noexcept;
