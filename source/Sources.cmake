@@ -19,6 +19,7 @@ set(VYM_CORE_SOURCES
     core/GuiSettings.cpp
     core/HostState.cpp
     core/LegacyPatch.cpp
+    core/MidiCCHandler.cpp
     core/MidiCCMapFile.cpp
     core/PatchFile.cpp
     core/XmlInput.cpp
@@ -50,6 +51,7 @@ set(VYM_ENGINE_SOURCES
 )
 
 set(VYM_GUI_SOURCES
+    gui/editor/ClearMidiCCDialog.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
 )
 
