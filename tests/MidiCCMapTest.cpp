@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include <dlfcn.h>
 
@@ -461,6 +462,40 @@ TEST_F (MidiCCMapTest, ClosedEditorLeavesNoControlBehindAndReopeningDuplicatesNo
         EXPECT_EQ (processor->midiCCHandler.getBindings().size(), 2u);
         processor->releaseLearnableControls();
     }
+}
+
+TEST_F (MidiCCMapTest, TablesReplacedWhileTheAudioThreadReadsThemAreFreedSafely)
+{
+    // Run under the address sanitizer: a table freed while the audio thread reads it shows there.
+    FakeControl cutoff { ID::vcfcutoff };
+    registerControls ({ &cutoff });
+    processor->setMidiLearnTarget (&parameter (ID::vcfcutoff), &cutoff);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> applied { 0 };
+    std::thread audio ([&]
+    {
+        for (int value = 0; ! done.load(); value = (value + 1) % 128, ++applied)
+        {
+            processor->handleController (21, value);
+            processor->handleController (22, value);
+        }
+    });
+
+    for (int i = 0; i < 120; ++i)
+    {
+        processor->midiCCHandler.assignLearnedController (21 + i % 2);
+
+        if (i % 3 == 0)
+            processor->clearMidiMapping (&parameter (ID::vcfcutoff));
+    }
+
+    while (applied.load() < 1000)
+        std::this_thread::yield();
+
+    done = true;
+    audio.join();
+    EXPECT_EQ (processor->midiCCHandler.getControllerFor (ID::vcfcutoff), 22);
 }
 
 //==============================================================================
