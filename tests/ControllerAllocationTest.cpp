@@ -90,7 +90,8 @@ TEST (ControllerAllocation, LearntControllerMovesItsParameterWithoutAllocating)
 
     WyxAudioProcessor processor { false };
     processor.prepareToPlay (48000.0, blockSize);
-    processor.setLearnableControls ({});
+    // The editor reads the map; its parameter list listens to every parameter meanwhile.
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

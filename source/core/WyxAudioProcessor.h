@@ -12,6 +12,8 @@
 
       audio thread  --noteLampFifo, thirdButtonFifo, fifthButtonFifo, flags-->  editor timer
 
+      controller message  --midiCCHandler's table-->  host parameter (learn mode: its queue)
+
     processBlock() drains the parameter queue, reads the host's play head,
     dispatches the block's MIDI and then renders sample by sample.
 */
