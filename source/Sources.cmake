@@ -19,6 +19,7 @@ set(VYM_CORE_SOURCES
     core/GuiSettings.cpp
     core/HostState.cpp
     core/LegacyPatch.cpp
+    core/MidiCCHandler.cpp
     core/MidiCCMapFile.cpp
     core/PatchFile.cpp
     core/XmlInput.cpp
@@ -79,6 +80,7 @@ set(VYM_GUI_SOURCES
     gui/components/ZDJuce_Switch.cpp
     gui/components/ZDJuce_WYX_Switch.cpp
     gui/components/ZDJuce_WYX_WaveDisplay.cpp
+    gui/editor/ClearMidiCCDialog.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
 )
 

@@ -9,6 +9,7 @@
 */
 
 #include "ExpectedHostParameters.h"
+#include "PluginChunk.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,41 +17,10 @@
 namespace
 {
 
+using namespace vym::test;
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int chunkHeaderSize = 8;
-
-/** The plug-in's chunk inside a host state: its XML and the bytes that follow the chunk. */
-struct PluginChunk
-{
-    std::unique_ptr<juce::XmlElement> state;
-    juce::MemoryBlock tail;
-};
-
-std::unique_ptr<juce::XmlElement> hostXmlOf (const juce::MemoryBlock& hostState)
-{
-    return juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
-}
-
-PluginChunk pluginChunkOf (const juce::MemoryBlock& hostState)
-{
-    PluginChunk result;
-    const auto host = hostXmlOf (hostState);
-
-    if (host == nullptr || host->getChildByName ("IComponent") == nullptr)
-        return result;
-
-    juce::MemoryBlock component;
-    component.fromBase64Encoding (host->getChildByName ("IComponent")->getAllSubText());
-    const auto chunkSize = chunkHeaderSize + static_cast<size_t> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (component.getData(), 4))) + 1;
-
-    if (chunkSize > component.getSize())
-        return result;
-
-    result.state = juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (chunkSize));
-    result.tail = juce::MemoryBlock (juce::addBytesToPointer (component.getData(), chunkSize), component.getSize() - chunkSize);
-    return result;
-}
 
 juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const PluginChunk& chunk)
 {

@@ -8,6 +8,7 @@
 */
 
 #include "ExpectedHostParameters.h"
+#include "PluginChunk.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -437,6 +439,72 @@ TEST_P (HostTest, SixtySecondsOfNotesStayFinite)
     }
 
     EXPECT_EQ (statistics.nonFiniteSamples, 0);
+}
+
+/** The plug-in's own value of a parameter, from the state it saves. A VST3 host learns of a
+    value that the plug-in sets itself (on its audio thread) only through the plug-in's edit
+    controller; JUCE's host parameter shows the value the host set last. */
+float savedValue (juce::AudioPluginInstance& plugin, const char* id)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto chunk = pluginChunkOf (state);
+
+    if (chunk.state != nullptr)
+        for (auto* parameter : chunk.state->getChildWithTagNameIterator ("PARAM"))
+            if (parameter->getStringAttribute ("id") == id)
+                return static_cast<float> (parameter->getDoubleAttribute ("value"));
+
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterOnceTheEditorWasOpened)
+{
+    // The plug-in reads its controller map from the user settings folder of this test's home.
+    const auto ccFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile ("Zandrel/VYM/Data/cc.xml");
+    ASSERT_TRUE (ccFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (ccFile.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MidiCCMappings>\r\n"
+                                         "  <Mapping ParameterID=\"vcfcutoff\" CCNumber=\"74\"/>\r\n</MidiCCMappings>\r\n"));
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, VYM_VST3_BUNDLE_PATH);
+    ASSERT_EQ (found.size(), 1);
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    prepare (*plugin);
+
+    juce::MidiBuffer midi;
+    RenderStatistics statistics;
+
+    // Before an editor was opened the map is not read: the controller moves nothing.
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 10), 0);
+    render (*plugin, midi, statistics);
+    ASSERT_NEAR (savedValue (*plugin, "vcfcutoff"), 0.7f, 1.0e-6f);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 48, static_cast<juce::uint8> (100)), 0);
+
+    for (const int value : { 10, 64, 127, 0, 100 })
+    {
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, value), 100);
+        render (*plugin, midi, statistics);
+        render (*plugin, midi, statistics);
+
+        EXPECT_NEAR (savedValue (*plugin, "vcfcutoff"), static_cast<float> (value) / 127.0f, 1.0e-5f) << value;
+    }
+
+    EXPECT_EQ (statistics.nonFiniteSamples, 0);
+    EXPECT_GT (statistics.peak, 1.0e-3f);
+    plugin->releaseResources();
+    ccFile.deleteFile();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::ValuesIn (hostedFormats()),

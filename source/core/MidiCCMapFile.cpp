@@ -15,6 +15,8 @@ namespace
     const juce::Identifier parameterIDAttribute { "ParameterID" };
     const juce::Identifier ccNumberAttribute { "CCNumber" };
     constexpr int unbound = -1;
+    constexpr int highestController = 127;
+    constexpr int sustainPedal = 64;
 
     juce::XmlElement* findMapping (const juce::XmlElement& document, const juce::String& parameterID)
     {
@@ -71,6 +73,51 @@ juce::XmlElement& findOrCreateMapping (juce::XmlElement& document, const juce::S
         return *mapping;
 
     return appendMapping (document, parameterID);
+}
+
+int readControllerNumber (const juce::XmlElement& mapping)
+{
+    const auto text = mapping.getStringAttribute (ccNumberAttribute).trim();
+
+    if (text.isEmpty() || text.length() > 3 || ! text.containsOnly ("0123456789"))
+        return unbound;
+
+    const int number = text.getIntValue();
+    return number <= highestController && number != sustainPedal ? number : unbound;
+}
+
+int getControllerNumber (const juce::XmlElement& document, const juce::String& parameterID)
+{
+    const auto* mapping = findMapping (document, parameterID);
+    return mapping != nullptr ? readControllerNumber (*mapping) : unbound;
+}
+
+void setControllerNumber (juce::XmlElement& document, const juce::String& parameterID, int ccNumber)
+{
+    findOrCreateMapping (document, parameterID).setAttribute (ccNumberAttribute, ccNumber);
+}
+
+void fillFrom (juce::XmlElement& document, const juce::XmlElement* source)
+{
+    fillDefaults (document);
+
+    if (source == nullptr)
+        return;
+
+    for (const auto& id : midiCCParameterIDs())
+        setControllerNumber (document, id, getControllerNumber (*source, id));
+}
+
+void read (juce::XmlElement& document, const juce::File& file)
+{
+    const auto parsed = XmlInput::parseFile (file);
+    fillFrom (document, parsed != nullptr && parsed->getTagName() == rootTag ? parsed.get() : nullptr);
+}
+
+bool write (const juce::XmlElement& document, const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    return document.writeTo (file);
 }
 
 } // namespace MidiCCMapFile

@@ -12,10 +12,13 @@
 
       audio thread  --noteLampFifo, thirdButtonFifo, fifthButtonFifo, flags-->  editor timer
 
+      controller message  --midiCCHandler's table-->  host parameter (learn mode: its queue)
+
     processBlock() drains the parameter queue, reads the host's play head,
     dispatches the block's MIDI and then renders sample by sample.
 */
 
+#include "core/MidiCCHandler.h"
 #include "core/MidiLearnControl.h"
 #include "core/SimpleParam.h"
 #include "core/SlotFifo.h"
@@ -119,6 +122,8 @@ public:
     void setPitchWheel (int value);
     void setChannelPressure (int value);
     void handleController (int controllerNumber, int value);
+    /** A controller other than the sustain pedal: learnt in learn mode, applied otherwise. */
+    void controllerMessage (int controllerNumber, int value);
     void pushNoteLamp (uint8_t value);
 
     /** The front panel's note button (message thread): 1 starts middle C, anything else ends it. */
@@ -234,6 +239,7 @@ public:
     juce::File guiSettingsFile;
     juce::File midiCCFile;
     juce::XmlElement midiCCMappings { "MidiCCMappings" };
+    MidiCCHandler midiCCHandler { parameters, midiCCMappings, midiCCFile, learnTargetParameter, learnTargetControl };
     SequenceStore sequenceStore;
 
     // Global engine state.

@@ -144,7 +144,7 @@ void WyxAudioProcessor::handleMidiMessage (const juce::MidiMessage& message, int
     else if (message.isSustainPedalOn() || message.isSustainPedalOff())
         setSustainPedal (message.isSustainPedalOn());
     else if (message.isController())
-        handleController (message.getControllerNumber(), message.getControllerValue());
+        controllerMessage (message.getControllerNumber(), message.getControllerValue());
     else if (message.isChannelPressure())
         setChannelPressure (message.getChannelPressureValue());
 }

@@ -5,6 +5,7 @@
 void WyxAudioProcessor::setMidiLearnMode (bool on)
 {
     midiLearnActive.exchange (on);
+    midiCCHandler.setLearnMode (on);
 }
 
 void WyxAudioProcessor::setMidiLearnTarget (juce::RangedAudioParameter* parameter, MidiLearnControl* control)
@@ -17,14 +18,24 @@ void WyxAudioProcessor::setMidiLearnTarget (juce::RangedAudioParameter* paramete
     learnTargetControl.exchange (control);
 }
 
-void WyxAudioProcessor::clearMidiMapping (juce::RangedAudioParameter*) {}
+void WyxAudioProcessor::clearMidiMapping (juce::RangedAudioParameter* parameter)
+{
+    midiCCHandler.clearMapping (parameter);
+}
 
-void WyxAudioProcessor::clearAllMidiMappings() {}
+void WyxAudioProcessor::clearAllMidiMappings()
+{
+    midiCCHandler.clearAllMappings();
+}
 
-void WyxAudioProcessor::setLearnableControls (const juce::Array<MidiLearnControl*>&) {}
+void WyxAudioProcessor::setLearnableControls (const juce::Array<MidiLearnControl*>& controls)
+{
+    midiCCHandler.setControls (controls);
+}
 
 void WyxAudioProcessor::releaseLearnableControls()
 {
+    midiCCHandler.releaseControls();
     learnTargetControl.exchange (nullptr);
     setMidiLearnMode (false);
 }

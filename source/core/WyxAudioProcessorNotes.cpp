@@ -93,7 +93,18 @@ void WyxAudioProcessor::setChannelPressure (int value)
         static_cast<SimpleVoice*> (child.get())->setChannelPressure (value);
 }
 
-void WyxAudioProcessor::handleController (int, int) {}
+void WyxAudioProcessor::controllerMessage (int controllerNumber, int value)
+{
+    if (midiLearnActive.load())
+        midiCCHandler.queueLearnMessage (controllerNumber);
+    else
+        handleController (controllerNumber, value);
+}
+
+void WyxAudioProcessor::handleController (int controllerNumber, int value)
+{
+    midiCCHandler.applyController (controllerNumber, value, fxLock.load(), arpLock.load());
+}
 
 void WyxAudioProcessor::pushNoteLamp (uint8_t value)
 {

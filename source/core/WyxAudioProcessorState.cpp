@@ -99,8 +99,7 @@ void WyxAudioProcessor::saveGuiSettings()
 void WyxAudioProcessor::createDefaultMidiCCFile()
 {
     MidiCCMapFile::fillDefaults (midiCCMappings);
-    midiCCFile.getParentDirectory().createDirectory();
-    midiCCMappings.writeTo (midiCCFile);
+    MidiCCMapFile::write (midiCCMappings, midiCCFile);
 }
 
 //==============================================================================

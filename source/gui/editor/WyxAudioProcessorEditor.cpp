@@ -10,11 +10,15 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     addAndMakeVisible (parameterList);
     setResizable (true, true);
     setSize (defaultWidth, defaultHeight);
+    // The parameter list has no learnable controls; registering none still makes the
+    // controller bindings of "cc.xml" act.
+    wyxProcessor.setLearnableControls ({});
     startTimer (timerIntervalMs);
 }
 
 WyxAudioProcessorEditor::~WyxAudioProcessorEditor()
 {
+    wyxProcessor.releaseLearnableControls();
     wyxProcessor.editorOpen.exchange (false);
     stopTimer();
     setLookAndFeel (nullptr);

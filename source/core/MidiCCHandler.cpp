@@ -1,0 +1,267 @@
+#include "MidiCCHandler.h"
+
+#include "MidiCCMapFile.h"
+#include "ParameterIDs.h"
+#include "PatchFile.h"
+
+namespace
+{
+    constexpr int unbound = -1;
+    constexpr int sustainPedal = 64;
+    constexpr int learnTimerIntervalMs = 1;
+    constexpr float highestValue = 127.0f;
+
+    bool isControllerNumber (int number) noexcept
+    {
+        return number >= 0 && number < MidiCCHandler::numControllers;
+    }
+
+    /** Times whose controller value is cubed, for a finer hold on the short end. */
+    bool isCubedParameter (const juce::String& parameterID)
+    {
+        namespace ID = ParameterIDs;
+        return parameterID == ID::env1attack || parameterID == ID::env2attack || parameterID == ID::env1decay
+            || parameterID == ID::env2decay || parameterID == ID::portamentoGlobal;
+    }
+} // namespace
+
+MidiCCHandler::MidiCCHandler (juce::AudioProcessorValueTreeState& p, juce::XmlElement& doc, const juce::File& f,
+                              const std::atomic<juce::RangedAudioParameter*>& targetParameter,
+                              const std::atomic<MidiLearnControl*>& targetControl)
+    : parameters (p),
+      document (doc),
+      file (f),
+      learnTargetParameter (targetParameter),
+      learnTargetControl (targetControl)
+{
+}
+
+MidiCCHandler::~MidiCCHandler()
+{
+    stopTimer();
+    publishedTable.store (nullptr);
+}
+
+//==============================================================================
+void MidiCCHandler::reload()
+{
+    MidiCCMapFile::read (document, file);
+    documentRead = true;
+    bindings.clear();
+
+    for (const auto& id : MidiCCMapFile::midiCCParameterIDs())
+        if (const int number = MidiCCMapFile::getControllerNumber (document, id); number != unbound)
+            bind (id, number);
+
+    publish();
+
+    for (auto* control : controls)
+        showController (*control);
+}
+
+void MidiCCHandler::setControls (const juce::Array<MidiLearnControl*>& newControls)
+{
+    controls = newControls;
+    controls.removeAllInstancesOf (nullptr);
+    reload();
+}
+
+void MidiCCHandler::setLearnMode (bool on)
+{
+    if (on)
+        startTimer (learnTimerIntervalMs);
+    else
+        stopTimer();
+
+    dropQueuedMessages();
+}
+
+void MidiCCHandler::timerCallback()
+{
+    uint8_t number = 0;
+
+    for (auto n = learnQueue.getNumItems(); n > 0 && learnQueue.pop (number); --n)
+        assignLearnedController (number);
+}
+
+void MidiCCHandler::dropQueuedMessages() noexcept
+{
+    uint8_t ignored = 0;
+
+    for (auto n = learnQueue.getNumItems(); n > 0 && learnQueue.pop (ignored); --n)
+        ;
+}
+
+//==============================================================================
+void MidiCCHandler::assignLearnedController (int ccNumber)
+{
+    const auto* parameter = learnTargetParameter.load();
+
+    if (! isControllerNumber (ccNumber) || ccNumber == sustainPedal || learnTargetControl.load() == nullptr
+        || parameter == nullptr)
+        return;
+
+    const auto id = parameter->getParameterID();
+
+    if (! MidiCCMapFile::midiCCParameterIDs().contains (id) || getControllerFor (id) == ccNumber)
+        return;
+
+    readDocumentOnce();
+    std::erase_if (bindings, [&id] (const Binding& b) { return b.parameterID == id; });
+    bind (id, ccNumber);
+    MidiCCMapFile::setControllerNumber (document, id, ccNumber);
+    changed (id);
+}
+
+void MidiCCHandler::clearMapping (const juce::RangedAudioParameter* parameter)
+{
+    if (parameter == nullptr)
+        return;
+
+    const auto id = parameter->getParameterID();
+
+    if (std::erase_if (bindings, [&id] (const Binding& b) { return b.parameterID == id; }) == 0)
+        return;
+
+    readDocumentOnce();
+    MidiCCMapFile::setControllerNumber (document, id, unbound);
+    changed (id);
+}
+
+void MidiCCHandler::clearAllMappings()
+{
+    if (bindings.empty())
+        return;
+
+    readDocumentOnce();
+
+    for (const auto& binding : bindings)
+        MidiCCMapFile::setControllerNumber (document, binding.parameterID, unbound);
+
+    bindings.clear();
+    changed ({});
+}
+
+int MidiCCHandler::getControllerFor (const juce::String& parameterID) const
+{
+    for (const auto& binding : bindings)
+        if (binding.parameterID == parameterID)
+            return binding.ccNumber;
+
+    return unbound;
+}
+
+/** The document is read from the file when the first editor opens; a change made before
+    that starts from the file too, so that the write keeps its other bindings. */
+void MidiCCHandler::readDocumentOnce()
+{
+    if (! documentRead)
+        MidiCCMapFile::read (document, file);
+
+    documentRead = true;
+}
+
+/** Adds a record, unless the identifier has no host parameter to move. */
+void MidiCCHandler::bind (const juce::String& parameterID, int ccNumber)
+{
+    if (parameters.getParameter (parameterID) != nullptr)
+        bindings.push_back ({ parameterID, ccNumber });
+}
+
+/** After a change of the records: the audio thread gets a new table, the file is written
+    and the controls of the changed parameter (all for an empty ID) show their controller. */
+void MidiCCHandler::changed (const juce::String& parameterID)
+{
+    publish();
+    MidiCCMapFile::write (document, file);
+
+    for (auto* control : controls)
+        if (parameterID.isEmpty() || control->getLearnParameterID() == parameterID)
+            showController (*control);
+}
+
+void MidiCCHandler::showController (MidiLearnControl& control) const
+{
+    control.showLearntController (getControllerFor (control.getLearnParameterID()));
+}
+
+//==============================================================================
+MidiCCHandler::Target MidiCCHandler::makeTarget (const Binding& binding) const
+{
+    const auto& id = binding.parameterID;
+    const auto lock = isFxLockParameter (id) ? LockClass::effects
+                    : isArpLockParameter (id) ? LockClass::arpeggiator
+                                              : LockClass::none;
+    return { parameters.getParameter (id), isCubedParameter (id), lock };
+}
+
+void MidiCCHandler::publish()
+{
+    auto table = std::make_unique<Table>();
+
+    for (const auto& binding : bindings)
+        table->byController[static_cast<size_t> (binding.ccNumber)].push_back (makeTarget (binding));
+
+    publishedTable.store (table.get());
+
+    if (currentTable != nullptr)
+        retiredTables.push_back (std::move (currentTable));
+
+    currentTable = std::move (table);
+    freeRetiredTables();
+}
+
+/** Frees every replaced table except the one the audio thread may still be reading. The
+    audio thread names its table before it checks that the table is still the published
+    one, so once a table is replaced and not named it is never read again. */
+void MidiCCHandler::freeRetiredTables()
+{
+    const auto* inUse = tableInUse.load();
+    std::erase_if (retiredTables, [inUse] (const auto& table) { return table.get() != inUse; });
+}
+
+//==============================================================================
+void MidiCCHandler::queueLearnMessage (int controllerNumber) noexcept
+{
+    if (isControllerNumber (controllerNumber) && controllerNumber != sustainPedal)
+        learnQueue.push (static_cast<uint8_t> (controllerNumber));
+}
+
+const MidiCCHandler::Table* MidiCCHandler::acquireTable() noexcept
+{
+    const auto* table = publishedTable.load();
+
+    for (;;)
+    {
+        tableInUse.store (table);
+        const auto* latest = publishedTable.load();
+
+        if (latest == table)
+            return table;
+
+        table = latest;
+    }
+}
+
+void MidiCCHandler::applyController (int controllerNumber, int value, bool fxLocked, bool arpLocked) noexcept
+{
+    if (! isControllerNumber (controllerNumber) || controllerNumber == sustainPedal)
+        return;
+
+    if (const auto* table = acquireTable(); table != nullptr)
+    {
+        const float linear = static_cast<float> (juce::jlimit (0, 127, value)) / highestValue;
+
+        for (const auto& target : table->byController[static_cast<size_t> (controllerNumber)])
+        {
+            if ((fxLocked && target.lock == LockClass::effects) || (arpLocked && target.lock == LockClass::arpeggiator))
+                continue;
+
+            const float x = target.cubed ? linear * linear * linear : linear;
+            target.parameter->setValue (x);
+            target.parameter->setValueNotifyingHost (x);
+        }
+    }
+
+    tableInUse.store (nullptr);
+}

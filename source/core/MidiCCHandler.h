@@ -1,0 +1,128 @@
+#pragma once
+
+/*
+    The MIDI controller map: which controller moves which host parameter, and MIDI learn.
+
+    A binding is a record (parameter ID, controller number). The records follow the
+    map document, which mirrors "cc.xml" and is written whole after every change. They
+    refer to no control: while an editor is open its controls are registered here and
+    only show the controller of their parameter.
+
+      message thread: records --publish--> immutable table (controller -> parameters)
+      audio thread:   controller message --table--> parameter setValue, host notified
+      audio thread:   controller message in learn mode --learnQueue--> 1 ms timer
+      message thread: timer --> binds the controller to the learn target, writes the file
+
+    The audio thread reaches the table through an atomic pointer and names the table it is
+    reading in a second one; a replaced table is kept until the audio thread no longer
+    names it and is then freed on the message thread. The audio side neither allocates nor
+    waits.
+*/
+
+#include "core/MidiLearnControl.h"
+#include "core/SlotFifo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class MidiCCHandler : private juce::Timer
+{
+public:
+    struct Binding
+    {
+        juce::String parameterID;
+        int ccNumber = -1;
+    };
+
+    /** The learn target is read from the two atomics, which the caller keeps. The document
+        and file are the caller's too; the file may be set after construction. */
+    MidiCCHandler (juce::AudioProcessorValueTreeState& parameters, juce::XmlElement& document, const juce::File& file,
+                   const std::atomic<juce::RangedAudioParameter*>& learnTargetParameter,
+                   const std::atomic<MidiLearnControl*>& learnTargetControl);
+    ~MidiCCHandler() override;
+
+    //==============================================================================
+    // Message thread.
+
+    /** Reads the file again and makes its bindings the current ones (replacing every record). */
+    void reload();
+    /** Registers an open editor's controls and shows each one its controller. */
+    void setControls (const juce::Array<MidiLearnControl*>& controls);
+    /** Forgets every registered control (the editor closes). */
+    void releaseControls() noexcept { controls.clear(); }
+    /** Learn mode on starts the 1 ms timer that takes learnt controllers; off stops it. Queued
+        controllers are dropped either way. */
+    void setLearnMode (bool on);
+    /** Binds a controller to the learn target's parameter, replacing its earlier controller, and
+        writes the file. Nothing without a target control, or for a parameter that the file does
+        not hold. */
+    void assignLearnedController (int ccNumber);
+    /** Removes the binding of a parameter, if it has one, and writes the file. */
+    void clearMapping (const juce::RangedAudioParameter* parameter);
+    /** Removes every binding and writes the file (when there was any). */
+    void clearAllMappings();
+
+    /** The controller bound to a parameter, -1 for none. */
+    int getControllerFor (const juce::String& parameterID) const;
+    const std::vector<Binding>& getBindings() const noexcept { return bindings; }
+    int getNumControls() const noexcept { return controls.size(); }
+
+    //==============================================================================
+    // Audio thread.
+
+    /** Learn mode: keeps a controller number for the timer (dropped when the queue is full). */
+    void queueLearnMessage (int controllerNumber) noexcept;
+    /** Moves every parameter bound to the controller to value / 127 (cubed for the time
+        parameters), skipping locked ones, and notifies the host. */
+    void applyController (int controllerNumber, int value, bool fxLocked, bool arpLocked) noexcept;
+
+    static constexpr int numControllers = 128;
+
+private:
+    enum class LockClass : uint8_t { none, effects, arpeggiator };
+
+    struct Target
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        bool cubed = false;
+        LockClass lock = LockClass::none;
+    };
+
+    struct Table
+    {
+        std::array<std::vector<Target>, numControllers> byController;
+    };
+
+    void timerCallback() override;
+    void dropQueuedMessages() noexcept;
+    void readDocumentOnce();
+    void bind (const juce::String& parameterID, int ccNumber);
+    void changed (const juce::String& parameterID);
+    void publish();
+    void freeRetiredTables();
+    void showController (MidiLearnControl& control) const;
+    const Table* acquireTable() noexcept;
+    Target makeTarget (const Binding& binding) const;
+
+    juce::AudioProcessorValueTreeState& parameters;
+    juce::XmlElement& document;
+    const juce::File& file;
+    const std::atomic<juce::RangedAudioParameter*>& learnTargetParameter;
+    const std::atomic<MidiLearnControl*>& learnTargetControl;
+
+    bool documentRead = false;
+    std::vector<Binding> bindings;
+    juce::Array<MidiLearnControl*> controls;
+    SlotFifo<uint8_t> learnQueue;
+
+    std::atomic<const Table*> publishedTable { nullptr };
+    std::atomic<const Table*> tableInUse { nullptr };
+    std::unique_ptr<const Table> currentTable;
+    std::vector<std::unique_ptr<const Table>> retiredTables;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCCHandler)
+};

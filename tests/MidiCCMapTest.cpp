@@ -1,0 +1,579 @@
+// The MIDI controller map: learning, applying controllers on the audio thread, the locks,
+// clearing, the file "cc.xml" (also when it is broken) and editors that close and reopen.
+
+#include "core/DataFolders.h"
+#include "core/MidiCCMapFile.h"
+#include "core/ParameterIDs.h"
+#include "core/WyxAudioProcessor.h"
+#include "gui/editor/ClearMidiCCDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <thread>
+
+#include <dlfcn.h>
+
+namespace
+{
+
+namespace ID = ParameterIDs;
+
+constexpr double testRate = 48000.0;
+constexpr int blockSize = 256;
+
+juce::File ccFile() { return juce::File (getMidiCCFile()); }
+
+/** A control as the editor has them: shows the controller of its parameter. */
+struct FakeControl final : MidiLearnControl
+{
+    explicit FakeControl (juce::String id) : parameterID (std::move (id)) {}
+
+    juce::String getLearnParameterID() const override { return parameterID; }
+    void showLearntController (int ccNumber) override { shown = ccNumber; }
+    bool isLearnTargetMarked() const override { return marked; }
+    void setLearnTargetMarked (bool m) override { marked = m; }
+
+    juce::String parameterID;
+    int shown = -1;
+    bool marked = false;
+};
+
+/** The controllers "cc.xml" holds, by identifier, in file order. */
+std::vector<std::pair<juce::String, juce::String>> readFile()
+{
+    std::vector<std::pair<juce::String, juce::String>> entries;
+
+    if (const auto xml = juce::parseXML (ccFile()))
+        for (auto* child : xml->getChildIterator())
+            entries.emplace_back (child->getStringAttribute ("ParameterID"), child->getStringAttribute ("CCNumber"));
+
+    return entries;
+}
+
+juce::String fileNumberOf (const juce::String& id)
+{
+    for (const auto& [entry, number] : readFile())
+        if (entry == id)
+            return number;
+
+    return "missing";
+}
+
+/** The file holds every learnable identifier once, in list order, and the given numbers (-1 elsewhere). */
+void expectCompleteFile (const std::map<juce::String, int>& bound)
+{
+    const auto entries = readFile();
+    const auto& ids = MidiCCMapFile::midiCCParameterIDs();
+    ASSERT_EQ (entries.size(), static_cast<size_t> (ids.size()));
+
+    for (int i = 0; i < ids.size(); ++i)
+    {
+        const auto it = bound.find (ids[i]);
+        EXPECT_EQ (entries[static_cast<size_t> (i)].first, ids[i]);
+        EXPECT_EQ (entries[static_cast<size_t> (i)].second, juce::String (it != bound.end() ? it->second : -1)) << ids[i];
+    }
+}
+
+void writeMap (const std::map<juce::String, int>& bound)
+{
+    juce::XmlElement document ("MidiCCMappings");
+    MidiCCMapFile::fillDefaults (document);
+
+    for (const auto& [id, number] : bound)
+        MidiCCMapFile::setControllerNumber (document, id, number);
+
+    ASSERT_TRUE (MidiCCMapFile::write (document, ccFile()));
+}
+
+/** Lets the message thread run until the condition holds (at most a second). */
+bool pumpUntil (const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 200 && ! condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return condition();
+}
+
+class MidiCCMapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ccFile().deleteFile();
+        processor = std::make_unique<WyxAudioProcessor> (false);
+        processor->prepareToPlay (testRate, blockSize);
+    }
+
+    void TearDown() override
+    {
+        processor.reset();
+        ccFile().deleteFile();
+    }
+
+    juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor->parameters.getParameter (id); }
+    float valueOf (const juce::String& id) { return parameter (id).getValue(); }
+
+    /** One block carrying the controller messages (number, value) in order. */
+    void sendControllers (std::initializer_list<std::pair<int, int>> messages)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        int position = 0;
+
+        for (const auto& [number, value] : messages)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, number, value), position++);
+
+        processor->processBlock (buffer, midi);
+    }
+
+    /** Learn mode on, the control touched, the controllers moved in one block, learn mode off. */
+    void learn (FakeControl& control, std::initializer_list<int> numbers)
+    {
+        processor->setMidiLearnMode (true);
+        processor->setMidiLearnTarget (processor->parameters.getParameter (control.parameterID), &control);
+
+        for (const auto number : numbers)
+            sendControllers ({ { number, 1 } });
+
+        const int last = *(numbers.end() - 1);
+        pumpUntil ([&] { return processor->midiCCHandler.getControllerFor (control.parameterID) == last; });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        processor->setMidiLearnMode (false);
+    }
+
+    /** Opens a stand-in editor: registers the controls (reading "cc.xml"). */
+    void registerControls (std::initializer_list<FakeControl*> list)
+    {
+        juce::Array<MidiLearnControl*> controls;
+
+        for (auto* control : list)
+            controls.add (control);
+
+        processor->setLearnableControls (controls);
+    }
+
+    std::unique_ptr<WyxAudioProcessor> processor;
+};
+
+//==============================================================================
+TEST_F (MidiCCMapTest, LearntControllerIsWrittenAtOnceAndMovesItsParameter)
+{
+    FakeControl cutoff { ID::vcfcutoff }, other { ID::vcfresonance };
+    registerControls ({ &cutoff, &other });
+    const float resonance = valueOf (ID::vcfresonance);
+
+    learn (cutoff, { 21 });
+    EXPECT_EQ (cutoff.shown, 21);
+    EXPECT_EQ (other.shown, -1);
+    expectCompleteFile ({ { ID::vcfcutoff, 21 } });
+
+    // Learning queues the controller: it moved nothing.
+    EXPECT_NEAR (valueOf (ID::vcfcutoff), 0.7f, 1.0e-6f);
+
+    for (const int value : { 0, 64, 127 })
+    {
+        sendControllers ({ { 21, value } });
+        EXPECT_NEAR (valueOf (ID::vcfcutoff), static_cast<float> (value) / 127.0f, 1.0e-6f) << value;
+    }
+
+    sendControllers ({ { 22, 100 } });
+    EXPECT_EQ (valueOf (ID::vcfresonance), resonance);
+}
+
+TEST_F (MidiCCMapTest, TimeParametersTakeTheCubeOfTheControllerValue)
+{
+    const struct
+    {
+        const juce::String& id;
+        int controller;
+        bool cubed;
+    } cases[] = {
+        { ID::env1attack, 20, true },  { ID::env2attack, 21, true }, { ID::env1decay, 22, true },
+        { ID::env2decay, 23, true },   { ID::portamentoGlobal, 24, true }, { ID::vcfcutoff, 25, false },
+        { ID::env1sustain, 26, false }, { ID::portamentoVCO2, 27, false },
+    };
+
+    std::map<juce::String, int> map;
+
+    for (const auto& c : cases)
+        map[c.id] = c.controller;
+
+    writeMap (map);
+    registerControls ({});
+
+    for (const auto& c : cases)
+    {
+        sendControllers ({ { c.controller, 64 } });
+        const float linear = 64.0f / 127.0f;
+        EXPECT_NEAR (valueOf (c.id), c.cubed ? linear * linear * linear : linear, 1.0e-5f) << c.id;
+    }
+
+    EXPECT_NEAR (valueOf (ID::env1attack), 0.128f, 0.001f);
+}
+
+TEST_F (MidiCCMapTest, ASecondControllerReplacesAndOneControllerDrivesSeveral)
+{
+    FakeControl cutoff { ID::vcfcutoff }, resonance { ID::vcfresonance };
+    registerControls ({ &cutoff, &resonance });
+
+    learn (cutoff, { 21 });
+    learn (cutoff, { 22 });
+    learn (resonance, { 22 });
+    EXPECT_EQ (cutoff.shown, 22);
+    EXPECT_EQ (resonance.shown, 22);
+    expectCompleteFile ({ { ID::vcfcutoff, 22 }, { ID::vcfresonance, 22 } });
+
+    sendControllers ({ { 21, 0 } });
+    EXPECT_NEAR (valueOf (ID::vcfcutoff), 0.7f, 1.0e-6f);
+
+    sendControllers ({ { 22, 127 } });
+    EXPECT_EQ (valueOf (ID::vcfcutoff), 1.0f);
+    EXPECT_EQ (valueOf (ID::vcfresonance), 1.0f);
+    EXPECT_EQ (processor->midiCCHandler.getBindings().size(), 2u);
+}
+
+TEST_F (MidiCCMapTest, ControllersMovedInOneTickBindTheLast)
+{
+    FakeControl cutoff { ID::vcfcutoff };
+    registerControls ({ &cutoff });
+
+    processor->setMidiLearnMode (true);
+    processor->setMidiLearnTarget (&parameter (ID::vcfcutoff), &cutoff);
+    sendControllers ({ { 30, 1 }, { 64, 127 }, { 31, 1 }, { 64, 0 } });
+    ASSERT_TRUE (pumpUntil ([&] { return cutoff.shown != -1; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    processor->setMidiLearnMode (false);
+
+    EXPECT_EQ (processor->midiCCHandler.getControllerFor (ID::vcfcutoff), 31);
+    EXPECT_EQ (cutoff.shown, 31);
+    EXPECT_EQ (fileNumberOf (ID::vcfcutoff), "31");
+}
+
+TEST_F (MidiCCMapTest, SustainPedalIsNeverLearntOrApplied)
+{
+    FakeControl cutoff { ID::vcfcutoff };
+    registerControls ({ &cutoff });
+
+    processor->setMidiLearnMode (true);
+    processor->setMidiLearnTarget (&parameter (ID::vcfcutoff), &cutoff);
+    sendControllers ({ { 64, 127 }, { 64, 0 } });
+    processor->midiCCHandler.assignLearnedController (64);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    processor->setMidiLearnMode (false);
+    EXPECT_TRUE (processor->midiCCHandler.getBindings().empty());
+    EXPECT_EQ (cutoff.shown, -1);
+
+    // A file that binds it binds nothing.
+    writeMap ({ { ID::vcfcutoff, 64 } });
+    registerControls ({ &cutoff });
+    EXPECT_TRUE (processor->midiCCHandler.getBindings().empty());
+    processor->handleController (64, 0);
+    EXPECT_NEAR (valueOf (ID::vcfcutoff), 0.7f, 1.0e-6f);
+}
+
+TEST_F (MidiCCMapTest, LocksHoldTheirParametersAgainstControllers)
+{
+    writeMap ({ { ID::delayMix, 40 }, { ID::reverbLevel, 41 }, { ID::arpSwing, 42 }, { ID::arpOctaves, 43 },
+                { ID::vcfresonance, 44 } });
+    registerControls ({});
+
+    const struct
+    {
+        bool fxLock, arpLock;
+        std::vector<juce::String> held;
+    } cases[] = {
+        { false, false, {} },
+        { true, false, { ID::delayMix, ID::reverbLevel } },
+        { false, true, { ID::arpSwing, ID::arpOctaves } },
+        { true, true, { ID::delayMix, ID::reverbLevel, ID::arpSwing, ID::arpOctaves } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("fxLock ") + (c.fxLock ? "on" : "off") + ", arpLock " + (c.arpLock ? "on" : "off"));
+        processor->setFxLock (c.fxLock);
+        processor->arpLock = c.arpLock;
+        std::map<juce::String, float> before;
+
+        for (const auto* id : { &ID::delayMix, &ID::reverbLevel, &ID::arpSwing, &ID::arpOctaves, &ID::vcfresonance })
+        {
+            parameter (*id).setValueNotifyingHost (0.0f);
+            before[*id] = valueOf (*id);
+        }
+
+        sendControllers ({ { 40, 127 }, { 41, 127 }, { 42, 127 }, { 43, 127 }, { 44, 127 } });
+
+        for (const auto& [id, value] : before)
+        {
+            const bool held = std::find (c.held.begin(), c.held.end(), id) != c.held.end();
+            EXPECT_EQ (valueOf (id) == value, held) << id;
+        }
+    }
+}
+
+TEST_F (MidiCCMapTest, ClearingRemovesTheClearedParametersOwnBinding)
+{
+    FakeControl cutoff { ID::vcfcutoff }, resonance { ID::vcfresonance }, attack { ID::env1attack };
+    writeMap ({ { ID::vcfcutoff, 21 }, { ID::vcfresonance, 21 }, { ID::env1attack, 22 }, { ID::arpRate, 5 } });
+    registerControls ({ &cutoff, &resonance, &attack });
+    EXPECT_EQ (cutoff.shown, 21);
+    EXPECT_EQ (resonance.shown, 21);
+
+    // The learn target is another control than the one cleared.
+    processor->setMidiLearnTarget (&parameter (ID::vcfresonance), &resonance);
+    processor->clearMidiMapping (&parameter (ID::vcfcutoff));
+    EXPECT_EQ (cutoff.shown, -1);
+    EXPECT_EQ (resonance.shown, 21);
+    expectCompleteFile ({ { ID::vcfresonance, 21 }, { ID::env1attack, 22 }, { ID::arpRate, 5 } });
+
+    sendControllers ({ { 21, 0 } });
+    EXPECT_NEAR (valueOf (ID::vcfcutoff), 0.7f, 1.0e-6f);
+    EXPECT_EQ (valueOf (ID::vcfresonance), 0.0f);
+
+    // Nothing to clear: nothing changes.
+    processor->clearMidiMapping (&parameter (ID::vcfcutoff));
+    processor->clearMidiMapping (nullptr);
+    EXPECT_EQ (processor->midiCCHandler.getBindings().size(), 2u);
+
+    // Clearing all leaves only what no binding stands for (the identifier without a host parameter).
+    processor->clearAllMidiMappings();
+    EXPECT_TRUE (processor->midiCCHandler.getBindings().empty());
+    EXPECT_EQ (resonance.shown, -1);
+    EXPECT_EQ (attack.shown, -1);
+    expectCompleteFile ({ { ID::arpRate, 5 } });
+
+    sendControllers ({ { 21, 127 }, { 22, 127 } });
+    EXPECT_EQ (valueOf (ID::vcfresonance), 0.0f);
+    EXPECT_EQ (valueOf (ID::env1attack), 0.0f);
+}
+
+TEST_F (MidiCCMapTest, BrokenFilesGiveWhatCanBeReadAndTheNextWriteIsComplete)
+{
+    const juce::String partial { "<MidiCCMappings>"
+                                 "<Mapping ParameterID=\"vcfcutoff\" CCNumber=\"21\"/>"
+                                 "<Mapping ParameterID=\"vcfresonance\"/>"
+                                 "<Mapping CCNumber=\"9\" ParameterID=\"env1decay\"/>"
+                                 "<Mapping ParameterID=\"lforate\" CCNumber=\"abc\"/>"
+                                 "<Mapping ParameterID=\"vco1mix\" CCNumber=\"128\"/>"
+                                 "<Mapping ParameterID=\"vco2mix\" CCNumber=\"-3\"/>"
+                                 "<Mapping ParameterID=\"arpRate\" CCNumber=\"5\"/>"
+                                 "<Mapping ParameterID=\"vcfcutoff\" CCNumber=\"99\"/>"
+                                 "<Mapping ParameterID=\"unknown\" CCNumber=\"7\"/>"
+                                 "</MidiCCMappings>" };
+    const struct
+    {
+        const char* name;
+        std::function<void()> makeFile;
+        std::map<juce::String, int> bindings;
+    } cases[] = {
+        { "missing", [] { ccFile().deleteFile(); }, {} },
+        { "not XML", [] { ccFile().replaceWithText ("not xml <at all"); }, {} },
+        { "not UTF-8", [] { ccFile().replaceWithData ("<MidiCCMappings>\xff\xfe", 18); }, {} },
+        { "another root", [] { ccFile().replaceWithText ("<GuiSettings><Mapping ParameterID=\"vcfcutoff\" CCNumber=\"21\"/></GuiSettings>"); }, {} },
+        { "partial", [&] { ccFile().replaceWithText (partial); }, { { ID::vcfcutoff, 21 }, { ID::env1decay, 9 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.makeFile();
+        FakeControl resonance { ID::vcfresonance };
+        registerControls ({ &resonance });
+
+        std::map<juce::String, int> bound;
+
+        for (const auto& binding : processor->midiCCHandler.getBindings())
+            bound[binding.parameterID] = binding.ccNumber;
+
+        EXPECT_EQ (bound, c.bindings);
+
+        // The next change writes every identifier; "arpRate" keeps its number without a binding.
+        learn (resonance, { 30 });
+        auto expected = c.bindings;
+        expected[ID::vcfresonance] = 30;
+
+        if (juce::String (c.name) == "partial")
+            expected[ID::arpRate] = 5;
+
+        expectCompleteFile (expected);
+        processor->releaseLearnableControls();
+    }
+}
+
+TEST_F (MidiCCMapTest, ClosedEditorLeavesNoControlBehindAndReopeningDuplicatesNothing)
+{
+    writeMap ({ { ID::vcfcutoff, 21 } });
+
+    // Bindings act only once an editor has been opened...
+    sendControllers ({ { 21, 0 } });
+    EXPECT_NEAR (valueOf (ID::vcfcutoff), 0.7f, 1.0e-6f);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        sendControllers ({ { 21, 0 } });
+        EXPECT_EQ (valueOf (ID::vcfcutoff), 0.0f);
+        processor->setMidiLearnMode (true);
+    }
+
+    // ...and keep acting after it closed, which switched learn mode off.
+    EXPECT_FALSE (processor->midiLearnActive.load());
+    sendControllers ({ { 21, 127 } });
+    EXPECT_EQ (valueOf (ID::vcfcutoff), 1.0f);
+
+    // An editor with controls closes in learn mode with one of them the learn target.
+    {
+        auto cutoff = std::make_unique<FakeControl> (ID::vcfcutoff);
+        auto attack = std::make_unique<FakeControl> (ID::env1attack);
+        registerControls ({ cutoff.get(), attack.get() });
+        EXPECT_EQ (cutoff->shown, 21);
+        processor->setMidiLearnMode (true);
+        processor->setMidiLearnTarget (&parameter (ID::env1attack), attack.get());
+        attack->marked = true;
+        processor->releaseLearnableControls();
+    }
+
+    EXPECT_EQ (processor->getLearnTargetControl(), nullptr);
+    EXPECT_FALSE (processor->midiLearnActive.load());
+    EXPECT_EQ (processor->midiCCHandler.getNumControls(), 0);
+
+    // Learning, clearing and clearing all without an editor touch no control.
+    processor->setMidiLearnMode (true);
+    sendControllers ({ { 40, 1 } });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    processor->setMidiLearnMode (false);
+    EXPECT_EQ (processor->midiCCHandler.getControllerFor (ID::env1attack), -1);
+    processor->setMidiLearnTarget (&parameter (ID::vcfresonance), nullptr);
+    processor->clearMidiMapping (&parameter (ID::vcfcutoff));
+    processor->clearAllMidiMappings();
+    EXPECT_TRUE (processor->midiCCHandler.getBindings().empty());
+
+    // Reopened twice: the file's bindings once each.
+    writeMap ({ { ID::vcfcutoff, 21 }, { ID::env1attack, 22 } });
+
+    for (int i = 0; i < 2; ++i)
+    {
+        FakeControl cutoff { ID::vcfcutoff }, linked { ID::vcfcutoff };
+        registerControls ({ &cutoff, &linked });
+        EXPECT_EQ (cutoff.shown, 21);
+        EXPECT_EQ (linked.shown, 21);
+        EXPECT_EQ (processor->midiCCHandler.getBindings().size(), 2u);
+        processor->releaseLearnableControls();
+    }
+}
+
+TEST_F (MidiCCMapTest, TablesReplacedWhileTheAudioThreadReadsThemAreFreedSafely)
+{
+    // Run under the address sanitizer: a table freed while the audio thread reads it shows there.
+    FakeControl cutoff { ID::vcfcutoff };
+    registerControls ({ &cutoff });
+    processor->setMidiLearnTarget (&parameter (ID::vcfcutoff), &cutoff);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> applied { 0 };
+    std::thread audio ([&]
+    {
+        for (int value = 0; ! done.load(); value = (value + 1) % 128, ++applied)
+        {
+            processor->handleController (21, value);
+            processor->handleController (22, value);
+        }
+    });
+
+    for (int i = 0; i < 120; ++i)
+    {
+        processor->midiCCHandler.assignLearnedController (21 + i % 2);
+
+        if (i % 3 == 0)
+            processor->clearMidiMapping (&parameter (ID::vcfcutoff));
+    }
+
+    while (applied.load() < 1000)
+        std::this_thread::yield();
+
+    done = true;
+    audio.join();
+    EXPECT_EQ (processor->midiCCHandler.getControllerFor (ID::vcfcutoff), 22);
+}
+
+//==============================================================================
+/** Outside a standalone application JUCE installs no X error handler: a plug-in leaves that to
+    its host. As the host here, the test ignores the errors of a virtual display without a window
+    manager (properties named by atoms that only a window manager makes), which would otherwise
+    end the process. */
+void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+
+    if (void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (::dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
+
+/** The confirmation needs a window on a display: run under xvfb-run. */
+class ClearDialogTest : public MidiCCMapTest
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no display";
+
+        ignoreXErrors();
+        MidiCCMapTest::SetUp();
+        writeMap ({ { ID::vcfcutoff, 21 } });
+        registerControls ({});
+        editor = std::make_unique<juce::Component>();
+        editor->setSize (400, 300);
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        MidiCCMapTest::TearDown();
+    }
+
+    juce::Button* button (const juce::String& text)
+    {
+        for (auto* child : dialog->getWindow().getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
+                return b;
+
+        return nullptr;
+    }
+
+    std::unique_ptr<juce::Component> editor;
+    std::unique_ptr<ClearMidiCCDialog> dialog;
+};
+
+TEST_F (ClearDialogTest, YesClearsNoKeepsAndClosingTheEditorKeeps)
+{
+    dialog = std::make_unique<ClearMidiCCDialog> (*editor, *processor);
+    EXPECT_EQ (dialog->getWindow().getName(), "Clear MIDI CC Mappings");
+    EXPECT_TRUE (dialog->getWindow().isCurrentlyModal());
+    ASSERT_NE (button ("No"), nullptr);
+    button ("No")->triggerClick();
+    pumpUntil ([&] { return ! dialog->getWindow().isVisible(); });
+    EXPECT_EQ (processor->midiCCHandler.getBindings().size(), 1u);
+
+    // The editor closes while the dialog is open: nothing is cleared, nothing dangles.
+    dialog = std::make_unique<ClearMidiCCDialog> (*editor, *processor);
+    dialog.reset();
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (processor->midiCCHandler.getBindings().size(), 1u);
+
+    editor = std::make_unique<juce::Component>();
+    dialog = std::make_unique<ClearMidiCCDialog> (*editor, *processor);
+    ASSERT_NE (button ("Yes"), nullptr);
+    button ("Yes")->triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return processor->midiCCHandler.getBindings().empty(); }));
+    EXPECT_FALSE (dialog->getWindow().isVisible());
+    EXPECT_EQ (fileNumberOf (ID::vcfcutoff), "-1");
+}
+
+} // namespace
