@@ -1,7 +1,7 @@
 #pragma once
 
 // Counts the allocations (operator new, malloc, calloc, realloc) made while a
-// ScopedAllocationCount is alive, on any thread. Linked only into the test executable that
+// ScopedAllocationCount is alive, on the thread that holds it. Linked only into the test executable that
 // checks real-time code, which wraps the C allocation functions at link time.
 
 #include <cstddef>

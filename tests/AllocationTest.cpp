@@ -1,113 +1,14 @@
-// The audio callback allocates nothing. This executable replaces the global operator new and
-// delete, and (outside sanitizer builds, whose runtime owns them) malloc, calloc, realloc and
-// free, with versions that count every call made on the test's thread while processBlock runs,
-// and plays the processor with everything a host and a keyboard send.
+// The audio callback allocates nothing: the processor is played with everything a host and a
+// keyboard send while the test's thread counts its allocations.
+
+#include "AllocationCounter.h"
 
 #include "core/WyxAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <random>
 
-namespace
-{
-    thread_local bool counting = false;
-    thread_local int64_t allocatorCalls = 0;
-
-    void* allocate (std::size_t size)
-    {
-        if (counting)
-            ++allocatorCalls;
-
-        if (void* p = std::malloc (size == 0 ? 1 : size))
-            return p;
-
-        throw std::bad_alloc();
-    }
-
-    void* allocateAligned (std::size_t size, std::align_val_t alignment)
-    {
-        if (counting)
-            ++allocatorCalls;
-
-        const auto align = static_cast<std::size_t> (alignment);
-
-        if (void* p = std::aligned_alloc (align, (size + align - 1) / align * align + (size == 0 ? align : 0)))
-            return p;
-
-        throw std::bad_alloc();
-    }
-
-    void* allocateOrNull (std::size_t size) noexcept
-    {
-        if (counting)
-            ++allocatorCalls;
-
-        return std::malloc (size == 0 ? 1 : size);
-    }
-
-    void release (void* p) noexcept
-    {
-        if (counting && p != nullptr)
-            ++allocatorCalls;
-
-        std::free (p);
-    }
-}
-
-#if ! defined (__SANITIZE_ADDRESS__)
-// The framework keeps long MIDI messages and its heap blocks in malloc'ed memory.
-extern "C"
-{
-    void* __libc_malloc (std::size_t size);
-    void* __libc_calloc (std::size_t count, std::size_t size);
-    void* __libc_realloc (void* p, std::size_t size);
-    void __libc_free (void* p);
-
-    void* malloc (std::size_t size) noexcept
-    {
-        allocatorCalls += counting ? 1 : 0;
-        return __libc_malloc (size);
-    }
-
-    void* calloc (std::size_t count, std::size_t size) noexcept
-    {
-        allocatorCalls += counting ? 1 : 0;
-        return __libc_calloc (count, size);
-    }
-
-    void* realloc (void* p, std::size_t size) noexcept
-    {
-        allocatorCalls += counting ? 1 : 0;
-        return __libc_realloc (p, size);
-    }
-
-    void free (void* p) noexcept
-    {
-        allocatorCalls += counting && p != nullptr ? 1 : 0;
-        __libc_free (p);
-    }
-}
-#endif
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
-void operator delete (void* p) noexcept { release (p); }
-void operator delete[] (void* p) noexcept { release (p); }
-void operator delete (void* p, std::size_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t) noexcept { release (p); }
-void operator delete (void* p, std::align_val_t) noexcept { release (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
 
 namespace
 {
@@ -148,11 +49,9 @@ namespace
         int64_t play (int block, juce::MidiBuffer& midi)
         {
             transport.advance (block);
-            allocatorCalls = 0;
-            counting = true;
+            const vym::test::ScopedAllocationCount allocations;
             processor.processBlock (buffer, midi);
-            counting = false;
-            return allocatorCalls;
+            return static_cast<int64_t> (allocations.count());
         }
 
         void setPlain (const char* id, float plain)
@@ -235,10 +134,8 @@ TEST_F (AudioThreadAllocations, AutomationOfEveryParameterAllocatesNothing)
     EXPECT_EQ (calls, 0);
 }
 
-// System messages (SysEx of every length, clock, song position) while a note plays. Disabled
-// until the MIDI dispatch reads raw bytes before building a message, which comes in a
-// change of its own; enable it with that change.
-TEST_F (AudioThreadAllocations, DISABLED_SysExDoesNotAllocate)
+// System messages (SysEx of every length, clock, song position) while a note plays.
+TEST_F (AudioThreadAllocations, SysExDoesNotAllocate)
 {
     int64_t calls = 0;
 

@@ -514,6 +514,9 @@ TEST (Arpeggiator, AfterTheHostJumpsBackTheStepsKeepTheClocksOwnCount)
 
         // From its grid point on, the count follows the host's position again.
         EXPECT_EQ (rig.p.hostSamplePosition, rig.hostTime - 1);
+    }
+}
+
 TEST (Arpeggiator, HoldGoesOnPlayingNewChordsAfterAThousandReLatches)
 {
     // Each re-latch drops the sounding step without a note-off; the key assignment must not

@@ -1,10 +1,10 @@
 /*
     The audio callback does not allocate while a learnt controller moves its parameter.
 
-    This executable replaces the global operator new to count the allocations that the
-    test's own thread makes while counting is switched on; it is kept apart from the
-    other tests so that the replacement changes nothing else.
+    The test's thread counts its allocations while processBlock runs.
 */
+
+#include "AllocationCounter.h"
 
 #include "core/DataFolders.h"
 #include "core/ParameterIDs.h"
@@ -12,72 +12,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-    thread_local bool counting = false;
-    std::atomic<int> allocations { 0 };
-
-    void* allocate (std::size_t size)
-    {
-        if (counting)
-            allocations.fetch_add (1);
-
-        if (void* p = std::malloc (size == 0 ? 1 : size))
-            return p;
-
-        throw std::bad_alloc();
-    }
-
-    void* allocateAligned (std::size_t size, std::align_val_t alignment)
-    {
-        if (counting)
-            allocations.fetch_add (1);
-
-        const auto align = static_cast<std::size_t> (alignment);
-
-        if (void* p = std::aligned_alloc (align, (size + align - 1) / align * align))
-            return p;
-
-        throw std::bad_alloc();
-    }
-
-    /** Counts the allocations of this thread while it lives. */
-    struct AllocationCounter
-    {
-        AllocationCounter() { allocations = 0; counting = true; }
-        ~AllocationCounter() { counting = false; }
-        int count() const { return allocations.load(); }
-    };
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
 namespace
 {
 
 TEST (ControllerAllocation, CounterSeesAnAllocation)
 {
-    const AllocationCounter counter;
+    const vym::test::ScopedAllocationCount counter;
     const auto block = std::make_unique<int[]> (16);
-    EXPECT_EQ (counter.count(), 1);
+    EXPECT_GE (counter.count(), 1u);
 }
 
 TEST (ControllerAllocation, LearntControllerMovesItsParameterWithoutAllocating)
@@ -112,9 +56,9 @@ TEST (ControllerAllocation, LearntControllerMovesItsParameterWithoutAllocating)
 
         int count = 0;
         {
-            const AllocationCounter counter;
+            const vym::test::ScopedAllocationCount counter;
             processor.processBlock (buffer, midi);
-            count = counter.count();
+            count = static_cast<int> (counter.count());
         }
 
         EXPECT_EQ (count, 0) << value;
