@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev fonts-dejavu-core
   libpng-dev libjpeg-dev zlib1g-dev
   libgl-dev
+  libhwy-dev
   xvfb xauth
 )
 
