@@ -144,9 +144,14 @@ void ModulatedDelayLine::wrapHeads() noexcept
 
 void ModulatedDelayLine::watchSteadiness (double input, double delayed, double written) noexcept
 {
-    lastDelayed = delayed;
-    lastWritten = written;
-    const bool steady = ! isGliding() && glideCounter >= glideLength && sameBits (input, steadyInput)
+    if (! sameBits (input, steadyInput))
+    {
+        steadyInput = input;
+        steadySamples = -1;
+        return;
+    }
+
+    const bool steady = steadySamples >= 0 && ! isGliding() && glideCounter >= glideLength
                         && std::abs (delayed - steadyDelayed) <= settleTolerance
                         && std::abs (written - steadyWritten) <= settleTolerance && highPassOn == steadyHighPassOn;
 
@@ -154,7 +159,6 @@ void ModulatedDelayLine::watchSteadiness (double input, double delayed, double w
     {
         // A new candidate for the steady state: measured from here on.
         steadySamples = 0;
-        steadyInput = input;
         steadyDelayed = delayed;
         steadyWritten = written;
         steadyHighPassOn = highPassOn;
@@ -163,13 +167,17 @@ void ModulatedDelayLine::watchSteadiness (double input, double delayed, double w
 
     // Every ring position a reading can reach now holds the steady value.
     if (++steadySamples > static_cast<int32_t> (delaySamples) + steadyMargin)
+    {
         resting = true;
+        lastDelayed = delayed;
+        lastWritten = written;
+    }
 }
 
 void ModulatedDelayLine::wake() noexcept
 {
     resting = false;
-    steadySamples = 0;
+    steadySamples = -1;
 }
 
 int32_t ModulatedDelayLine::toDelaySamples (double samples) noexcept

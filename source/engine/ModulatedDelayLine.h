@@ -126,7 +126,7 @@ private:
     double highPassB1 = 1.0;
 
     bool resting = false;
-    int32_t steadySamples = 0;
+    int32_t steadySamples = -1; // -1: the input has just changed
     double steadyInput = 0.0;
     double steadyDelayed = 0.0;
     double steadyWritten = 0.0;

@@ -2,6 +2,7 @@
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/ReverbLanes.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include "engine/ReverbLanes.h"
@@ -76,6 +77,9 @@ using Doubles = hn::FixedTag<double, 2>;
 using FloatPairs = hn::FixedTag<float, 2>;
 using V = hn::Vec<Floats>;
 
+/** Positions ahead of a reading or the write index that are fetched into the cache (four cache lines). */
+constexpr ptrdiff_t prefetchDistance = 64;
+
 /** The first two stages of the transform, within four lanes: pairs, then pairs of pairs. */
 HWY_INLINE V hadamardFour (V v)
 {
@@ -138,6 +142,7 @@ HWY_INLINE void writeLines (const Step& s, int first, V values)
     {
         float* ring = s.rings + static_cast<ptrdiff_t> (first + k) * s.stride;
         ring[at] = v[k];
+        hwy::Prefetch (ring + at + prefetchDistance);
 
         if (s.writeIndex == s.capacity - 1)
             ring[0] = v[k];
@@ -170,7 +175,11 @@ HWY_INLINE V readLines (const Step& s, int first, V seconds)
     const float* taps[4];
 
     for (int k = 0; k < 4; ++k)
+    {
         taps[k] = s.rings + static_cast<ptrdiff_t> (first + k) * s.stride + at[k];
+        // The readings move forward by about one position a sample: fetch what they reach soon.
+        hwy::Prefetch (taps[k] + prefetchDistance);
+    }
 
     V previous, y0, y1, y2;
     loadTaps (taps, previous, y0, y1, y2);

@@ -49,13 +49,14 @@ struct Filter
     HWY_INLINE V run (V input)
     {
         const D d;
-        V sum = hn::Mul (hn::Set (d, numerator[0]), input);
-
-        for (int k = 0; k < order; ++k)
-            sum = hn::Add (sum, hn::Mul (hn::Set (d, numerator[k + 1]), inputs[k]));
-
-        for (int k = 0; k < order; ++k)
-            sum = hn::Add (sum, hn::Mul (hn::Set (d, feedbackTerms[k]), outputs[k]));
+        const auto term = [&] (double c, V v) { return hn::Mul (hn::Set (d, c), v); };
+        const V past = hn::Add (hn::Add (hn::Add (term (numerator[2], inputs[1]), term (numerator[3], inputs[2])),
+                                         hn::Add (term (numerator[4], inputs[3]), term (numerator[5], inputs[4]))),
+                                hn::Add (term (numerator[6], inputs[5]), term (feedbackTerms[5], outputs[5])));
+        const V older = hn::Add (hn::Add (term (feedbackTerms[1], outputs[1]), term (feedbackTerms[2], outputs[2])),
+                                 hn::Add (term (feedbackTerms[3], outputs[3]), term (feedbackTerms[4], outputs[4])));
+        const V newest = hn::Add (hn::Add (term (numerator[0], input), term (numerator[1], inputs[0])), term (feedbackTerms[0], outputs[0]));
+        const V sum = hn::Add (newest, hn::Add (past, older));
 
         const V output = hn::PromoteTo (d, hn::DemoteTo (hn::Rebind<float, D>(), sum));
 
