@@ -2,7 +2,8 @@
 // render the same input with the same settings, and the difference is bounded:
 // - reverb and delay: the same to the bit until they first rest; with their rests (see
 //   StereoReverb, ModulatedDelayLine) within 1e-6 of the reference's peak (-120 dB);
-// - saturator: within 1e-6 of the reference's peak; its tanh is the vector library's, not libm's.
+// - saturator: within 1e-6 of the reference's peak; its tanh is the vector library's, not libm's,
+//   and its filter sums are grouped differently.
 
 #include "engine/ModulatedDelayLine.h"
 #include "engine/OversampledSaturator.h"

@@ -35,7 +35,7 @@ void ReverbBank::prepare (float rate)
     const auto newMaxDelay = static_cast<int32_t> (rate * lineTime);
     const int32_t newCapacity = newMaxDelay + 2;
     const int32_t newStride = (newCapacity + ringGuard + strideAlignment - 1) / strideAlignment * strideAlignment;
-    rings = std::make_unique<float[]> (static_cast<size_t> (newStride) * lineCount);
+    rings = std::make_unique_for_overwrite<float[]> (static_cast<size_t> (newStride) * lineCount); // clear() zeroes it
 
     sampleRate = rate;
     maxDelay = newMaxDelay;

@@ -45,7 +45,8 @@ struct Filter
         }
     }
 
-    /** Direct form I, the output rounded to single precision before it is stored. */
+    /** Direct form I, the output rounded to single precision before it is stored. The terms of
+        older values are summed first, in pairs, so that the previous output enters late. */
     HWY_INLINE V run (V input)
     {
         const D d;

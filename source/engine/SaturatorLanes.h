@@ -4,9 +4,11 @@
     The per-sample work of the OversampledSaturator for both channels at once, the channels being
     the two lanes of a vector: the up-sampling filter run on the sample and on a stuffed zero, the
     tanh curve on both, and the down-sampling filter on both. The filters are the same direct-form
-    sums, in the same order and without fused multiply-adds, as one channel at a time; tanh comes
-    from the vector library (at most 4 units in the last place from the exact value), not from libm.
-    The widest instruction set the processor offers is chosen at run time.
+    sums as one channel at a time, without fused multiply-adds, but grouped so that the newest
+    output is added last (a short chain from one filter run to the next); a sum may differ in its
+    last bit, which the rounding of each output to single precision almost always absorbs. tanh
+    comes from the vector library (at most 4 units in the last place from the exact value). The
+    widest instruction set the processor offers is chosen at run time.
 */
 namespace SaturatorLanes
 {
