@@ -195,8 +195,8 @@ TEST (EffectsReferenceTest, ReverbMatchesItsReferenceAndRestsOnlyWhereNothingCha
             double referenceLeft = inLeft[i], referenceRight = inRight[i];
             reverb.processSample (left, right);
             reference.processSample (referenceLeft, referenceRight);
-            comparison.add (referenceLeft, left, reverb.isSettled());
-            comparison.add (referenceRight, right, reverb.isSettled());
+            comparison.add (referenceLeft, left, reverb.isResting());
+            comparison.add (referenceRight, right, reverb.isResting());
         }
 
         EXPECT_GE (comparison.wakes, c.minimumWakes);

@@ -127,7 +127,7 @@ void StereoReverb::processSample (double& left, double& right) noexcept
     const float dryLeft = networkInput (left);
     const float dryRight = networkInput (right);
 
-    if (settled)
+    if (resting)
     {
         if (sameBits (dryLeft, heldInputLeft) && sameBits (dryRight, heldInputRight))
         {
@@ -161,7 +161,7 @@ void StereoReverb::watchSettling (float inLeft, float inRight, double wetLeft, d
     {
         if (++quietSamples >= settleLength)
         {
-            settled = true;
+            resting = true;
             heldWetLeft = wetLeft;
             heldWetRight = wetRight;
         }
@@ -201,7 +201,7 @@ void StereoReverb::wake() noexcept
         restedSamples = 0;
     }
 
-    settled = false;
+    resting = false;
     quietSamples = 0;
 }
 

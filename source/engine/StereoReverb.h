@@ -15,7 +15,7 @@
     damping -1 ... 1 (darker ... thinner), decay 0 ... 1 (feedback gain (1 - (1 - decay)^3) x 0.35),
     level 0 ... 1. The networks run also at level 0, so that a tail is there when the level is raised.
 
-    Settling: once the input has stayed the same to the bit for a whole line length (one second)
+    Resting: once the input has stayed the same to the bit for a whole line length (one second)
     and every line has written values within settleTolerance of one steady value all that time,
     the rings hold nothing but that value and the result stays where it is: the networks rest
     and processSample() adds the last result (times the current level), moving only the sweep on
@@ -64,7 +64,7 @@ public:
     float getDecay() const noexcept { return reverbDecay; }
     float getLevel() const noexcept { return reverbLevel; }
     /** True while the networks rest (see the class comment). */
-    bool isSettled() const noexcept { return settled; }
+    bool isResting() const noexcept { return resting; }
 
 private:
     struct PreDelay
@@ -106,7 +106,7 @@ private:
     float reverbLevel = 0.0f;
     float decayGain = 0.0f;
 
-    bool settled = false;
+    bool resting = false;
     int32_t quietSamples = 0;
     int32_t settleLength = 0;
     int64_t restedSamples = 0;
