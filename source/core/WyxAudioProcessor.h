@@ -257,7 +257,7 @@ public:
     std::unique_ptr<NoiseSource> noise;
     float voiceGain = 0.4f;
     LowCutFilter lowCutLeft, lowCutRight;
-    OversampledSaturator saturator; // both channels
+    OversampledSaturator saturatorLeft, saturatorRight;
     std::vector<int32_t> heldNotes;
     double hostBpm = 0.0;
     double hostPpqPosition = 0.0;

@@ -159,7 +159,8 @@ void WyxAudioProcessor::renderSample (double& left, double& right)
     left = lowCutLeft.processSample (left);
     right = lowCutRight.processSample (right);
 
-    saturator.processSample (left, right);
+    saturatorLeft.processSample (left);
+    saturatorRight.processSample (right);
 }
 
 void WyxAudioProcessor::runArpClock (bool playing, bool& resync) noexcept
