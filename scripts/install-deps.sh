@@ -13,6 +13,7 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev
   libgl-dev
   libsleef-dev
+  libhwy-dev
   xvfb xauth
 )
 

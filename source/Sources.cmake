@@ -45,8 +45,10 @@ set(VYM_ENGINE_SOURCES
     engine/wyxvoiceModulation.cpp
     engine/ModulatedDelayLine.cpp
     engine/ReverbBank.cpp
+    engine/ReverbLanes.cpp
     engine/StereoReverb.cpp
     engine/OversampledSaturator.cpp
+    engine/SaturatorLanes.cpp
     engine/LowCutFilter.cpp
 )
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SampleGuard.h"
+
 /**
     The fixed low-cut of one output channel: the high-pass output of a Chamberlin state-variable
     filter with damping 1.6 whose frequency coefficient is 60 / sample rate, used directly (no
@@ -22,7 +24,14 @@ public:
     void setSampleRate (double sampleRate) noexcept;
 
     /** Returns the high-pass output for one input sample. */
-    double processSample (double input) noexcept;
+    double processSample (double input) noexcept
+    {
+        // The rounding to single precision at each step is part of its sound.
+        low = low + coefficient * band;
+        const double high = SampleGuard::clean (input) - static_cast<double> (low) - static_cast<double> (damping * band);
+        band = static_cast<float> (static_cast<double> (coefficient) * high + static_cast<double> (band));
+        return high;
+    }
 
 private:
     float coefficient = 0.0f;

@@ -3,11 +3,19 @@
 #include "SampleGuard.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
 {
     constexpr double secondsPerMinute = 60.0;
+    /** Steady samples beyond the delay after which the four points of every reading repeat. */
+    constexpr int32_t steadyMargin = 4;
+
+    bool sameBits (double a, double b) noexcept
+    {
+        return std::bit_cast<uint64_t> (a) == std::bit_cast<uint64_t> (b);
+    }
 }
 
 const std::array<float, ModulatedDelayLine::syncRateCount> ModulatedDelayLine::delaySyncFactors {
@@ -58,12 +66,15 @@ void ModulatedDelayLine::setDelayTime (int32_t samples) noexcept
 
     delaySamples = n;
     glideCounter = 0.0f;
+    wake();
 }
 
 void ModulatedDelayLine::setFeedback (double amount) noexcept
 {
     if (std::isfinite (amount))
         feedback = std::clamp (amount, 0.0, maximumFeedback);
+
+    wake();
 }
 
 void ModulatedDelayLine::setFilter (double coefficient) noexcept
@@ -73,6 +84,7 @@ void ModulatedDelayLine::setFilter (double coefficient) noexcept
 
     lowPassCoefficient = std::clamp (coefficient, double (filterLowerLimit), double (filterUpperLimit));
     lowPassInputGain = 1.0 - lowPassCoefficient;
+    wake();
 }
 
 void ModulatedDelayLine::setHighPass (float amount) noexcept
@@ -83,6 +95,7 @@ void ModulatedDelayLine::setHighPass (float amount) noexcept
     const double x = std::clamp (amount, 0.0f, 1.0f);
     highPassB1 = 1.0 - x * x * x;
     highPassA0 = (1.0 + highPassB1) / 2.0;
+    wake();
 }
 
 void ModulatedDelayLine::setWetGain (float gain) noexcept
@@ -93,22 +106,78 @@ void ModulatedDelayLine::setWetGain (float gain) noexcept
 
 void ModulatedDelayLine::processSample (double input, double& output) noexcept
 {
-    if (readPosition >= ringSize)
-        readPosition -= ringSize;
+    const double clean = SampleGuard::clean (input);
+    wrapHeads();
 
-    if (writeIndex >= ringSize)
-        writeIndex -= ringSize;
+    if (resting && sameBits (clean, steadyInput) && highPassOn == steadyHighPassOn)
+    {
+        // The steady state repeats itself: the same value is written and read.
+        readPosition += readIncrement;
+        ringBuffer[static_cast<size_t> (writeIndex)] = lastWritten;
+        output += wetGain * lastDelayed;
+        ++writeIndex;
+        return;
+    }
 
+    resting = false;
     const double delayed = readInterpolated();
     readPosition += readIncrement;
 
     // The delayed signal goes back into the ring with inverted sign.
-    const double written = filterFeedback (SampleGuard::clean (input) - feedback * delayed);
+    const double written = filterFeedback (clean - feedback * delayed);
     ringBuffer[static_cast<size_t> (writeIndex)] = written;
 
     output += wetGain * delayed;
     ++writeIndex;
     advanceGlide();
+    watchSteadiness (clean, delayed, written);
+}
+
+void ModulatedDelayLine::wrapHeads() noexcept
+{
+    if (readPosition >= ringSize)
+        readPosition -= ringSize;
+
+    if (writeIndex >= ringSize)
+        writeIndex -= ringSize;
+}
+
+void ModulatedDelayLine::watchSteadiness (double input, double delayed, double written) noexcept
+{
+    if (! sameBits (input, steadyInput))
+    {
+        steadyInput = input;
+        steadySamples = -1;
+        return;
+    }
+
+    const bool steady = steadySamples >= 0 && ! isGliding() && glideCounter >= glideLength
+                        && std::abs (delayed - steadyDelayed) <= settleTolerance
+                        && std::abs (written - steadyWritten) <= settleTolerance && highPassOn == steadyHighPassOn;
+
+    if (! steady)
+    {
+        // A new candidate for the steady state: measured from here on.
+        steadySamples = 0;
+        steadyDelayed = delayed;
+        steadyWritten = written;
+        steadyHighPassOn = highPassOn;
+        return;
+    }
+
+    // Every ring position a reading can reach now holds the steady value.
+    if (++steadySamples > static_cast<int32_t> (delaySamples) + steadyMargin)
+    {
+        resting = true;
+        lastDelayed = delayed;
+        lastWritten = written;
+    }
+}
+
+void ModulatedDelayLine::wake() noexcept
+{
+    resting = false;
+    steadySamples = -1;
 }
 
 int32_t ModulatedDelayLine::toDelaySamples (double samples) noexcept

@@ -21,6 +21,12 @@
     some frequencies by up to 0.74 dB; the low-pass's lower limit keeps the loop gain below 1 for
     every setting while the head glides (the processor uses 0.2).
 
+    Resting: once the input has stayed the same to the bit, and the delayed and the written signal
+    within settleTolerance of one value each, for longer than the delay, the line has reached its
+    steady state: every ring position a reading can reach holds that value. The line then only
+    writes the last written value and adds the last delayed one, with no reading and no filtering.
+    Another input, or any setting that changes the state's course, wakes it at once.
+
     The constructor allocates the ring (2 MiB); no other operation allocates. Input samples pass
     SampleGuard, so a non-finite input is recorded as silence.
 */
@@ -37,6 +43,9 @@ public:
     /** Rate in force until setSampleRate is called. */
     static constexpr double initialSampleRate = 48000.0;
     static constexpr int32_t initialDelaySamples = 10;
+    /** How far from its steady value the signal may still move while the line counts as steady:
+        200 dB below full scale. */
+    static constexpr double settleTolerance = 1.0e-10;
 
     /** Note lengths of the tempo-synced delay rates 0 ... 13, in quarter notes. */
     static constexpr int32_t syncRateCount = 14;
@@ -64,6 +73,8 @@ public:
     /** The delay last accepted by setDelayTime, in samples. */
     double getDelaySamples() const noexcept { return delaySamples; }
     bool isGliding() const noexcept { return readIncrement != 1.0; }
+    /** True while the line rests in its steady state (see the class comment). */
+    bool isResting() const noexcept { return resting; }
 
     /** A delay length in samples as setDelayTime takes it: truncated toward zero, negative or
         non-finite lengths give 0 and lengths beyond the ring the longest delay. */
@@ -88,6 +99,10 @@ private:
     double readInterpolated() const noexcept;
     double filterFeedback (double signal) noexcept;
     void advanceGlide() noexcept;
+    void wrapHeads() noexcept;
+    /** Counts the samples that stayed near the steady state; rests after more than the delay. */
+    void watchSteadiness (double input, double delayed, double written) noexcept;
+    void wake() noexcept;
 
     double sampleRate = initialSampleRate;
     float filterLowerLimit = minimumFilterCoefficient;
@@ -109,4 +124,13 @@ private:
     double highPassOutput = 0.0;
     double highPassA0 = 1.0;
     double highPassB1 = 1.0;
+
+    bool resting = false;
+    int32_t steadySamples = -1; // -1: the input has just changed
+    double steadyInput = 0.0;
+    double steadyDelayed = 0.0;
+    double steadyWritten = 0.0;
+    bool steadyHighPassOn = false;
+    double lastDelayed = 0.0;
+    double lastWritten = 0.0;
 };

@@ -2,46 +2,70 @@
 
 #include "SampleGuard.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
-    // Numerator 0.01434449 (1 + z^-1)^6; the denominator's terms are added (y = ... + c1 y1 + ...).
-    constexpr std::array<double, 7> numerator { 0.01434449, 0.08606697, 0.2151674, 0.2868899,
-                                                0.2151674,  0.08606697, 0.01434449 };
-    constexpr std::array<double, 6> feedbackTerms { 1.076052,   -1.662847, 1.191063,
-                                                    -0.7403087, 0.2752158, -0.05722251 };
-}
-
-double OversampledSaturator::LowPass::process (double input) noexcept
-{
-    double sum = numerator[0] * input;
-
-    for (size_t k = 0; k < order; ++k)
-        sum += numerator[k + 1] * pastInputs[k];
-
-    for (size_t k = 0; k < order; ++k)
-        sum += feedbackTerms[k] * pastOutputs[k];
-
-    const auto output = static_cast<double> (static_cast<float> (sum));
-
-    for (size_t k = order - 1; k > 0; --k)
+    bool sameBits (double a, double b) noexcept
     {
-        pastInputs[k] = pastInputs[k - 1];
-        pastOutputs[k] = pastOutputs[k - 1];
+        return std::bit_cast<uint64_t> (a) == std::bit_cast<uint64_t> (b);
     }
-
-    pastInputs[0] = input;
-    pastOutputs[0] = output;
-    return output;
 }
 
 void OversampledSaturator::processSample (double& sample) noexcept
 {
-    // The second sample of the doubled rate is a stuffed zero.
-    firstWork = std::tanh (drive * upsamplingFilter.process (SampleGuard::clean (sample)));
-    secondWork = std::tanh (drive * upsamplingFilter.process (0.0));
+    double silent = 0.0;
+    processSample (sample, silent);
+}
 
-    downsamplingFilter.process (firstWork);
-    sample = downsamplingFilter.process (secondWork);
+void OversampledSaturator::processSample (double& left, double& right) noexcept
+{
+    alignas (16) double samples[SaturatorLanes::lanes] { SampleGuard::clean (left), SampleGuard::clean (right) };
+    const bool sameInput = sameBits (samples[0], lastInput[0]) && sameBits (samples[1], lastInput[1]);
+
+    if (! (resting && sameInput))
+    {
+        lastInput[0] = samples[0];
+        lastInput[1] = samples[1];
+        SaturatorLanes::process (state, samples, drive);
+        watchSettling (sameInput);
+    }
+
+    left = state.downOutputs[0][0];
+    right = state.downOutputs[0][1];
+}
+
+OversampledSaturator::Outputs OversampledSaturator::newestOutputs() const noexcept
+{
+    return { state.upOutputs[0][0],   state.upOutputs[0][1],   state.upOutputs[1][0],   state.upOutputs[1][1],
+             state.downOutputs[0][0], state.downOutputs[0][1], state.downOutputs[1][0], state.downOutputs[1][1] };
+}
+
+void OversampledSaturator::watchSettling (bool sameInput) noexcept
+{
+    resting = false;
+
+    if (! sameInput)
+    {
+        steadySamples = 0;
+        return;
+    }
+
+    const auto outputs = newestOutputs();
+    bool near = steadySamples > 0;
+
+    for (size_t k = 0; k < outputs.size(); ++k)
+        near = near && std::abs (outputs[k] - steadyOutputs[k]) <= settleTolerance;
+
+    if (! near)
+    {
+        // A new candidate for the steady state: measured from here on.
+        steadyOutputs = outputs;
+        steadySamples = 1;
+        return;
+    }
+
+    resting = ++steadySamples >= restAfter;
 }

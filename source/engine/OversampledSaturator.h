@@ -1,12 +1,20 @@
 #pragma once
 
+#include "SaturatorLanes.h"
+
 #include <array>
 
 /**
-    The output saturator of one channel: a tanh curve (drive 1.2) run at twice the sample rate
-    between two sixth-order IIR low-pass filters (unity gain at 0 Hz, -3 dB at the host rate's
-    Nyquist frequency, more than 70 dB down from 0.4 of the doubled rate). The input is
-    zero-stuffed without gain compensation, so a steady input c settles near tanh(0.6 c).
+    The output saturator of a pair of channels: per channel a tanh curve (drive 1.2) run at twice
+    the sample rate between two sixth-order IIR low-pass filters (unity gain at 0 Hz, -3 dB at the
+    host rate's Nyquist frequency, more than 70 dB down from 0.4 of the doubled rate). The input is
+    zero-stuffed without gain compensation, so a steady input c settles near tanh(0.6 c). Both
+    channels run together as vector lanes (SaturatorLanes).
+
+    Resting: once the input has stayed the same to the bit and every filter output within
+    settleTolerance of one value for restAfter samples, the filters have settled (their rounding
+    may leave a cycle far below that tolerance); they then rest, and the last output repeats, until
+    the input changes.
 
     No setting, no allocation; the state runs on for the life of the object. Input samples pass
     SampleGuard.
@@ -15,24 +23,31 @@ class OversampledSaturator
 {
 public:
     static constexpr double drive = 1.2;
+    /** How far a filter output may still move while the saturator counts as settled: 200 dB below
+        full scale. */
+    static constexpr double settleTolerance = 1.0e-10;
+    /** Samples of steady input and outputs after which the filters rest. */
+    static constexpr int restAfter = 64;
 
-    /** In place: one sample at the host rate. */
+    /** In place: one sample of one channel at the host rate (the second channel is silent). */
     void processSample (double& sample) noexcept;
+    /** In place: one sample of each channel at the host rate. */
+    void processSample (double& left, double& right) noexcept;
+
+    /** True while the filters rest (see the class comment). */
+    bool isResting() const noexcept { return resting; }
 
 private:
-    static constexpr int order = 6;
+    /** The newest outputs of both filters, both lanes. */
+    using Outputs = std::array<double, 4 * SaturatorLanes::lanes>;
 
-    /** Direct form I, the output rounded to single precision before it is stored. */
-    struct LowPass
-    {
-        double process (double input) noexcept;
+    Outputs newestOutputs() const noexcept;
+    /** Counts the samples in which the outputs stayed near those at the start of the count. */
+    void watchSettling (bool sameInput) noexcept;
 
-        std::array<double, order> pastOutputs {};
-        std::array<double, order> pastInputs {};
-    };
-
-    LowPass upsamplingFilter;
-    LowPass downsamplingFilter;
-    double firstWork = 0.0;
-    double secondWork = 0.0;
+    SaturatorLanes::State state;
+    alignas (16) double lastInput[SaturatorLanes::lanes] {};
+    Outputs steadyOutputs {};
+    int steadySamples = 0;
+    bool resting = false;
 };

@@ -1,5 +1,7 @@
 #include "ReverbBank.h"
 
+#include "ReverbLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -9,34 +11,12 @@ namespace
     constexpr float minimumDampingFrequency = 20.0f;
     constexpr float highPassRange = 1980.0f;
     constexpr float lowPassRange = 19980.0f;
-}
+    /** Copies around a ring's ends: one before position 0, two after the last position. */
+    constexpr int32_t ringGuard = 3;
+    /** Rings start on 64-byte boundaries. */
+    constexpr int32_t strideAlignment = 16;
 
-//==============================================================================
-void ReverbLine::prepare (float rate)
-{
-    // Allocated first, so that a failed allocation leaves the line as it was.
-    const auto newMaxDelay = static_cast<int32_t> (rate * lineTime);
-    buffer = std::make_unique<float[]> (static_cast<size_t> (newMaxDelay + 2));
-    sampleRate = rate;
-    maxDelay = newMaxDelay;
-    capacity = maxDelay + 2;
-    writeIndex = 0;
-}
-
-void ReverbLine::clear() noexcept
-{
-    if (buffer != nullptr)
-        std::fill_n (buffer.get(), capacity, 0.0f);
-
-    writeIndex = 0;
-}
-
-void ReverbLine::release() noexcept
-{
-    buffer.reset();
-    capacity = 0;
-    maxDelay = 0;
-    writeIndex = 0;
+    static_assert (ReverbLanes::lanes == ReverbBank::lineCount);
 }
 
 //==============================================================================
@@ -49,12 +29,20 @@ void ReverbBank::OnePole::setFrequency (float hz) noexcept
     coefficient = 1.0f - std::exp (-hz * radiansPerSample);
 }
 
-void ReverbBank::prepare (float sampleRate)
+void ReverbBank::prepare (float rate)
 {
-    for (auto& line : lines)
-        line.prepare (sampleRate);
+    // Allocated first, so that a failed allocation leaves the bank as it was.
+    const auto newMaxDelay = static_cast<int32_t> (rate * lineTime);
+    const int32_t newCapacity = newMaxDelay + 2;
+    const int32_t newStride = (newCapacity + ringGuard + strideAlignment - 1) / strideAlignment * strideAlignment;
+    rings = std::make_unique_for_overwrite<float[]> (static_cast<size_t> (newStride) * lineCount); // clear() zeroes it
 
-    const auto radians = static_cast<float> (2.0 * std::numbers::pi / static_cast<double> (sampleRate));
+    sampleRate = rate;
+    maxDelay = newMaxDelay;
+    capacity = newCapacity;
+    stride = newStride;
+
+    const auto radians = static_cast<float> (2.0 * std::numbers::pi / static_cast<double> (rate));
     lowPass.radiansPerSample = radians;
     highPass.radiansPerSample = radians;
     // The coefficients follow the new rate at the next sample.
@@ -65,18 +53,29 @@ void ReverbBank::prepare (float sampleRate)
 
 void ReverbBank::clear() noexcept
 {
-    for (auto& line : lines)
-        line.clear();
+    if (rings != nullptr)
+        std::fill_n (rings.get(), static_cast<size_t> (stride) * lineCount, 0.0f);
 
+    writeIndex = 0;
     feedback.fill (0.0f);
+    written.fill (0.0f);
     lowPass.state = 0.0f;
     highPass.state = 0.0f;
 }
 
 void ReverbBank::release() noexcept
 {
-    for (auto& line : lines)
-        line.release();
+    rings.reset();
+    stride = 0;
+    capacity = 0;
+    maxDelay = 0;
+    writeIndex = 0;
+}
+
+void ReverbBank::skip (int64_t samples) noexcept
+{
+    if (capacity > 0)
+        writeIndex = static_cast<int32_t> ((writeIndex + samples % capacity) % capacity);
 }
 
 void ReverbBank::hadamardTransform (std::array<float, lineCount>& v) noexcept
@@ -108,18 +107,24 @@ float ReverbBank::damp (float input, float damping) noexcept
 double ReverbBank::processSample (double input, float size, float decayGain, float modulation, float damping,
                                   float offset) noexcept
 {
-    const float scale = 1.0f + sizeScale * size;
-    const float sweep = offset + modulation;
+    ReverbLanes::Step step;
+    step.rings = rings.get();
+    step.stride = stride;
+    step.capacity = capacity;
+    step.maxDelay = maxDelay;
+    step.writeIndex = writeIndex;
+    step.sampleRate = sampleRate;
+    step.input = input;
+    step.decayGain = decayGain;
+    step.scale = 1.0f + sizeScale * size;
+    step.sweep = offset + modulation;
+    step.baseTimes = baseTimes.data();
+    step.feedback = feedback.data();
+    step.written = written.data();
+    ReverbLanes::process (step);
 
-    std::array<float, lineCount> mixed = feedback;
-    hadamardTransform (mixed);
-
-    for (size_t k = 0; k < lines.size(); ++k)
-    {
-        const auto lineInput = static_cast<float> (input + static_cast<double> (decayGain * mixed[k]));
-        const float seconds = scale * baseTimes[k] + ((k & 1) == 0 ? sweep : -sweep);
-        feedback[k] = lines[k].read (lineInput, seconds);
-    }
+    if (++writeIndex >= capacity)
+        writeIndex = 0;
 
     // Only line 0 is damped, in the loop and at the output.
     feedback[0] = damp (feedback[0], damping);

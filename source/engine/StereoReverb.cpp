@@ -3,6 +3,7 @@
 #include "SampleGuard.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -18,6 +19,14 @@ namespace
     {
         return static_cast<float> (SampleGuard::clean (sample));
     }
+
+    bool sameBits (float a, float b) noexcept
+    {
+        return std::bit_cast<uint32_t> (a) == std::bit_cast<uint32_t> (b);
+    }
+
+    /** Samples of steady input and lines after which no ring holds anything else. */
+    constexpr int32_t settleMargin = 4;
 }
 
 StereoReverb::StereoReverb()
@@ -36,6 +45,9 @@ void StereoReverb::prepare (float sampleRate)
     preDelayLeft.prepare (sampleRate);
     preDelayRight.prepare (sampleRate);
     lfoIncrement = 1.0f / sampleRate;
+    settleLength = static_cast<int32_t> (sampleRate * ReverbBank::lineTime) + settleMargin;
+    restedSamples = 0;
+    wake();
     prepared = true;
 }
 
@@ -50,20 +62,29 @@ void StereoReverb::release() noexcept
 
 void StereoReverb::setSize (float size) noexcept
 {
-    if (std::isfinite (size))
+    if (std::isfinite (size) && std::clamp (size, 0.0f, maximumSize) != reverbSize)
+    {
         reverbSize = std::clamp (size, 0.0f, maximumSize);
+        wake();
+    }
 }
 
 void StereoReverb::setDamping (float damping) noexcept
 {
-    if (std::isfinite (damping))
+    if (std::isfinite (damping) && std::clamp (damping, -1.0f, 1.0f) != reverbDamping)
+    {
         reverbDamping = std::clamp (damping, -1.0f, 1.0f);
+        wake();
+    }
 }
 
 void StereoReverb::setDecay (float decay) noexcept
 {
     if (! std::isfinite (decay))
         return;
+
+    if (std::clamp (decay, 0.0f, 1.0f) != reverbDecay)
+        wake();
 
     reverbDecay = std::clamp (decay, 0.0f, 1.0f);
     const float remaining = 1.0f - reverbDecay;
@@ -84,14 +105,18 @@ float StereoReverb::nextModulation() noexcept
     const float current = sineTable[static_cast<size_t> (i & tableMask)];
     const float next = sineTable[static_cast<size_t> ((i + 1) & tableMask)];
 
+    advanceModulation();
+    return (current + (next - current) * fraction) * lfoDepthSeconds;
+}
+
+void StereoReverb::advanceModulation() noexcept
+{
     lfoPhase += lfoIncrement * lfoFrequency;
 
     if (lfoPhase >= 1.0f)
         lfoPhase -= 1.0f;
     else if (lfoPhase < 0.0f)
         lfoPhase += 1.0f;
-
-    return (current + (next - current) * fraction) * lfoDepthSeconds;
 }
 
 void StereoReverb::processSample (double& left, double& right) noexcept
@@ -99,16 +124,85 @@ void StereoReverb::processSample (double& left, double& right) noexcept
     if (! prepared)
         return;
 
-    const float inLeft = preDelayLeft.process (networkInput (left));
-    const float inRight = preDelayRight.process (networkInput (right));
+    const float dryLeft = networkInput (left);
+    const float dryRight = networkInput (right);
+
+    if (resting)
+    {
+        if (sameBits (dryLeft, heldInputLeft) && sameBits (dryRight, heldInputRight))
+        {
+            advanceModulation();
+            ++restedSamples;
+            left += reverbLevel * heldWetLeft;
+            right += reverbLevel * heldWetRight;
+            return;
+        }
+
+        wake();
+    }
+
+    const float inLeft = preDelayLeft.process (dryLeft);
+    const float inRight = preDelayRight.process (dryRight);
     const float modulation = nextModulation();
 
     const double wetLeft = bankLeft.processSample (inLeft, reverbSize, decayGain, modulation, reverbDamping,
                                                    -channelOffsetSeconds);
     const double wetRight = bankRight.processSample (inRight, reverbSize, decayGain, modulation, reverbDamping,
                                                      channelOffsetSeconds);
+    watchSettling (dryLeft, dryRight, wetLeft, wetRight);
     left += reverbLevel * wetLeft;
     right += reverbLevel * wetRight;
+}
+
+//==============================================================================
+void StereoReverb::watchSettling (float inLeft, float inRight, double wetLeft, double wetRight) noexcept
+{
+    if (sameBits (inLeft, heldInputLeft) && sameBits (inRight, heldInputRight) && linesNearHeld())
+    {
+        if (++quietSamples >= settleLength)
+        {
+            resting = true;
+            heldWetLeft = wetLeft;
+            heldWetRight = wetRight;
+        }
+
+        return;
+    }
+
+    // A new candidate for the steady state: measured from here on.
+    quietSamples = 0;
+    heldInputLeft = inLeft;
+    heldInputRight = inRight;
+    heldLinesLeft = bankLeft.lineInputs();
+    heldLinesRight = bankRight.lineInputs();
+}
+
+bool StereoReverb::linesNearHeld() const noexcept
+{
+    const auto& left = bankLeft.lineInputs();
+    const auto& right = bankRight.lineInputs();
+    bool near = true;
+
+    for (size_t k = 0; k < heldLinesLeft.size(); ++k)
+        near = near && std::abs (left[k] - heldLinesLeft[k]) <= settleTolerance
+               && std::abs (right[k] - heldLinesRight[k]) <= settleTolerance;
+
+    return near;
+}
+
+void StereoReverb::wake() noexcept
+{
+    if (restedSamples > 0)
+    {
+        bankLeft.skip (restedSamples);
+        bankRight.skip (restedSamples);
+        preDelayLeft.skip (restedSamples);
+        preDelayRight.skip (restedSamples);
+        restedSamples = 0;
+    }
+
+    resting = false;
+    quietSamples = 0;
 }
 
 //==============================================================================
@@ -129,6 +223,12 @@ void StereoReverb::PreDelay::release() noexcept
     ring.reset();
     size = 0;
     writeIndex = 0;
+}
+
+void StereoReverb::PreDelay::skip (int64_t samples) noexcept
+{
+    if (size > 0)
+        writeIndex = static_cast<int32_t> ((writeIndex + samples % size) % size);
 }
 
 float StereoReverb::PreDelay::process (float input) noexcept

@@ -13,7 +13,14 @@
 
     Settings (plain values of the engine parameters): size 0 ... 2 (line lengths x 1 ... 19),
     damping -1 ... 1 (darker ... thinner), decay 0 ... 1 (feedback gain (1 - (1 - decay)^3) x 0.35),
-    level 0 ... 1. The networks run on every sample, also at level 0.
+    level 0 ... 1. The networks run also at level 0, so that a tail is there when the level is raised.
+
+    Resting: once the input has stayed the same to the bit for a whole line length (one second)
+    and every line has written values within settleTolerance of one steady value all that time,
+    the rings hold nothing but that value and the result stays where it is: the networks rest
+    and processSample() adds the last result (times the current level), moving only the sweep on
+    (and, on waking, the write indexes: where a reading falls between samples depends on them).
+    Any other input, a change of size, damping or decay, or prepare() wakes them at once.
 
     The constructor and prepare() allocate (about 18 x 4 bytes per Hz of the sample rate: 3.3 MiB
     at 48 kHz); processSample() allocates nothing. Input samples pass SampleGuard.
@@ -29,6 +36,9 @@ public:
     static constexpr float channelOffsetSeconds = 0.0005f;
     static constexpr float maximumDecayGain = 0.35f;
     static constexpr float maximumSize = 2.0f;
+    /** How far from its steady value a line may still move while the reverb counts as settled:
+        200 dB below full scale. */
+    static constexpr float settleTolerance = 1.0e-10f;
 
     /** Fills the sine table and prepares for 48000 Hz. */
     StereoReverb();
@@ -53,6 +63,8 @@ public:
     float getDamping() const noexcept { return reverbDamping; }
     float getDecay() const noexcept { return reverbDecay; }
     float getLevel() const noexcept { return reverbLevel; }
+    /** True while the networks rest (see the class comment). */
+    bool isResting() const noexcept { return resting; }
 
 private:
     struct PreDelay
@@ -60,6 +72,7 @@ private:
         void prepare (float sampleRate);
         void release() noexcept;
         float process (float input) noexcept;
+        void skip (int64_t samples) noexcept;
 
         std::unique_ptr<float[]> ring;
         int32_t size = 0;
@@ -71,6 +84,12 @@ private:
 
     /** The sweep of this sample in seconds; advances the sine's phase. */
     float nextModulation() noexcept;
+    void advanceModulation() noexcept;
+
+    /** Counts the samples in which input and lines stayed put; settles after a whole ring. */
+    void watchSettling (float inLeft, float inRight, double wetLeft, double wetRight) noexcept;
+    bool linesNearHeld() const noexcept;
+    void wake() noexcept;
 
     ReverbBank bankLeft;
     ReverbBank bankRight;
@@ -86,4 +105,15 @@ private:
     float reverbDecay = 0.0f;
     float reverbLevel = 0.0f;
     float decayGain = 0.0f;
+
+    bool resting = false;
+    int32_t quietSamples = 0;
+    int32_t settleLength = 0;
+    int64_t restedSamples = 0;
+    float heldInputLeft = 0.0f;
+    float heldInputRight = 0.0f;
+    double heldWetLeft = 0.0;
+    double heldWetRight = 0.0;
+    std::array<float, ReverbBank::lineCount> heldLinesLeft {};
+    std::array<float, ReverbBank::lineCount> heldLinesRight {};
 };

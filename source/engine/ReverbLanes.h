@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+/**
+    The per-sample work of a ReverbBank's eight lines, run as vector lanes: the Hadamard mix of the
+    previous outputs, the line inputs, the writes, the fractional reads and the Catmull-Rom
+    interpolation. Every lane does the arithmetic of the one-line-at-a-time formula, in the same
+    order and without fused multiply-adds, so the result is the same to the bit on every machine.
+    The widest instruction set the processor offers is chosen at run time.
+*/
+namespace ReverbLanes
+{
+    inline constexpr int lanes = 8;
+
+    struct Step
+    {
+        /** lanes rings of capacity + 3 floats, stride floats apart: position p of a ring lies at
+            index p + 1, and index 0 and the indexes capacity + 1 and capacity + 2 repeat the
+            positions capacity - 1, 0 and 1. */
+        float* rings = nullptr;
+        int32_t stride = 0;
+        int32_t capacity = 0;
+        int32_t maxDelay = 0;
+        int32_t writeIndex = 0;
+        float sampleRate = 0.0f;
+
+        double input = 0.0;
+        float decayGain = 0.0f;
+        float scale = 1.0f;  // 1 + 9 x size
+        float sweep = 0.0f;  // offset + modulation, in seconds
+        const float* baseTimes = nullptr;
+
+        /** In: the previous outputs; out: this sample's outputs (undamped). */
+        float* feedback = nullptr;
+        /** Out: the values written into the rings. */
+        float* written = nullptr;
+    };
+
+    /** One sample of every line; the caller advances the write index. */
+    void process (const Step& step) noexcept;
+}

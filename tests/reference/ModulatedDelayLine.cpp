@@ -1,0 +1,188 @@
+#include "ModulatedDelayLine.h"
+
+#include "engine/SampleGuard.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The unit as it was before its speed-up, kept unchanged as the reference of the A/B tests.
+namespace reference
+{
+
+namespace
+{
+    constexpr double secondsPerMinute = 60.0;
+}
+
+const std::array<float, ModulatedDelayLine::syncRateCount> ModulatedDelayLine::delaySyncFactors {
+    0.125f, 1.0f / 6.0f, 0.25f, 0.375f, 1.0f / 3.0f, 0.5f, 0.75f,
+    2.0f / 3.0f, 1.0f, 1.5f, 4.0f / 3.0f, 2.0f, 3.0f, 4.0f
+};
+
+ModulatedDelayLine::ModulatedDelayLine()
+    : ringBuffer (static_cast<size_t> (ringSize), 0.0)
+{
+}
+
+void ModulatedDelayLine::setSampleRate (double fs) noexcept
+{
+    if (! (fs > 0.0) || ! std::isfinite (fs))
+        return;
+
+    sampleRate = fs;
+    minimumDelaySamples = minimumDelaySeconds * fs;
+    setDelayTime (toDelaySamples (delaySamples));
+}
+
+void ModulatedDelayLine::setDelayTime (int32_t samples) noexcept
+{
+    const auto minimum = toDelaySamples (minimumDelaySamples);
+    const int32_t n = std::min (samples <= minimum ? minimum : samples, maximumDelaySamples);
+
+    if (static_cast<double> (n) == delaySamples)
+        return;
+
+    const double shift = currentDistance() - n; // > 0: the head moves towards the write head
+    const double length = glideLength;
+
+    if (interpolate && ! jumpOnChange && shift < length && shift > -length)
+    {
+        readIncrement = 1.0 + shift / length;
+    }
+    else
+    {
+        int32_t target = writeIndex - n;
+
+        while (target < 0)
+            target += ringSize;
+
+        readPosition = target;
+        readIncrement = 1.0;
+    }
+
+    delaySamples = n;
+    glideCounter = 0.0f;
+}
+
+void ModulatedDelayLine::setFeedback (double amount) noexcept
+{
+    if (std::isfinite (amount))
+        feedback = std::clamp (amount, 0.0, maximumFeedback);
+}
+
+void ModulatedDelayLine::setFilter (double coefficient) noexcept
+{
+    if (! std::isfinite (coefficient))
+        return;
+
+    lowPassCoefficient = std::clamp (coefficient, double (filterLowerLimit), double (filterUpperLimit));
+    lowPassInputGain = 1.0 - lowPassCoefficient;
+}
+
+void ModulatedDelayLine::setHighPass (float amount) noexcept
+{
+    if (! std::isfinite (amount))
+        return;
+
+    const double x = std::clamp (amount, 0.0f, 1.0f);
+    highPassB1 = 1.0 - x * x * x;
+    highPassA0 = (1.0 + highPassB1) / 2.0;
+}
+
+void ModulatedDelayLine::setWetGain (float gain) noexcept
+{
+    if (std::isfinite (gain))
+        wetGain = gain;
+}
+
+void ModulatedDelayLine::processSample (double input, double& output) noexcept
+{
+    if (readPosition >= ringSize)
+        readPosition -= ringSize;
+
+    if (writeIndex >= ringSize)
+        writeIndex -= ringSize;
+
+    const double delayed = readInterpolated();
+    readPosition += readIncrement;
+
+    // The delayed signal goes back into the ring with inverted sign.
+    const double written = filterFeedback (SampleGuard::clean (input) - feedback * delayed);
+    ringBuffer[static_cast<size_t> (writeIndex)] = written;
+
+    output += wetGain * delayed;
+    ++writeIndex;
+    advanceGlide();
+}
+
+int32_t ModulatedDelayLine::toDelaySamples (double samples) noexcept
+{
+    if (! (samples > 0.0))
+        return 0;
+
+    if (samples >= maximumDelaySamples)
+        return maximumDelaySamples;
+
+    return static_cast<int32_t> (samples);
+}
+
+float ModulatedDelayLine::syncedDelayLength (float rateIndex, double bpm, double sampleRate) noexcept
+{
+    if (! (bpm > 0.0) || ! std::isfinite (bpm) || ! (rateIndex >= 0.0f) || ! (rateIndex < float (syncRateCount)))
+        return 0.0f;
+
+    const auto beat = static_cast<float> (sampleRate / (bpm / secondsPerMinute));
+    return beat * delaySyncFactors[static_cast<size_t> (rateIndex)];
+}
+
+double ModulatedDelayLine::currentDistance() const noexcept
+{
+    const double write = readPosition > writeIndex ? static_cast<double> (writeIndex) + ringSize
+                                                   : static_cast<double> (writeIndex);
+    return write - readPosition;
+}
+
+double ModulatedDelayLine::readInterpolated() const noexcept
+{
+    const auto i = static_cast<int32_t> (readPosition);
+    const double f = readPosition - i;
+    const double yPrevious = ringBuffer[static_cast<size_t> ((i - 1) & ringMask)];
+    const double y0 = ringBuffer[static_cast<size_t> (i & ringMask)];
+    const double y1 = ringBuffer[static_cast<size_t> ((i + 1) & ringMask)];
+    const double y2 = ringBuffer[static_cast<size_t> ((i + 2) & ringMask)];
+
+    const double a = y2 - y1 - yPrevious + y0;
+    const double c = yPrevious - y0 - a;
+    return ((a * f + c) * f + (y1 - yPrevious)) * f + y0;
+}
+
+double ModulatedDelayLine::filterFeedback (double signal) noexcept
+{
+    const double lowPassed = lowPassInputGain * signal + lowPassCoefficient * lowPassState;
+    lowPassState = lowPassed;
+
+    if (! highPassOn)
+        return lowPassed;
+
+    const double highPassed = highPassA0 * (lowPassed - highPassInput) + highPassB1 * highPassOutput;
+    highPassInput = lowPassed;
+    highPassOutput = highPassed;
+    return highPassed;
+}
+
+void ModulatedDelayLine::advanceGlide() noexcept
+{
+    if (glideCounter >= glideLength)
+        return;
+
+    glideCounter += 1.0f;
+
+    if (glideCounter < glideLength)
+        return;
+
+    // Glide over: the head continues at exactly the accepted delay, free of accumulated rounding.
+    readIncrement = 1.0;
+    const int32_t target = writeIndex - static_cast<int32_t> (delaySamples);
+    readPosition = target < 0 ? target + ringSize : target;
+}
+} // namespace reference

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The unit as it was before its speed-up, kept unchanged as the reference of the A/B tests.
+namespace reference
+{
+
+/**
+    One channel of the global delay. A ring of 2^18 samples is read at a fractional position with
+    cubic interpolation; the delayed signal is added to the output with the wet gain and fed back,
+    with inverted sign, through a one-pole low-pass and (when highPassOn is set) a one-pole,
+    one-zero high-pass into the ring together with the input.
+
+    Delay changes: the delay is held within [10 ms, 262143 samples]. While interpolate is set and
+    jumpOnChange is clear, a change of fewer than glideLength (6000) samples makes the read head
+    glide: for 6000 samples it runs at 1 + h / 6000 samples per sample, h being the distance it
+    has to cover, so it arrives exactly at the new delay. Larger changes, and every change
+    otherwise, move the read head at once.
+
+    Settings: feedback 0 ... 0.97, low-pass coefficient 0.1 ... 1, high-pass 0 ... 1 (0 passes
+    everything; pole 1 - x^3), wet gain as given. Between sample positions the cubic reading lifts
+    some frequencies by up to 0.74 dB; the low-pass's lower limit keeps the loop gain below 1 for
+    every setting while the head glides (the processor uses 0.2).
+
+    The constructor allocates the ring (2 MiB); no other operation allocates. Input samples pass
+    SampleGuard, so a non-finite input is recorded as silence.
+*/
+class ModulatedDelayLine
+{
+public:
+    static constexpr int32_t ringSize = 1 << 18;
+    static constexpr int32_t maximumDelaySamples = ringSize - 1;
+    static constexpr double minimumDelaySeconds = 0.01;
+    static constexpr double maximumFeedback = 0.97;
+    static constexpr float defaultGlideLength = 6000.0f;
+    /** Lowest feedback low-pass coefficient: with less, the loop can grow while the head glides. */
+    static constexpr float minimumFilterCoefficient = 0.1f;
+    /** Rate in force until setSampleRate is called. */
+    static constexpr double initialSampleRate = 48000.0;
+    static constexpr int32_t initialDelaySamples = 10;
+
+    /** Note lengths of the tempo-synced delay rates 0 ... 13, in quarter notes. */
+    static constexpr int32_t syncRateCount = 14;
+    static const std::array<float, syncRateCount> delaySyncFactors;
+
+    ModulatedDelayLine();
+
+    /** fs in Hz (> 0). Sets the 10 ms minimum and applies it to the current delay. */
+    void setSampleRate (double fs) noexcept;
+    /** Delay in samples; see the class comment for the limits and the glide. */
+    void setDelayTime (int32_t samples) noexcept;
+    /** Feedback amount, clamped to 0 ... 0.97. */
+    void setFeedback (double amount) noexcept;
+    /** Feedback low-pass coefficient, clamped to 0.1 ... 1. */
+    void setFilter (double coefficient) noexcept;
+    /** Feedback high-pass setting 0 ... 1: pole 1 - x^3, input gain (1 + pole) / 2. */
+    void setHighPass (float amount) noexcept;
+    /** Gain of the delayed signal added to the output. */
+    void setWetGain (float gain) noexcept;
+
+    /** One sample: records input and adds wet gain x the delayed signal to output. */
+    void processSample (double input, double& output) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    /** The delay last accepted by setDelayTime, in samples. */
+    double getDelaySamples() const noexcept { return delaySamples; }
+    bool isGliding() const noexcept { return readIncrement != 1.0; }
+
+    /** A delay length in samples as setDelayTime takes it: truncated toward zero, negative or
+        non-finite lengths give 0 and lengths beyond the ring the longest delay. */
+    static int32_t toDelaySamples (double samples) noexcept;
+
+    /** Length of the synced rate rateIndex (truncated; 0 ... 13) at bpm beats per minute, in samples
+        (single precision). 0 for another index, or when bpm is not above 0 or not finite. */
+    static float syncedDelayLength (float rateIndex, double bpm, double sampleRate) noexcept;
+
+    /** Cubic interpolated reading and gliding; set for both lines of the processor. */
+    bool interpolate = true;
+    /** Runs the feedback through the high-pass. */
+    bool highPassOn = false;
+    /** Every delay change moves the read head at once. */
+    bool jumpOnChange = true;
+
+private:
+    static constexpr int32_t ringMask = ringSize - 1;
+
+    /** Distance from the read head to the write head, in samples. */
+    double currentDistance() const noexcept;
+    double readInterpolated() const noexcept;
+    double filterFeedback (double signal) noexcept;
+    void advanceGlide() noexcept;
+
+    double sampleRate = initialSampleRate;
+    float filterLowerLimit = minimumFilterCoefficient;
+    float filterUpperLimit = 1.0f;
+    std::vector<double> ringBuffer;
+    double readPosition = 0.0;
+    int32_t writeIndex = initialDelaySamples;
+    double delaySamples = initialDelaySamples;
+    double minimumDelaySamples = minimumDelaySeconds * initialSampleRate;
+    double lowPassState = 0.0;
+    double feedback = 0.0;
+    double lowPassCoefficient = minimumFilterCoefficient;
+    double lowPassInputGain = 1.0 - minimumFilterCoefficient;
+    float glideLength = defaultGlideLength;
+    float glideCounter = 0.0f;
+    double readIncrement = 1.0;
+    double wetGain = 1.0;
+    double highPassInput = 0.0;
+    double highPassOutput = 0.0;
+    double highPassA0 = 1.0;
+    double highPassB1 = 1.0;
+};
+} // namespace reference

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ReverbBank.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// The unit as it was before its speed-up, kept unchanged as the reference of the A/B tests.
+namespace reference
+{
+
+/**
+    The global stereo reverb: per channel a 10 ms pre-delay into a ReverbBank; the wet signal,
+    times the level, is added to the channel. The banks' line lengths are swept together by a
+    0.5 Hz sine of +-0.5 ms and set apart by a fixed offset of -0.5 ms (left) and +0.5 ms (right).
+
+    Settings (plain values of the engine parameters): size 0 ... 2 (line lengths x 1 ... 19),
+    damping -1 ... 1 (darker ... thinner), decay 0 ... 1 (feedback gain (1 - (1 - decay)^3) x 0.35),
+    level 0 ... 1. The networks run on every sample, also at level 0.
+
+    The constructor and prepare() allocate (about 18 x 4 bytes per Hz of the sample rate: 3.3 MiB
+    at 48 kHz); processSample() allocates nothing. Input samples pass SampleGuard.
+*/
+class StereoReverb
+{
+public:
+    static constexpr int32_t sineTableSize = 2048;
+    static constexpr float constructionSampleRate = 48000.0f;
+    static constexpr double preDelaySeconds = 0.01;
+    static constexpr float lfoFrequency = 0.5f;
+    static constexpr float lfoDepthSeconds = 0.0005f;
+    static constexpr float channelOffsetSeconds = 0.0005f;
+    static constexpr float maximumDecayGain = 0.35f;
+    static constexpr float maximumSize = 2.0f;
+
+    /** Fills the sine table and prepares for 48000 Hz. */
+    StereoReverb();
+
+    /** Allocates every ring for sampleRate (Hz, > 0), replacing the earlier ones, and empties the
+        tails. Should an allocation throw, processSample() leaves its arguments unchanged until a
+        later prepare() succeeds. */
+    void prepare (float sampleRate);
+    /** Frees every ring; processSample() then leaves its arguments unchanged until the next prepare(). */
+    void release() noexcept;
+
+    /** Adds level x the reverb of each channel to that channel. */
+    void processSample (double& left, double& right) noexcept;
+
+    /** Each setting is clamped to its range; a non-finite value is ignored. */
+    void setSize (float size) noexcept;
+    void setDamping (float damping) noexcept;
+    void setDecay (float decay) noexcept;
+    void setLevel (float level) noexcept;
+
+    float getSize() const noexcept { return reverbSize; }
+    float getDamping() const noexcept { return reverbDamping; }
+    float getDecay() const noexcept { return reverbDecay; }
+    float getLevel() const noexcept { return reverbLevel; }
+
+private:
+    struct PreDelay
+    {
+        void prepare (float sampleRate);
+        void release() noexcept;
+        float process (float input) noexcept;
+
+        std::unique_ptr<float[]> ring;
+        int32_t size = 0;
+        int32_t writeIndex = 0;
+        float rate = 0.0f;
+        int32_t currentDelay = 0;
+        int32_t maximum = 0;
+    };
+
+    /** The sweep of this sample in seconds; advances the sine's phase. */
+    float nextModulation() noexcept;
+
+    ReverbBank bankLeft;
+    ReverbBank bankRight;
+    float lfoPhase = 0.0f;
+    float lfoIncrement = 0.0f;
+    std::array<float, sineTableSize> sineTable {};
+    PreDelay preDelayLeft;
+    PreDelay preDelayRight;
+    bool prepared = false;
+
+    float reverbSize = 0.0f;
+    float reverbDamping = 0.0f;
+    float reverbDecay = 0.0f;
+    float reverbLevel = 0.0f;
+    float decayGain = 0.0f;
+};
+} // namespace reference
