@@ -9,9 +9,11 @@
 #include "ControlTestRig.h"
 #include "ParameterHostProcessor.h"
 #include "core/WyxAudioProcessor.h"
+#include "gui/components/GUIAttachment.h"
 #include "gui/components/ParameterReadOut.h"
 #include "gui/components/ZDJuce_View.h"
 
+#include <memory>
 #include <vector>
 
 namespace vym::test
@@ -60,6 +62,18 @@ inline std::vector<std::string> unknownIDs (const std::vector<ZDJuce_View*>& con
         if (state.getParameter (c->getParameterID()) == nullptr)
             missing.push_back (c->getParameterID().toStdString());
     return missing;
+}
+
+/** Binds every listed control whose ID is not in skip, as the instrument container does. */
+inline std::vector<std::unique_ptr<GUIAttachment>> bindAll (const std::vector<ZDJuce_View*>& controls, InstrumentParameters& parameters,
+                                                            const juce::StringArray& skip = {})
+{
+    std::vector<std::unique_ptr<GUIAttachment>> bindings;
+    for (auto* c : controls)
+        if (! skip.contains (c->getParameterID()))
+            bindings.push_back (std::make_unique<GUIAttachment> (*parameters.state.getParameter (c->getParameterID()), *c,
+                                                                 &parameters.undoManager, nullptr));
+    return bindings;
 }
 
 /** Paints the panel at the reference size and at double size; writes "<name>.png" and "<name>_x2.png". */

@@ -104,8 +104,11 @@ TEST_F (LeftPanelFixture, ExtendedLayoutGeometryAndVisibility)
     EXPECT_EQ (panel.arpSection.getHeight(), 151);
     EXPECT_FALSE (panel.seq1RecButton.isVisible());
     EXPECT_TRUE (panel.portamentoSection.isVisible());
-    // The MIDI buttons keep their place below the shorter frame, which clips them away.
-    EXPECT_GE (panel.seq1DragButton.getY(), panel.arpSection.getHeight());
+    // The MIDI and ARP LOCK rows stay hidden, also after the panel is resized.
+    panel.setBounds (0, 0, 2 * sidePanelWidth, 2 * sidePanelHeight);
+    for (auto* c : std::initializer_list<juce::Component*> { &panel.seq1DragButton, &panel.seq2DragButton, &panel.arpLockButton,
+                                                             &panel.midi1Label, &panel.arpLockLabel })
+        EXPECT_FALSE (c->isVisible());
 }
 
 TEST_F (LeftPanelFixture, AStoredExtendedLayoutOpensExtended)
@@ -223,6 +226,10 @@ TEST_F (LeftPanelFixture, LabelsLetClicksThrough)
 
 TEST_F (LeftPanelFixture, Snapshots)
 {
+    parameters.set ("octaveSelect", 3.0f);
+    parameters.set ("arpState", 1.0f);
+    parameters.set ("assignmentMode", 1.0f);
+    const auto bindings = bindAll (panel.attachmentControls, parameters);
     EXPECT_TRUE (writePanelSnapshots (panel, "side_panel_left"));
     panel.toggleArpExtend();
     panel.seq1StepDisplay.setValue (12.0f);
@@ -230,6 +237,8 @@ TEST_F (LeftPanelFixture, Snapshots)
     EXPECT_TRUE (writePanelSnapshots (panel, "side_panel_left_extended"));
     panel.toggleArpExtend();
     panel.extendedView = true;
+    panel.hideFxFrame(); // as the editor lays out its extended view
+    panel.resized();
     panel.setMidiLearnModeOnControls (true);
     EXPECT_TRUE (writePanelSnapshots (panel, "side_panel_left_wide_learn"));
 }

@@ -161,8 +161,12 @@ TEST_F (RightPanelFixture, LabelsLetClicksThrough)
 
 TEST_F (RightPanelFixture, Snapshots)
 {
-    parameters.set ("delaySyncToggle", 0.0f);
+    parameters.set ("bendRange", 12.0f);
+    const auto bindings = bindAll (panel.attachmentControls, parameters, { "delayTimeLeft", "delayTimeRight" });
     panel.rebindDelayTime (0);
+    for (auto* c : panel.attachmentControls)
+        EXPECT_NE (c->attachment, nullptr) << c->getParameterID();
+    EXPECT_EQ (panel.bendRangeDisplay.value, 12.0f);
     EXPECT_TRUE (writePanelSnapshots (panel, "side_panel_right"));
     panel.extendedView = true;
     panel.setMidiLearnModeOnControls (true);

@@ -363,8 +363,11 @@ void ZDJuce_VYM_SidePanel_Left::layOutArpeggiator()
 
 std::vector<juce::Component*> ZDJuce_VYM_SidePanel_Left::extendedChildren()
 {
+    // The MIDI drag and ARP LOCK rows are hidden too: the extended layout placed them for the
+    // panel's size at that time, and after a resize they could land inside the shorter frame.
     return { &swingLabel, &arpSwingKnob, &restLabel, &restButton, &tieLabel, &tieButton, &seq1Label, &rec1Label, &seq1RecButton,
-             &step1Label, &seq1StepDisplay, &seq2Label, &rec2Label, &seq2RecButton, &step2Label, &seq2StepDisplay };
+             &step1Label, &seq1StepDisplay, &seq2Label, &rec2Label, &seq2RecButton, &step2Label, &seq2StepDisplay,
+             &midi1Label, &seq1DragButton, &midi2Label, &seq2DragButton, &arpLockLabel, &arpLockButton };
 }
 
 void ZDJuce_VYM_SidePanel_Left::layOutSequencer()

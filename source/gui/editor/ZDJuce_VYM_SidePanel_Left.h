@@ -111,7 +111,7 @@ private:
     void layOutLowerSections();
     void layOutAssignment();
     void paintBrackets (juce::Graphics& g);
-    /** The sixteen children of the extended arpeggiator layout that show only in it. */
+    /** The children of the extended arpeggiator layout that show only in it. */
     std::vector<juce::Component*> extendedChildren();
 
     juce::AudioProcessorValueTreeState& state;
