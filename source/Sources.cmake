@@ -79,6 +79,11 @@ set(VYM_GUI_SOURCES
     gui/components/ZDJuce_Switch.cpp
     gui/components/ZDJuce_WYX_Switch.cpp
     gui/components/ZDJuce_WYX_WaveDisplay.cpp
+    gui/editor/ControlRebinding.cpp
+    gui/editor/ModulePanelGrid.cpp
+    gui/editor/ZDJuce_WYX_VYMFrontPanel.cpp
+    gui/editor/ZDJuce_WYX_VYMRearPanel.cpp
+    gui/editor/ZDJuce_WYX_VYM.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
 )
 
