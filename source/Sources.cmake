@@ -85,6 +85,11 @@ set(VYM_GUI_SOURCES
     gui/editor/ZDJuce_WYX_VYMRearPanel.cpp
     gui/editor/ZDJuce_WYX_VYM.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
+    gui/editor/SidePanelLayout.cpp
+    gui/editor/ZDJuce_VYM_LEDArray.cpp
+    gui/editor/ZDJuce_VYM_SidePanel_Right.cpp
+    gui/editor/ZDJuce_VYM_SidePanel_Left.cpp
+    gui/editor/ZDJuce_VYM_GlobalPanel.cpp
 )
 
 list(TRANSFORM VYM_CORE_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")

@@ -51,6 +51,12 @@ void ZDJuce_VYM_HelperFunctions::setLabelText (juce::Label& label, const juce::S
     label.setText (text, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::textColourId, juce::Colours::black);
+    label.setInterceptsMouseClicks (false, false);
+}
+
+void ZDJuce_VYM_HelperFunctions::placeCentred (juce::Component& c, int width, int height, int centreX, int centreY) const
+{
+    setSizeAndCentre (c, width, height, centreX, centreY);
 }
 
 void ZDJuce_VYM_HelperFunctions::setKnobStyle (ZDJuce_View& view) const

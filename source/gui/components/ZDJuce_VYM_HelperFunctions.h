@@ -25,7 +25,10 @@ public:
     /** Panel face of the given height; size (W, 0.3 H), centred at (W x xFraction, H x yFraction). */
     void setTitleLabelFontAndBounds (juce::Label& label, const juce::Component& ref, float xFraction, float yFraction,
                                      float fontHeight) const;
-    /** Text without notification, centred, in opaque black. */
+    /** Size (width, height) centred at (centreX, centreY) of the parent. */
+    void placeCentred (juce::Component& c, int width, int height, int centreX, int centreY) const;
+    /** Text without notification, centred, in opaque black. The label only decorates: clicks go
+        through it to whatever lies below (labels are larger than their text and cover controls). */
     void setLabelText (juce::Label& label, const juce::String& text) const;
     /** The frame style of the panel sections: dashed black rounded outline, transparent fill. */
     void setKnobStyle (ZDJuce_View& view) const;
