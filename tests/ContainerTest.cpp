@@ -70,6 +70,22 @@ struct ContainerFixture : testing::Test
     ZDJuce_VYM_Container container { parameters.state, &parameters.undoManager };
 };
 
+/** The UNDO, REDO, CC and CLEAR items along the bottom of the module view (at the same places
+    in both layouts). */
+void placeModuleButtons (ZDJuce_WYX_VYM& module)
+{
+    const std::tuple<juce::Label*, juce::Component*, double> items[] = {
+        { &module.undoLabel, &module.undoButton, 0.075 }, { &module.redoLabel, &module.redoButton, 0.13 },
+        { &module.ccLabel, &module.ccButton, 0.185 },     { &module.clearLabel, &module.clearButton, 0.24 },
+    };
+    for (auto [label, button, f] : items)
+    {
+        const auto x = static_cast<int> (moduleWidth * f);
+        label->setCentrePosition (x, static_cast<int> (containerHeight * 0.982));
+        button->setCentrePosition (x, static_cast<int> (containerHeight * 0.945));
+    }
+}
+
 /** Places the children as the editor's normal layout does (front, or flipped to the rear). */
 void layOutNormal (ZDJuce_VYM_Container& c, bool flipped)
 {
@@ -90,16 +106,40 @@ void layOutNormal (ZDJuce_VYM_Container& c, bool flipped)
     module.extendButton.setTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi,
                                                                        static_cast<float> (moduleWidth * 0.991),
                                                                        static_cast<float> (containerHeight * 0.061)));
-    const std::tuple<juce::Label*, juce::Component*, double> items[] = {
-        { &module.undoLabel, &module.undoButton, 0.075 }, { &module.redoLabel, &module.redoButton, 0.13 },
-        { &module.ccLabel, &module.ccButton, 0.185 },     { &module.clearLabel, &module.clearButton, 0.24 },
-    };
-    for (auto [label, button, f] : items)
-    {
-        const auto x = static_cast<int> (moduleWidth * f);
-        label->setCentrePosition (x, static_cast<int> (containerHeight * 0.982));
-        button->setCentrePosition (x, static_cast<int> (containerHeight * 0.945));
-    }
+    placeModuleButtons (module);
+}
+
+/** Places the children as the editor's extended layout does: all four panels side by side. */
+void layOutExtended (ZDJuce_VYM_Container& c)
+{
+    auto& module = c.moduleView;
+    auto& l = c.leftSidePanel;
+    auto& r = c.rightSidePanel;
+    l.extendedView = r.extendedView = true;
+    module.frontPanel->extendedView = module.rearPanel->extendedView = true;
+    c.setBounds (0, 0, 2 * containerWidth, containerHeight);
+    module.setBounds (sideWidth, 0, 2 * moduleWidth, containerHeight);
+    l.setBounds (0, 0, sideWidth, containerHeight);
+    r.setBounds (sideWidth + 2 * moduleWidth, 0, sideWidth, containerHeight);
+    l.resized();
+    r.resized();
+    l.hideFxFrame();
+    l.assignmentSection.setVisible (true);
+
+    module.frontPanel->setBounds (0, 0, moduleWidth, containerHeight);
+    module.rearPanel->setBounds (moduleWidth, 0, moduleWidth, containerHeight);
+    // The tabs take the panel they hide out of the module view; both are shown here.
+    module.addAndMakeVisible (*module.frontPanel);
+    module.addAndMakeVisible (*module.rearPanel);
+    module.rearPanel->toBack();
+    module.frontPanel->toBack();
+    module.frontPanel->separatorStroke = module.rearPanel->separatorStroke = juce::PathStrokeType (1.0f);
+
+    for (juce::Component* hidden : std::initializer_list<juce::Component*> { &module.flipLabel, &module.flipButton, &module.extendLabel })
+        hidden->setVisible (false);
+    module.extendButton.setTransform ({});
+    module.extendButton.setTopLeftPosition (static_cast<int> (2 * moduleWidth * 0.504), static_cast<int> (containerHeight * 0.005));
+    placeModuleButtons (module);
 }
 } // namespace
 
@@ -440,7 +480,12 @@ TEST (Container, DestroyedWhileAnotherThreadAutomatesParameters)
 
 TEST (Container, Snapshots)
 {
+    // Amounts away from zero, so the linked and secondary arcs show.
     InstrumentParameters parameters;
+    for (auto [id, value] : { std::pair { "AmpVelocity", 0.5f }, { "AmpPressureTrim", -0.3f }, { "VCO1V", 0.4f },
+                              { "vcfvelocity", -0.35f }, { "PRESSUREAMOUNT", 0.3f }, { "V1MPressureTrim", 0.25f } })
+        parameters.set (id, value);
+
     ZDJuce_VYM_Container container { parameters.state, &parameters.undoManager };
     container.setBounds (0, 0, containerWidth, containerHeight);
     container.buildAttachments();
@@ -459,4 +504,10 @@ TEST (Container, Snapshots)
         EXPECT_EQ (image.getPixelAt (10, containerHeight / 2).getAlpha(), 255);
         EXPECT_EQ (image.getPixelAt (containerWidth - 1, containerHeight / 2).getAlpha(), 255);
     }
+
+    layOutExtended (container);
+    const auto image = container.createComponentSnapshot (container.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (writePng (image, "container_extended"));
+    for (const int x : { 10, sideWidth + moduleWidth / 2, sideWidth + 3 * moduleWidth / 2, 2 * containerWidth - 10 })
+        EXPECT_EQ (image.getPixelAt (x, containerHeight / 2).getAlpha(), 255) << x;
 }
