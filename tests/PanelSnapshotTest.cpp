@@ -28,4 +28,24 @@ TEST (PanelSnapshot, FrontAndRearPanels)
                        juce::Colour (0xffeae2d6)) << name;
         }
     }
+
+    // Side by side, as the extended view shows them: the separator lines meet in the middle and
+    // the outer corners carry screws.
+    auto& front = rig.front();
+    auto& rear = rig.rear();
+    front.extendedView = rear.extendedView = true;
+    front.resized();
+    rear.resized();
+    front.separatorStroke.setStrokeThickness (1.0f);
+    rear.separatorStroke.setStrokeThickness (1.0f);
+
+    juce::Image both (juce::Image::RGB, 2 * 652, 614, true);
+    {
+        juce::Graphics g (both);
+        g.drawImageAt (front.createComponentSnapshot (front.getLocalBounds()), 0, 0);
+        g.drawImageAt (rear.createComponentSnapshot (rear.getLocalBounds()), 652, 0);
+    }
+    EXPECT_TRUE (vym::test::writePng (both, "module_extended"));
+    for (const int x : { 651, 652 })
+        EXPECT_LT (both.getPixelAt (x, 300).getBrightness(), 0.7f) << x;
 }

@@ -142,6 +142,17 @@ void ModulePanelGrid::styleLabel (juce::Label& label, const juce::String& text)
     label.setInterceptsMouseClicks (false, false);
 }
 
+void ModulePanelGrid::addScrews (juce::Component& panel, std::array<juce::ImageComponent, 4>& screws,
+                                 const juce::Image& head)
+{
+    for (auto& screw : screws)
+    {
+        screw.setImage (head);
+        screw.setInterceptsMouseClicks (false, false);
+        panel.addAndMakeVisible (screw);
+    }
+}
+
 void ModulePanelGrid::stylePanel (ZDJuce_View& panel)
 {
     panel.setBackgroundColour (juce::Colour (panelColour));

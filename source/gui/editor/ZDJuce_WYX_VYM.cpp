@@ -8,6 +8,7 @@
 
 namespace
 {
+    constexpr auto pixels = &ModulePanelGrid::pixels;
     constexpr double designHeight = 616.0;
     constexpr double labelWidthPixels = 100.0;
     constexpr double labelHeightPixels = 30.0;
@@ -222,16 +223,16 @@ void ZDJuce_WYX_VYM::resized()
     juce::TabbedComponent::resized();
 
     const auto w = getWidth(), h = getHeight();
-    const auto lw = ModulePanelGrid::pixels (h * labelWidthPixels / designHeight), lh = ModulePanelGrid::pixels (h * labelHeightPixels / designHeight);
+    const auto lw = pixels (h * labelWidthPixels / designHeight), lh = pixels (h * labelHeightPixels / designHeight);
     const auto f = static_cast<float> (h * labelFontPixels / designHeight);
-    const auto s = ModulePanelGrid::pixels (h * buttonPixels / designHeight);
+    const auto s = pixels (h * buttonPixels / designHeight);
 
     for (auto* label : { &flipLabel, &extendLabel })
         label->setFont (getPanelTypeface().withHeight (f));
-    flipLabel.setBounds (ModulePanelGrid::pixels (0.86 * w), ModulePanelGrid::pixels (0.93 * h), lw, lh);
-    extendLabel.setBounds (ModulePanelGrid::pixels (0.84 * w), ModulePanelGrid::pixels (0.02 * h), lw, lh);
-    flipButton.setBounds (ModulePanelGrid::pixels (0.94 * w), ModulePanelGrid::pixels (0.939 * h), s, s);
-    extendButton.setBounds (ModulePanelGrid::pixels (0.94 * w), ModulePanelGrid::pixels (0.061 * h), s, s);
+    flipLabel.setBounds (pixels (0.86 * w), pixels (0.93 * h), lw, lh);
+    extendLabel.setBounds (pixels (0.84 * w), pixels (0.02 * h), lw, lh);
+    flipButton.setBounds (pixels (0.94 * w), pixels (0.939 * h), s, s);
+    extendButton.setBounds (pixels (0.94 * w), pixels (0.061 * h), s, s);
     extendButton.setTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi,
                                                                 static_cast<float> (0.991 * w),
                                                                 static_cast<float> (0.061 * h)));
@@ -241,7 +242,7 @@ void ZDJuce_WYX_VYM::resized()
         label->setFont (getPanelTypeface().withHeight (smallLabelFontFactor * f));
         label->setSize (lw, lh);
     }
-    const auto small = ModulePanelGrid::pixels (smallButtonFactor * s);
+    const auto small = pixels (smallButtonFactor * s);
     for (auto* button : { &clearButton, &ccButton, &undoButton, &redoButton })
         button->setSize (small, small);
 

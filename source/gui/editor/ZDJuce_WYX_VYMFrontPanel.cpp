@@ -9,6 +9,7 @@
 
 namespace
 {
+    constexpr auto pixels = &ModulePanelGrid::pixels;
     const char* const vco1Texts[] = { "VCO 1", "FREQUENCY", "MOD1", "FQ", "PW", "ENV\n1", "VCO3\n.", "LFO\n1",
                                       "PULSE WIDTH", "10%", "90%" };
     const char* const vco2Texts[] = { "VCO 2", "FREQUENCY", "MOD2", "FQ", "PW", "ENV\n2", "VCO3\n.", "LFO\n1",
@@ -63,7 +64,7 @@ namespace
     void placeSectionTitle (const ModulePanelGrid& grid, juce::Label& label, const juce::Component& section, double y)
     {
         grid.sizeLabel (label, 5.0, 1.2, ModulePanelGrid::titleFont);
-        ModulePanelGrid::centre (label, section.getWidth() / 2, ModulePanelGrid::pixels (y * section.getHeight()));
+        ModulePanelGrid::centre (label, section.getWidth() / 2, pixels (y * section.getHeight()));
     }
 
     /** The three labels on the top edge of a three-position source switch. */
@@ -121,25 +122,27 @@ ZDJuce_WYX_VYMFrontPanel::~ZDJuce_WYX_VYMFrontPanel()
     lfoRateAttachment.reset();
 }
 
+void ZDJuce_WYX_VYMFrontPanel::buildVcoSection (ZDJuce_View& section, std::array<juce::Label, 11>& labels,
+                                                const char* const (&texts)[11], ZDJuce_WYX_LargeKnob& frequency,
+                                                ZDJuce_WYX_SmallKnob& mod, ZDJuce_WYX_Switch& modSource,
+                                                ZDJuce_WYX_SmallKnob& pulseWidth)
+{
+    addSection (*this, section);
+    addLabels (section, labels, texts);
+    for (auto* c : std::initializer_list<juce::Component*> { &frequency, &mod, &modSource, &pulseWidth })
+        section.addAndMakeVisible (c);
+    makeFrequencyKnob (frequency);
+    mod.showTurnArrows();
+    makeThreePositions (modSource);
+    pulseWidth.showTurnArrows();
+}
+
 void ZDJuce_WYX_VYMFrontPanel::buildSections()
 {
-    addSection (*this, vco1Section);
-    addLabels (vco1Section, vco1Labels, vco1Texts);
-    for (auto* c : std::initializer_list<juce::Component*> { &vco1FrequencyKnob, &vco1ModKnob, &vco1ModSourceSwitch, &vco1PulseWidthKnob })
-        vco1Section.addAndMakeVisible (c);
-    makeFrequencyKnob (vco1FrequencyKnob);
-    vco1ModKnob.showTurnArrows();
-    makeThreePositions (vco1ModSourceSwitch);
-    vco1PulseWidthKnob.showTurnArrows();
-
-    addSection (*this, vco2Section);
-    addLabels (vco2Section, vco2Labels, vco2Texts);
-    for (auto* c : std::initializer_list<juce::Component*> { &vco2FrequencyKnob, &vco2ModKnob, &vco2ModSourceSwitch, &vco2PulseWidthKnob })
-        vco2Section.addAndMakeVisible (c);
-    makeFrequencyKnob (vco2FrequencyKnob);
-    vco2ModKnob.showTurnArrows();
-    makeThreePositions (vco2ModSourceSwitch);
-    vco2PulseWidthKnob.showTurnArrows();
+    buildVcoSection (vco1Section, vco1Labels, vco1Texts, vco1FrequencyKnob, vco1ModKnob, vco1ModSourceSwitch,
+                     vco1PulseWidthKnob);
+    buildVcoSection (vco2Section, vco2Labels, vco2Texts, vco2FrequencyKnob, vco2ModKnob, vco2ModSourceSwitch,
+                     vco2PulseWidthKnob);
 
     addSection (*this, vcfSection);
     addLabels (vcfSection, vcfLabels, vcfTexts);
@@ -185,12 +188,7 @@ void ZDJuce_WYX_VYMFrontPanel::buildPanelControls()
     testNoteButton.momentary = true;
     addAndMakeVisible (testNoteButton);
 
-    for (auto& screw : screws)
-    {
-        screw.setImage (panelImages.getImage (PanelImageSet::screwHead));
-        screw.setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (screw);
-    }
+    ModulePanelGrid::addScrews (*this, screws, panelImages.getImage (PanelImageSet::screwHead));
 }
 
 void ZDJuce_WYX_VYMFrontPanel::fillControlLists()
@@ -286,9 +284,9 @@ void ZDJuce_WYX_VYMFrontPanel::layOutSections()
 
     const auto envelopeTop = 0.705 * getHeight();
     env1Section.setBoundsRelative (0.06f, 0.705f, 0.36f, 0.195f);
-    ModulePanelGrid::centre (env1Section, ModulePanelGrid::pixels (0.26 * getWidth()), ModulePanelGrid::pixels (envelopeTop + env1Section.getHeight() / 2));
+    ModulePanelGrid::centre (env1Section, pixels (0.26 * getWidth()), pixels (envelopeTop + env1Section.getHeight() / 2));
     env2Section.setBoundsRelative (0.54f, 0.705f, 0.36f, 0.195f);
-    ModulePanelGrid::centre (env2Section, ModulePanelGrid::pixels (0.74 * getWidth()), ModulePanelGrid::pixels (envelopeTop + env2Section.getHeight() / 2));
+    ModulePanelGrid::centre (env2Section, pixels (0.74 * getWidth()), pixels (envelopeTop + env2Section.getHeight() / 2));
 }
 
 void ZDJuce_WYX_VYMFrontPanel::layOutVcoSection (ZDJuce_View& section, std::array<juce::Label, 11>& labels,
@@ -321,7 +319,7 @@ void ZDJuce_WYX_VYMFrontPanel::layOutVcfSection()
     auto& labels = vcfLabels;
 
     grid.sizeLabel (labels[0], 5.0, 1.2, ModulePanelGrid::titleFont);
-    ModulePanelGrid::centre (labels[0], ModulePanelGrid::pixels (0.5 * w), ModulePanelGrid::pixels (sectionTitleY * h));
+    ModulePanelGrid::centre (labels[0], pixels (0.5 * w), pixels (sectionTitleY * h));
 
     grid.placeKnob (vcfCutoffKnob, w, h, 0.225, 0.24);
     grid.sizeLabel (labels[1], 3.0, 1.0, ModulePanelGrid::plainFont);
@@ -375,7 +373,7 @@ void ZDJuce_WYX_VYMFrontPanel::layOutEnvelopeSections()
 
     placeSectionTitle (grid, env1Labels[0], env1Section, titleY);
     grid.sizeLabel (env1Labels[1], 1.0, 1.0, vcaFont);
-    ModulePanelGrid::centre (env1Labels[1], ModulePanelGrid::pixels (0.71 * env1Section.getWidth()), ModulePanelGrid::pixels (0.155 * env1Section.getHeight()));
+    ModulePanelGrid::centre (env1Labels[1], pixels (0.71 * env1Section.getWidth()), pixels (0.155 * env1Section.getHeight()));
     juce::Component* const env1Knobs[] = { &env1AttackKnob, &env1DecayKnob, &env1SustainKnob };
     layOut (env1Section, &env1Labels[2], env1Knobs, env1Y);
 
@@ -401,11 +399,11 @@ void ZDJuce_WYX_VYMFrontPanel::layOutPanelControls()
     const auto rate = lfoRateKnob.getBounds();
     grid.sizeLabel (lfoRateLabel, 1.5, 3.0, ModulePanelGrid::plainFont);
     ModulePanelGrid::centre (lfoRateLabel, rate.getX() + rate.getWidth() / 2,
-                             ModulePanelGrid::pixels (rate.getY() + 0.05 * lfoSyncSwitch.getHeight()));
+                             pixels (rate.getY() + 0.05 * lfoSyncSwitch.getHeight()));
     grid.sizeLabel (lfoSyncLabel, 1.0, 1.0, ModulePanelGrid::plainFont);
     ModulePanelGrid::centreAt (lfoSyncLabel, lfoSyncSwitch.getBounds(), 0.5, -0.3);
 
-    const auto lampSide = ModulePanelGrid::pixels (ModulePanelGrid::pixels (0.4 * w * 0.1388) * 1.1);
+    const auto lampSide = pixels (pixels (0.4 * w * 0.1388) * 1.1);
     testNoteButton.setSize (lampSide, lampSide);
-    ModulePanelGrid::centre (testNoteButton, ModulePanelGrid::pixels (0.8 * w), ModulePanelGrid::pixels (0.95 * h));
+    ModulePanelGrid::centre (testNoteButton, pixels (0.8 * w), pixels (0.95 * h));
 }

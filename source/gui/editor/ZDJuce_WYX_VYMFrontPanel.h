@@ -96,6 +96,9 @@ public:
     std::unique_ptr<GUIAttachment> lfoRateAttachment;
 
 private:
+    void buildVcoSection (ZDJuce_View& section, std::array<juce::Label, 11>& labels, const char* const (&texts)[11],
+                          ZDJuce_WYX_LargeKnob& frequency, ZDJuce_WYX_SmallKnob& mod, ZDJuce_WYX_Switch& modSource,
+                          ZDJuce_WYX_SmallKnob& pulseWidth);
     void buildSections();
     void buildPanelControls();
     void fillControlLists();

@@ -7,6 +7,7 @@
 
 namespace
 {
+    constexpr auto pixels = &ModulePanelGrid::pixels;
     const char* const vco3Texts[] = { "VCO 3", "FREQUENCY", "WAVE SHAPE", "SAW", "SIN", "SQR", "MOD SOURCE", "WAV", "NOI",
                                       "MOD ENV", "ENV\n1", "NIL", "ENV\n2", "LFO RATE", "OFF", "ON", "SYNC", "RETRIGGER",
                                       "ON", "INTRO" };
@@ -68,12 +69,19 @@ namespace
         ModulePanelGrid::centreAbove (label, control.getBounds(), f);
     }
 
+    /** "RETRIGGER" over a retrigger switch and "ON" right of it. */
+    void labelRetrigger (const ModulePanelGrid& grid, juce::Label& caption, juce::Label& on, const juce::Component& s)
+    {
+        labelAbove (grid, caption, s, 0.3);
+        labelAt (grid, on, s, 1.25, 0.475);
+    }
+
     /** A section title centred across a section, at titleY of the given height. */
     void sectionTitle (const ModulePanelGrid& grid, juce::Label& label, const juce::Component& section, int heightForY,
                        double heightUnits = 1.2)
     {
         grid.sizeLabel (label, 5.0, heightUnits, ModulePanelGrid::titleFont);
-        ModulePanelGrid::centre (label, section.getWidth() / 2, ModulePanelGrid::pixels (sectionTitleY * heightForY));
+        ModulePanelGrid::centre (label, section.getWidth() / 2, pixels (sectionTitleY * heightForY));
     }
 }
 
@@ -92,12 +100,7 @@ ZDJuce_WYX_VYMRearPanel::ZDJuce_WYX_VYMRearPanel (juce::AudioProcessorValueTreeS
     buildVelocitySection();
     buildTrackAndPressureSections();
 
-    for (auto& screw : screws)
-    {
-        screw.setImage (panelImages.getImage (PanelImageSet::screwHead));
-        screw.setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (screw);
-    }
+    ModulePanelGrid::addScrews (*this, screws, panelImages.getImage (PanelImageSet::screwHead));
 
     assignParameterIDs();
 }
@@ -319,8 +322,7 @@ void ZDJuce_WYX_VYMRearPanel::layOutVco3Section()
     labelAt (grid, l[16], vco3LfoModeSwitch, 1.0, -0.2, 1.0);
 
     grid.placeSwitch (vco3RetriggerSwitch, true, wL, hL, 0.5, 1.08);
-    labelAbove (grid, l[17], vco3RetriggerSwitch, 0.3);
-    labelAt (grid, l[18], vco3RetriggerSwitch, 1.25, 0.475);
+    labelRetrigger (grid, l[17], l[18], vco3RetriggerSwitch);
 
     grid.placeKnob (vco3IntroKnob, wL, hL, 0.5, 1.24);
     labelAt (grid, l[19], vco3IntroKnob, 0.5, 0.075);
@@ -334,15 +336,14 @@ void ZDJuce_WYX_VYMRearPanel::layOutLfoSection()
 
     sectionTitle (grid, l[0], lfoSection, h, 1.0);
 
-    lfoWaveDisplay.setSize (ModulePanelGrid::pixels (displayWidthFactor * getWidth()), ModulePanelGrid::pixels (displayHeightFactor * getWidth()));
-    ModulePanelGrid::centre (lfoWaveDisplay, ModulePanelGrid::pixels (0.5 * w), ModulePanelGrid::pixels (0.24 * h));
+    lfoWaveDisplay.setSize (pixels (displayWidthFactor * getWidth()), pixels (displayHeightFactor * getWidth()));
+    ModulePanelGrid::centre (lfoWaveDisplay, pixels (0.5 * w), pixels (0.24 * h));
 
     grid.placeKnob (lfoWaveKnob, w, h, 0.5, 0.5);
     labelAt (grid, l[1], lfoWaveKnob, 0.5, 0.05);
 
     grid.placeSwitch (lfoRetriggerSwitch, true, w, h, 0.5, 0.67);
-    labelAbove (grid, l[2], lfoRetriggerSwitch, 0.3);
-    labelAt (grid, l[3], lfoRetriggerSwitch, 1.25, 0.475);
+    labelRetrigger (grid, l[2], l[3], lfoRetriggerSwitch);
 
     grid.placeKnob (lfoIntroKnob, w, h, 0.5, 0.88);
     labelAt (grid, l[4], lfoIntroKnob, 0.5, 0.05);
@@ -401,11 +402,11 @@ void ZDJuce_WYX_VYMRearPanel::layOutTrackAndPressureSections()
     labelAt (grid, aftertouchLabels[1], pressureAmountKnob, 0.5, 0.05);
 
     pressureDestDisplay.setSize (lfoWaveDisplay.getWidth(), lfoWaveDisplay.getHeight());
-    ModulePanelGrid::centre (pressureDestDisplay, ModulePanelGrid::pixels (0.705 * w), ModulePanelGrid::pixels (0.68 * h));
+    ModulePanelGrid::centre (pressureDestDisplay, pixels (0.705 * w), pixels (0.68 * h));
 
     const auto display = pressureDestDisplay.getBounds();
     const auto amount = pressureAmountKnob.getBounds();
     grid.sizeLabel (aftertouchLabels[2], 2.0, 1.0, ModulePanelGrid::plainFont);
     ModulePanelGrid::centre (aftertouchLabels[2], display.getX() + display.getWidth() / 2,
-                             ModulePanelGrid::pixels (amount.getY() + 0.05 * amount.getHeight()));
+                             pixels (amount.getY() + 0.05 * amount.getHeight()));
 }
