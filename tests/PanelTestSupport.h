@@ -7,6 +7,8 @@
 */
 
 #include "ControlTestRig.h"
+
+#include <gtest/gtest.h>
 #include "ParameterHostProcessor.h"
 #include "core/WyxAudioProcessor.h"
 #include "gui/components/GUIAttachment.h"
@@ -62,6 +64,27 @@ inline std::vector<std::string> unknownIDs (const std::vector<ZDJuce_View*>& con
         if (state.getParameter (c->getParameterID()) == nullptr)
             missing.push_back (c->getParameterID().toStdString());
     return missing;
+}
+
+/** A child of a panel and its expected bounds in the panel's coordinates. */
+struct BoundsCase
+{
+    const char* name;
+    const juce::Component* component;
+    juce::Rectangle<int> bounds;
+};
+
+inline void expectBoundsInPanel (const juce::Component& panel, std::initializer_list<BoundsCase> cases, bool mustBeVisible = false)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (panel.getLocalArea (c.component->getParentComponent(), c.component->getBounds()), c.bounds);
+        if (mustBeVisible)
+        {
+            EXPECT_TRUE (c.component->isVisible());
+        }
+    }
 }
 
 /** Binds every listed control whose ID is not in skip, as the instrument container does. */

@@ -11,7 +11,6 @@ struct LeftPanelFixture : testing::Test
 {
     LeftPanelFixture() { panel.setBounds (0, 0, sidePanelWidth, sidePanelHeight); }
 
-    juce::Rectangle<int> inPanel (const juce::Component& c) const { return panel.getLocalArea (c.getParentComponent(), c.getBounds()); }
     juce::var storedExtend() { return parameters.state.state.getChildWithName ("PLUGINPROPERTIES").getProperty ("arpExtend"); }
 
     InstrumentParameters parameters;
@@ -43,8 +42,7 @@ TEST_F (LeftPanelFixture, ListsHoldTheBoundControlsAndEveryIDIsAParameter)
 
 TEST_F (LeftPanelFixture, GeometryAtTheReferenceHeight)
 {
-    struct Case { const char* name; const juce::Component* c; juce::Rectangle<int> bounds; };
-    const Case cases[] = {
+    expectBoundsInPanel (panel, {
         { "keyboard frame", &panel.keyboardSection, { 3, 6, 163, 108 } },
         { "arpeggiator frame", &panel.arpSection, { 3, 120, 163, 151 } },
         { "portamento frame", &panel.portamentoSection, { 3, 277, 163, 85 } },
@@ -57,13 +55,7 @@ TEST_F (LeftPanelFixture, GeometryAtTheReferenceHeight)
         { "extend toggle", &panel.arpExtendButton, { 3 + 149 - 12, 120 + 136 - 12, 25, 25 } },
         { "vibrato amount knob", &panel.vibratoAmountKnob, { 3 + 118 - 32, 368 + 58 - 32, 64, 64 } },
         { "master knob", &panel.masterVolumeKnob, { 3 + 118 - 32, 459 + 123 - 32, 64, 64 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        EXPECT_EQ (inPanel (*c.c), c.bounds);
-    }
+    });
 }
 
 TEST_F (LeftPanelFixture, ExtendedLayoutGeometryAndVisibility)
@@ -78,8 +70,7 @@ TEST_F (LeftPanelFixture, ExtendedLayoutGeometryAndVisibility)
     EXPECT_TRUE (static_cast<bool> (storedExtend()));
     EXPECT_EQ (panel.arpExtendButton.value, 1.0f);
 
-    struct Case { const char* name; const juce::Component* c; juce::Rectangle<int> bounds; };
-    const Case cases[] = {
+    expectBoundsInPanel (panel, {
         { "arpeggiator frame", &panel.arpSection, { 3, 120, 163, 490 } },
         { "swing knob", &panel.arpSwingKnob, { 3 + 81 - 32, 120 + 238 - 32, 64, 64 } },
         { "rec 1", &panel.seq1RecButton, { 3 + 44 - 12, 120 + 311 - 12, 25, 25 } },
@@ -88,13 +79,7 @@ TEST_F (LeftPanelFixture, ExtendedLayoutGeometryAndVisibility)
         { "midi 2", &panel.seq2DragButton, { 3 + 118 - 12, 120 + 421 - 12, 25, 25 } },
         { "arp lock", &panel.arpLockButton, { 3 + 44 - 7, 120 + 468 - 7, 15, 15 } },
         { "extend toggle", &panel.arpExtendButton, { 3 + 149 - 12, 120 + 476 - 12, 25, 25 } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        EXPECT_EQ (inPanel (*c.c), c.bounds);
-        EXPECT_TRUE (c.c->isVisible());
-    }
+    }, true);
     for (auto* frame : { &panel.portamentoSection, &panel.vibratoSection, &panel.assignmentSection })
         EXPECT_FALSE (frame->isVisible());
     EXPECT_GE (panel.fxSection.getY(), panel.getHeight());

@@ -11,9 +11,6 @@ struct RightPanelFixture : testing::Test
 {
     RightPanelFixture() { panel.setBounds (0, 0, sidePanelWidth, sidePanelHeight); }
 
-    /** Bounds of a child in the panel's coordinates. */
-    juce::Rectangle<int> inPanel (const juce::Component& c) const { return panel.getLocalArea (c.getParentComponent(), c.getBounds()); }
-
     InstrumentParameters parameters;
     ZDJuce_VYM_SidePanel_Right panel { parameters.state, &parameters.undoManager };
 };
@@ -36,8 +33,7 @@ TEST_F (RightPanelFixture, ListsHoldTheBoundControlsAndEveryIDIsAParameter)
 
 TEST_F (RightPanelFixture, GeometryAtTheReferenceHeight)
 {
-    struct Case { const char* name; const juce::Component* c; juce::Rectangle<int> bounds; };
-    const Case cases[] = {
+    expectBoundsInPanel (panel, {
         { "tune frame", &panel.tuneSection, { 3, 6, 163, 80 } },
         { "delay frame", &panel.delaySection, { 3, 92, 163, 214 } },
         { "reverb frame", &panel.reverbSection, { 3, 336, 163, 157 } },
@@ -49,13 +45,7 @@ TEST_F (RightPanelFixture, GeometryAtTheReferenceHeight)
         { "reverb level knob", &panel.reverbLevelKnob, { 3 + 118 - 32, 336 + 123 - 32, 64, 64 } },
         { "master knob", &panel.masterVolumeKnob, { 3 + 118 - 42, 499 + 77 - 42, 85, 85 } },
         { "fx lock button", &panel.fxLockButton, { 121 - 7, 320 - 7, 15, 15 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        EXPECT_EQ (inPanel (*c.c), c.bounds);
-    }
+    });
 
     // The FX LOCK row sits in the gap between the delay and reverb frames.
     EXPECT_GE (panel.fxLockButton.getY(), panel.delaySection.getBottom());
