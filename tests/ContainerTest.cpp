@@ -277,6 +277,8 @@ TEST (Container, FollowsTheModesBeforeAnyBindingExists)
     InstrumentParameters parameters;
     ZDJuce_VYM_Container container { parameters.state, &parameters.undoManager };
     ASSERT_EQ (container.moduleView.rearPanel->pressureAmountAttachment, nullptr);
+    container.initPressureIndicators(); // no targets yet: nothing to show, nothing dereferenced
+    container.refreshVelocityDisplays();
 
     parameters.set ("PRESSUREDEST", 2.0f);
     parameters.set ("delaySyncToggle", 1.0f);
@@ -469,6 +471,10 @@ TEST (Container, DestroyedWhileAnotherThreadAutomatesParameters)
         container->linkAmpPressureIndicators();
         container->initPressureIndicators();
         pumpMessages (15 + round * 5);
+        // Messages of controls still on their way when the container goes.
+        container->leftSidePanel.masterVolumeKnob.resetToDefault();
+        container->moduleView.rearPanel->pressureAmountKnob.resetToDefault();
+        container->rightSidePanel.delayTimeLeftKnob.resetToDefault();
         container.reset();
         pumpMessages (5); // updates queued for the destroyed container must not arrive
     }
