@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using vym::test::ModuleRig;
@@ -287,4 +288,47 @@ TEST (PanelBinding, TestNoteButtonReportsPressAndRelease)
     button.mouseUp (vym::test::mouseEventAt (button, centre, centre));
     EXPECT_EQ (button.value, 0.0f);
     EXPECT_EQ (calls, (std::vector<float> { 1.0f, 0.0f }));
+}
+
+TEST (PanelBinding, ControlsStartWithTheirOwnRangesAndTakeTheParametersOnBinding)
+{
+    ModuleRig rig;
+    auto& f = rig.front();
+    auto& r = rig.rear();
+    const struct { const char* name; const ZDJuce_View* control; float minimum, maximum; std::optional<float> value; } unbound[] = {
+        { "vco1 frequency", &f.vco1FrequencyKnob, -24, 24, {} },
+        { "vco1 mod source (middle)", &f.vco1ModSourceSwitch, 0, 2, 1 },
+        { "vcf mod source (middle)", &f.vcfModSourceSwitch, 0, 2, 1 },
+        { "bandpass (off)", &f.bandpassSwitch, 0, 1, 0 },
+        { "env2 attack", &f.env2AttackKnob, 0, 2.2f, {} },
+        { "env2 decay", &f.env2DecayKnob, 0, 4.5f, {} },
+        { "vco3 wave shape", &r.vco3WaveShapeSwitch, 0, 2, 0 },
+        { "vco3 intro", &r.vco3IntroKnob, 0, 10, {} },
+        { "velocity amp (bipolar)", &r.velocityAmpKnob, -1, 1, {} },
+        { "key centre", &r.filterTrackCentreKnob, 0, 127, {} },
+        { "pressure amount", &r.pressureAmountKnob, -1, 1, {} },
+        { "wave display", &r.lfoWaveDisplay, 0, 5, {} },
+    };
+    for (const auto& c : unbound)
+    {
+        EXPECT_EQ (c.control->minValue, c.minimum) << c.name;
+        EXPECT_EQ (c.control->maxValue, c.maximum) << c.name;
+        if (c.value.has_value()) // the switches' starting positions
+        {
+            EXPECT_EQ (c.control->value, *c.value) << c.name;
+        }
+    }
+    EXPECT_EQ (r.filterTrackCentreKnob.defaultValue, 64.0f);
+    EXPECT_EQ (r.vco3WaveShapeSwitch.defaultValue, 1.0f);
+    EXPECT_TRUE (f.env1AttackKnob.skew && f.env2DecayKnob.skew && ! f.env1SustainKnob.skew);
+    EXPECT_FALSE (r.lfoWaveKnob.continuous);
+
+    // Bound, every listed control shows its parameter's value in the parameter's range.
+    rig.bindAll();
+    for (auto* control : rig.module.attachmentList)
+    {
+        auto& parameter = rig.parameter (control->getParameterID());
+        EXPECT_EQ (control->maxValue, parameter.getNormalisableRange().end) << control->getParameterID();
+        EXPECT_NEAR (control->getParameterValue(), rig.raw (control->getParameterID()), 1e-4f) << control->getParameterID();
+    }
 }

@@ -1,7 +1,6 @@
 #include "ZDJuce_WYX_VYM.h"
 
 #include "ModulePanelGrid.h"
-
 #include "core/ColourStrings.h"
 #include "core/ParameterIDs.h"
 #include "gui/components/EmbeddedTypefaces.h"
