@@ -94,6 +94,7 @@ set(VYM_GUI_SOURCES
     gui/editor/ZDJuce_VYM_SidePanel_Right.cpp
     gui/editor/ZDJuce_VYM_SidePanel_Left.cpp
     gui/editor/ZDJuce_VYM_GlobalPanel.cpp
+    gui/editor/ZDJuce_VYM_Container.cpp
 )
 
 list(TRANSFORM VYM_CORE_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
