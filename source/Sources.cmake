@@ -79,6 +79,17 @@ set(VYM_GUI_SOURCES
     gui/components/ZDJuce_Switch.cpp
     gui/components/ZDJuce_WYX_Switch.cpp
     gui/components/ZDJuce_WYX_WaveDisplay.cpp
+    gui/components/PatchFileFilter.cpp
+    gui/components/ZDJuce_FileBrowser.cpp
+    gui/components/ZDJuce_PatchFileTab.cpp
+    gui/components/ZDJuce_WYX_FileBrowserComponent.cpp
+    gui/components/ZDJuce_WYX_UserFileBrowserComponent.cpp
+    gui/components/ZDJuce_TagBrowserTable.cpp
+    gui/components/ZDJuce_TagsTableList.cpp
+    gui/components/ZDJuce_PatchesTableList.cpp
+    gui/components/ZDJuce_WYX_TagBrowserComponent.cpp
+    gui/components/ZDJuce_WYX_PatchBrowserCloseButton.cpp
+    gui/components/ZDJuce_WYX_PatchBrowser.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
 )
 
