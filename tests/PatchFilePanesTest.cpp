@@ -28,6 +28,19 @@ struct TabRig
     juce::ListBox& right() { return tab.filePane.listView; }
     bool leftShows (int rows) { return waitForRows (tab.folderPane.contentsList, left(), rows); }
     bool rightShows (int rows) { return waitForRows (tab.filePane.contentsList, right(), rows); }
+    /** Clicks a folder on the left and waits until the right list shows its files. */
+    bool open (int leftRow, int files)
+    {
+        clickRow (left(), leftRow);
+        return rightShows (files);
+    }
+
+    /** True when nothing arrived from the tab for a while. */
+    bool staysSilent()
+    {
+        pumpMessages (100);
+        return recorder.messages.isEmpty();
+    }
 
     juce::StringArray leftNames() const
     {
@@ -60,10 +73,8 @@ TEST (PatchFilePanes, FactoryTabListsFoldersAndAnnouncesChosenFiles)
     EXPECT_EQ (rig.tab.filePane.getBounds(), juce::Rectangle<int> (200, 0, 200, 200));
 
     // A folder opens on the right, without other kinds of file, and sends nothing.
-    clickRow (rig.left(), 0);
-    ASSERT_TRUE (rig.rightShows (3));
-    pumpMessages();
-    EXPECT_TRUE (rig.recorder.messages.isEmpty()) << rig.recorder.messages.joinIntoString ("|");
+    ASSERT_TRUE (rig.open (0, 3));
+    EXPECT_TRUE (rig.staysSilent()) << rig.recorder.messages.joinIntoString ("|");
 
     // A file: "lp" first, then its folder and row.
     clickRow (rig.right(), 2);
@@ -72,8 +83,7 @@ TEST (PatchFilePanes, FactoryTabListsFoldersAndAnnouncesChosenFiles)
     EXPECT_EQ (rig.recorder.messages, announcement (rig.folder.bass().getChildFile ("04 Wide.xml"), 2));
 
     // A folder of other files only shows nothing on the right.
-    clickRow (rig.left(), 1);
-    EXPECT_TRUE (rig.rightShows (0));
+    EXPECT_TRUE (rig.open (1, 0));
 }
 
 TEST (PatchFilePanes, RightArrowLoadsTheFirstPatchLeftArrowGoesBack)
@@ -115,8 +125,7 @@ TEST (PatchFilePanes, UserTabAnnouncesOnlyPatchFilesOfItsOwnFolder)
     EXPECT_EQ (rig.leftNames(), juce::StringArray ({ "Bass, Deep", "Empty", "Leads", "Loose.xml", "notes.txt", "Zed.vym" }));
 
     // A patch chosen on the right first, so that choosing a file on the left must empty it.
-    clickRow (rig.left(), 0);
-    ASSERT_TRUE (rig.rightShows (3));
+    ASSERT_TRUE (rig.open (0, 3));
     clickRow (rig.right(), 1);
     ASSERT_TRUE (pumpUntil ([&] { return rig.recorder.messages.size() >= 2; }));
     rig.recorder.messages.clear();
@@ -132,33 +141,23 @@ TEST (PatchFilePanes, UserTabAnnouncesOnlyPatchFilesOfItsOwnFolder)
     // A file of another kind is listed but never sent as a patch.
     rig.recorder.messages.clear();
     clickRow (rig.left(), 4);
-    pumpMessages (100);
-    EXPECT_TRUE (rig.recorder.messages.isEmpty()) << rig.recorder.messages.joinIntoString ("|");
+    EXPECT_TRUE (rig.staysSilent()) << rig.recorder.messages.joinIntoString ("|");
 }
 
-TEST (PatchFilePanes, AFileGoneFromDiskIsNotAnnounced)
-{
-    TabRig<ZDJuce_WYX_FileBrowserComponent> rig;
-    ASSERT_TRUE (rig.leftShows (3));
-    clickRow (rig.left(), 2);
-    ASSERT_TRUE (rig.rightShows (1));
-
-    ASSERT_TRUE (rig.folder.folder ("Leads").getChildFile ("Saw.xml").deleteFile());
-    clickRow (rig.right(), 0);
-    pumpMessages (100);
-    EXPECT_TRUE (rig.recorder.messages.isEmpty()) << rig.recorder.messages.joinIntoString ("|");
-}
-
-TEST (PatchFilePanes, RefreshShowsFilesSavedMeanwhile)
+TEST (PatchFilePanes, ListsFollowTheDiskOnRefreshAndAGoneFileIsNotAnnounced)
 {
     TabRig<ZDJuce_WYX_UserFileBrowserComponent> rig;
     ASSERT_TRUE (rig.leftShows (6));
-    clickRow (rig.left(), 2);
-    ASSERT_TRUE (rig.rightShows (1));
+    ASSERT_TRUE (rig.open (2, 1));
 
     rig.folder.root.getChildFile ("Saved.xml").replaceWithText ("patch");
     rig.folder.folder ("Leads").getChildFile ("Tape.xml").replaceWithText ("patch");
     rig.tab.refreshLists();
     EXPECT_TRUE (rig.leftShows (7));
-    EXPECT_TRUE (rig.rightShows (2));
+    ASSERT_TRUE (rig.rightShows (2));
+
+    // Removed after the scan: its row is still listed, but nothing is sent for it.
+    ASSERT_TRUE (rig.folder.folder ("Leads").getChildFile ("Saw.xml").deleteFile());
+    clickRow (rig.right(), 0);
+    EXPECT_TRUE (rig.staysSilent()) << rig.recorder.messages.joinIntoString ("|");
 }
