@@ -22,6 +22,13 @@ inline PlainArrow plainArrowOf (const juce::KeyPress& key)
     return key.getKeyCode() == juce::KeyPress::leftKey ? PlainArrow::left : PlainArrow::none;
 }
 
+/** Gives list the keyboard focus; a list that is not on screen cannot take it. */
+inline void focusList (juce::Component& list)
+{
+    if (list.isShowing())
+        list.grabKeyboardFocus();
+}
+
 /** Makes row 0 the only selected row of list (when it has one) and tells its model. */
 inline void selectOnlyFirstRow (juce::ListBox& list)
 {

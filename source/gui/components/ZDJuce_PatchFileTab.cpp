@@ -79,11 +79,11 @@ void ZDJuce_PatchFileTab::moveFocus (PlainArrow arrow, bool selectFirst)
 {
     if (arrow == PlainArrow::left)
     {
-        folderPane.listView.grabKeyboardFocus();
+        focusList (folderPane.listView);
         return;
     }
 
-    filePane.listView.grabKeyboardFocus();
+    focusList (filePane.listView);
 
     if (selectFirst)
         selectOnlyFirstRow (filePane.listView);

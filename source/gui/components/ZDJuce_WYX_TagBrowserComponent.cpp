@@ -26,12 +26,12 @@ bool ZDJuce_WYX_TagBrowserComponent::keyPressed (const juce::KeyPress& key)
 
     if (arrow == PlainArrow::right)
     {
-        patchesTable.grabKeyboardFocus();
+        focusList (patchesTable);
         selectOnlyFirstRow (patchesTable);
     }
     else if (arrow == PlainArrow::left)
     {
-        tagsTable.grabKeyboardFocus();
+        focusList (tagsTable);
     }
 
     return true;
