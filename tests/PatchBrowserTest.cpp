@@ -100,6 +100,16 @@ TEST (PatchBrowser, UpdateMessageSetsTheFolderAndIndexAndIsPassedOn)
         EXPECT_EQ (static_cast<int> (rig.preset()[presetIndex]), c.index) << message;
         EXPECT_EQ (rig.recorder.messages, juce::StringArray (message));
     }
+
+    // A message without a full path changes nothing, but is passed on too.
+    BrowserRig rig ({ { "Leads", 0 } });
+    for (const auto* message : { "currentPatchDirectoryUpdate,Saw.xml,3", "currentPatchDirectoryUpdate,,3", "currentPatchDirectoryUpdate" })
+        rig.browser->actionListenerCallback (message);
+    pumpMessages();
+    EXPECT_EQ (rig.browser->presetIndex, 0);
+    EXPECT_EQ (rig.browser->presetList.getDirectory(), rig.folder.folder ("Leads"));
+    EXPECT_EQ (rig.preset()[presetFilePath].toString(), rig.folder.folder ("Leads").getFullPathName());
+    EXPECT_EQ (rig.recorder.messages.size(), 3);
 }
 
 TEST (PatchBrowser, EachUpdateIsAnUndoStepAndTheSameFolderIsNotScannedAgain)

@@ -87,7 +87,13 @@ void ZDJuce_WYX_PatchBrowser::actionListenerCallback (const juce::String& messag
 void ZDJuce_WYX_PatchBrowser::followPatchPosition (const juce::String& message)
 {
     const auto position = ActionMessages::parsePatchPosition (message);
-    const auto folder = fileFromPath (position.path).getParentDirectory();
+    const auto file = fileFromPath (position.path);
+
+    // A message without a full path names no folder: the current one stays.
+    if (file == juce::File())
+        return;
+
+    const auto folder = file.getParentDirectory();
     auto preset = getPreset();
 
     // juce::File compares by the platform's rules for letter case in paths.
