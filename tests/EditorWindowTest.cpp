@@ -1,0 +1,246 @@
+// The editor window: size limits and views, the view settings it writes, the keyboard commands
+// typed at the open window, the editor-open flag with two editors at once, and an idle editor
+// that paints nothing.
+
+#include "GuiTestSupport.h"
+#include "core/WyxAudioProcessor.h"
+#include "gui/editor/EditorWindowSize.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace vym::test;
+
+namespace
+{
+juce::var property (WyxAudioProcessor& processor, const char* name)
+{
+    return processor.parameters.state.getChildWithName ("PLUGINPROPERTIES").getProperty (name);
+}
+
+/** A processor whose window settings are the defaults, whatever an earlier test left in "gui.xml". */
+struct DefaultViewProcessor : WyxAudioProcessor
+{
+    DefaultViewProcessor() : WyxAudioProcessor (false)
+    {
+        auto properties = parameters.state.getOrCreateChildWithName ("PLUGINPROPERTIES", nullptr);
+        for (auto [name, value] : { std::pair { "pluginWidth", 824 }, std::pair { "pluginHeight", 676 },
+                                    std::pair { "extend", 0 }, std::pair { "flip", 0 }, std::pair { "currentTab", 0 } })
+            properties.setProperty (name, value, nullptr);
+    }
+};
+
+/** Counts every paint of the window that holds the editor. */
+struct PaintCounter : juce::Component
+{
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+} // namespace
+
+TEST (EditorWindowSize, WidthsOutsideTheLimitsSnapToTheLimitSizes)
+{
+    struct Case { bool extended; int width; std::optional<juce::Point<int>> expected; };
+    const Case cases[] = {
+        { false, 617, juce::Point<int> { 618, 507 } },
+        { false, 618, std::nullopt },
+        { false, 1236, std::nullopt },
+        { false, 1237, juce::Point<int> { 1236, 1014 } },
+        { false, 0, juce::Point<int> { 618, 507 } },
+        { true, 1235, juce::Point<int> { 1236, 507 } },
+        { true, 1236, std::nullopt },
+        { true, 2472, std::nullopt },
+        { true, 2473, juce::Point<int> { 2472, 1014 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (EditorWindowSize::clampedSize (c.extended, c.width), c.expected) << c.extended << " " << c.width;
+}
+
+TEST (EditorWindow, CornerDragsEndWithinTheLimits)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    EXPECT_EQ (editor.getWidth(), 824);
+
+    for (auto [width, height, expectedWidth, expectedHeight] : { std::tuple { 1300, 1066, 1236, 1014 },
+                                                                  std::tuple { 600, 492, 618, 507 } })
+    {
+        editor.setSize (width, height);
+        EXPECT_EQ (editor.getBounds().getWidth(), expectedWidth);
+        EXPECT_EQ (editor.getHeight(), expectedHeight);
+        EXPECT_EQ (static_cast<int> (property (processor, "pluginWidth")), expectedWidth);
+        EXPECT_EQ (static_cast<int> (property (processor, "pluginHeight")), expectedHeight);
+    }
+}
+
+TEST (EditorWindow, StoredSizeIsClampedInBothDimensions)
+{
+    DefaultViewProcessor processor;
+    auto properties = processor.parameters.state.getOrCreateChildWithName ("PLUGINPROPERTIES", nullptr);
+    properties.setProperty ("pluginWidth", 900, nullptr);
+    properties.setProperty ("pluginHeight", 99999, nullptr);
+    WyxAudioProcessorEditor editor (processor);
+    EXPECT_EQ (editor.getWidth(), 900);
+    EXPECT_LE (editor.getHeight(), EditorWindowSize::maximumHeight);
+}
+
+TEST (EditorWindow, ExtendTwiceRestoresTheWidthAndFlipWritesBothProperties)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    editor.setSize (824, 676);
+
+    editor.onExtendClicked (1.0f);
+    EXPECT_EQ (editor.getWidth(), 1648);
+    EXPECT_EQ (editor.getHeight(), 676);
+    EXPECT_TRUE (static_cast<bool> (property (processor, "extend")));
+    EXPECT_TRUE (editor.topPanel.extendFlag);
+    EXPECT_TRUE (editor.moduleView.rearPanel->isVisible());
+
+    editor.onExtendClicked (0.0f);
+    EXPECT_EQ (editor.getWidth(), 824);
+    EXPECT_EQ (editor.getHeight(), 676);
+    EXPECT_FALSE (static_cast<bool> (property (processor, "extend")));
+
+    for (auto v : { 1.0f, 0.0f })
+    {
+        editor.onFlipClicked (v);
+        EXPECT_EQ (static_cast<int> (property (processor, "flip")), static_cast<int> (v));
+        EXPECT_EQ (static_cast<int> (property (processor, "currentTab")), static_cast<int> (v));
+        EXPECT_EQ (editor.moduleView.getCurrentTabIndex(), static_cast<int> (v));
+        EXPECT_EQ (editor.topPanel.flipFlag, v != 0.0f);
+    }
+}
+
+TEST (EditorWindow, RestoredExtendIsLaidOutOnTheNextTick)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    auto properties = processor.parameters.state.getChildWithName ("PLUGINPROPERTIES");
+    properties.setProperty ("extend", 1, nullptr);
+    properties.setProperty ("pluginWidth", 2000, nullptr);
+    properties.setProperty ("pluginHeight", 820, nullptr);
+    processor.presetChanged = true;
+
+    ASSERT_TRUE (pumpUntil ([&] { return editor.extend; }));
+    EXPECT_EQ (editor.getWidth(), 2000);
+    EXPECT_NEAR (editor.aspectRatio, 2472.0 / 1014.0, 1e-6);
+    EXPECT_TRUE (editor.topPanel.extendFlag);
+}
+
+TEST (EditorWindow, KeyboardCommandsTypedAtTheWindowWithAKnobFocused)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    auto* knob = editor.moduleView.frontPanel->knobs.front();
+    knob->setWantsKeyboardFocus (true);
+    knob->grabKeyboardFocus();
+    pumpMessages (50);
+    ASSERT_TRUE (knob->hasKeyboardFocus (false));
+
+    const auto type = [&] (juce::juce_wchar key)
+    {
+        return editor.getPeer()->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys::altModifier, 0));
+    };
+
+    EXPECT_TRUE (type ('x'));
+    EXPECT_TRUE (editor.extend);
+    EXPECT_EQ (editor.getWidth(), 1648);
+    EXPECT_TRUE (type ('f'));   // no flip in the extended view
+    EXPECT_FALSE (editor.flip);
+    EXPECT_TRUE (type ('x'));
+    EXPECT_EQ (editor.getWidth(), 824);
+    EXPECT_TRUE (type ('f'));
+    EXPECT_TRUE (editor.flip);
+    EXPECT_TRUE (type ('m'));
+    EXPECT_TRUE (processor.midiLearnActive.load());
+    EXPECT_TRUE (type ('m'));
+    EXPECT_FALSE (processor.midiLearnActive.load());
+}
+
+TEST (EditorWindow, TwoEditorsOnTwoProcessorsOpenAndClose)
+{
+    DefaultViewProcessor first, second;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto a = std::make_unique<WyxAudioProcessorEditor> (first);
+        auto b = std::make_unique<WyxAudioProcessorEditor> (second);
+        a->addToDesktop (0);
+        b->addToDesktop (0);
+        a->setVisible (true);
+        b->setVisible (true);
+        EXPECT_TRUE (first.editorOpen.load());
+        EXPECT_TRUE (second.editorOpen.load());
+        pumpMessages (40);
+        a.reset();
+        EXPECT_FALSE (first.editorOpen.load());
+        EXPECT_TRUE (second.editorOpen.load());
+        b.reset();
+        EXPECT_FALSE (second.editorOpen.load());
+    }
+}
+
+TEST (EditorWindow, InfoButtonShowsAndHidesTheInfoView)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    EXPECT_FALSE (editor.getInfoView().isVisible());
+    editor.topPanel.infoButton.clickCallback (1.0f);
+    EXPECT_TRUE (editor.getInfoView().isVisible());
+    EXPECT_EQ (editor.getInfoView().getBounds().getCentre(), editor.getLocalBounds().getCentre());
+    editor.topPanel.infoButton.clickCallback (1.0f);
+    EXPECT_FALSE (editor.getInfoView().isVisible());
+}
+
+TEST (EditorWindow, AnIdleEditorPaintsNothingAfterTheFirstSecond)
+{
+    DefaultViewProcessor processor;
+    PaintCounter window;
+    WyxAudioProcessorEditor editor (processor);
+    window.addAndMakeVisible (editor);
+    window.setSize (editor.getWidth(), editor.getHeight());
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pumpMessages (1000);
+    ASSERT_GT (window.paints, 0);
+
+    window.paints = 0;
+    pumpMessages (1000);
+    EXPECT_EQ (window.paints, 0);
+
+    processor.pushNoteLamp (1);   // a note: the lamp repaints
+    pumpMessages (200);
+    EXPECT_GT (window.paints, 0);
+    window.removeChildComponent (&editor);
+}
+
+TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    const auto preset = [&] { return processor.parameters.state.getChildWithName ("PRESET").getProperty ("presetName").toString(); };
+    const auto folder = juce::File::createTempFile ("save");
+    folder.createDirectory();
+
+    EXPECT_FALSE (editor.savePresetChosen (juce::File()));   // cancelled
+    ASSERT_TRUE (editor.savePresetChosen (folder.getChildFile ("Bright")));
+    EXPECT_TRUE (folder.getChildFile ("Bright.xml").existsAsFile());
+    EXPECT_EQ (preset(), "Bright");
+
+    EXPECT_FALSE (editor.savePresetChosen (juce::File ("/proc/no-such-folder/Dark.xml")));
+    EXPECT_EQ (preset(), "Bright");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pumpMessages (20);
+
+    // A patch chosen in the browser loads under its file name; undo restores the previous name.
+    processor.parameters.state.getChildWithName ("PRESET").setProperty ("presetName", "Other", nullptr);
+    editor.actionListenerCallback ("lp," + folder.getChildFile ("Bright.xml").getFullPathName());
+    EXPECT_EQ (preset(), "Bright");
+    editor.onUndoClicked (1.0f);
+    EXPECT_EQ (preset(), "Other");
+    folder.deleteRecursively();
+}
