@@ -95,6 +95,7 @@ set(VYM_GUI_SOURCES
     gui/editor/ZD_AudioDeviceSelectorComponent.cpp
     gui/editor/AudioMidiSettingsDialog.cpp
     gui/editor/EditorWindowSize.cpp
+    gui/editor/ZDJuce_VYM_Container.cpp
 )
 
 list(TRANSFORM VYM_CORE_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
