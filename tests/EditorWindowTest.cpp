@@ -244,3 +244,62 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
     EXPECT_EQ (preset(), "Other");
     folder.deleteRecursively();
 }
+
+TEST (EditorWindow, LocksSurviveOpeningAndUndoRedoOfALockFollowsEverywhere)
+{
+    DefaultViewProcessor processor;
+    auto locks = processor.parameters.state.getOrCreateChildWithName ("LOCKS", nullptr);
+    locks.setProperty ("fxLock", 1, nullptr);
+    locks.removeProperty ("arpLock", nullptr);
+    WyxAudioProcessorEditor editor (processor);
+    EXPECT_EQ (static_cast<int> (locks.getProperty ("fxLock")), 1);
+    EXPECT_TRUE (locks.hasProperty ("arpLock"));
+    EXPECT_EQ (editor.container.rightSidePanel.fxLockButton.getParameterValue(), 1.0f);
+
+    auto& arpLock = editor.container.leftSidePanel.arpLockButton;
+    arpLock.clickCallback (1.0f);
+    EXPECT_TRUE (processor.arpLock.load());
+    EXPECT_EQ (arpLock.getParameterValue(), 1.0f);
+    editor.onUndoClicked (1.0f);
+    EXPECT_FALSE (processor.arpLock.load());
+    EXPECT_EQ (arpLock.getParameterValue(), 0.0f);
+    editor.onRedoClicked (1.0f);
+    EXPECT_TRUE (processor.arpLock.load());
+    EXPECT_EQ (arpLock.getParameterValue(), 1.0f);
+}
+
+TEST (EditorWindow, HandsTheProcessorItsLearnableControlsInContainerOrder)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    const auto controls = editor.collectControls();
+    const auto expected = editor.container.getLearnableControls();
+    ASSERT_EQ (static_cast<size_t> (controls.size()), expected.size());
+    EXPECT_EQ (controls.size(), 80);
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (controls[static_cast<int> (i)], static_cast<MidiLearnControl*> (expected[i])) << i;
+}
+
+TEST (EditorWindow, Snapshots)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    struct Shot { const char* name; bool extended, flipped; int height; };
+    const Shot shots[] = {
+        { "EditorNormal676", false, false, 676 }, { "EditorFlipped676", false, true, 676 },
+        { "EditorExtended676", true, false, 676 }, { "EditorNormal1014", false, false, 1014 },
+        { "EditorFlipped507", false, true, 507 }, { "EditorExtended1014", true, false, 1014 },
+    };
+
+    for (const auto& shot : shots)
+    {
+        editor.onExtendClicked (0.0f);
+        editor.onFlipClicked (shot.flipped ? 1.0f : 0.0f);
+        editor.setSize (juce::roundToInt (shot.height * 1236.0 / 1014.0), shot.height);
+        if (shot.extended)
+            editor.onExtendClicked (1.0f);
+        pumpMessages (30);
+        EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), shot.name)) << shot.name;
+    }
+}

@@ -16,6 +16,9 @@ const juce::Identifier currentTabId { "currentTab" };
 const juce::Identifier flipId { "flip" };
 const juce::Identifier extendId { "extend" };
 const juce::Identifier presetNameId { "presetName" };
+const juce::Identifier locksType { "LOCKS" };
+const juce::Identifier fxLockId { "fxLock" };
+const juce::Identifier arpLockId { "arpLock" };
 
 // Sizes and positions are truncated toward zero to whole pixels.
 int toPixels (double v) { return static_cast<int> (v); }
@@ -27,7 +30,8 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
       valueTreeState (p.parameters),
       undoManager (p.undoManager),
       infoView (juce::AudioProcessor::getWrapperTypeDescription (p.wrapperType)),
-      moduleView (p.parameters, &p.undoManager),
+      container (p.parameters, &p.undoManager),
+      moduleView (container.moduleView),
       topPanel (p.parameters, &p.undoManager, &moduleView, p.isStandalone())
 {
     valueTreeState.state.addListener (this);
@@ -45,15 +49,19 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     moduleView.frontPanel->extendedView = extend;
     moduleView.rearPanel->extendedView = extend;
     topPanel.patchNameDisplay.setProcessor (&wyxProcessor);
+    container.addActionListener (this);
+    container.setTextDisplay (&topPanel.patchNameDisplay);
 
-    addAndMakeVisible (moduleView);
+    addAndMakeVisible (container);
     addChildComponent (infoView);
     installCallbacks();
+    moduleView.clearButton.setVisible (false);
+    moduleView.clearLabel.setVisible (false);
     moduleView.selectBothTabs();
     topPanel.referenceHeight = topPanelHeight;
     topPanel.addActionListener (this);
     addAndMakeVisible (topPanel);
-    topPanel.bindTempoDisplay();
+    initialiseControls();
     showPresetName();
 
     const auto settings = GuiSettings::fromProperties (properties);
@@ -63,16 +71,41 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     registerCommands();
     wyxProcessor.setLearnableControls (collectControls());
     startTimer (timerIntervalMs);
+    container.initPressureIndicators();
+    container.refreshVelocityDisplays();
+    createLocks();
+}
+
+void WyxAudioProcessorEditor::initialiseControls()
+{
+    container.buildAttachments();
+    topPanel.bindTempoDisplay();
+    moduleView.linkPressureIndicators();
+    container.linkAmpPressureIndicators();
+}
+
+void WyxAudioProcessorEditor::createLocks()
+{
+    auto locks = valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager);
+
+    for (const auto& id : { fxLockId, arpLockId })
+        if (! locks.hasProperty (id))
+            locks.setProperty (id, 0, &undoManager);
+
+    const auto fx = static_cast<bool> (locks.getProperty (fxLockId));
+    const auto arp = static_cast<bool> (locks.getProperty (arpLockId));
+    container.setFxLockMarks (fx);
+    container.rightSidePanel.fxLockButton.setValue (fx ? 1.0f : 0.0f);
+    container.setArpLockMarks (arp);
+    container.leftSidePanel.arpLockButton.setValue (arp ? 1.0f : 0.0f);
 }
 
 juce::Array<MidiLearnControl*> WyxAudioProcessorEditor::collectControls() const
 {
     juce::Array<MidiLearnControl*> controls;
 
-    for (const auto* list : { &moduleView.frontPanel->knobs, &moduleView.frontPanel->switches,
-                              &moduleView.rearPanel->knobs, &moduleView.rearPanel->switches })
-        for (auto* control : *list)
-            controls.add (control);
+    for (auto* control : container.getLearnableControls())
+        controls.add (control);
 
     return controls;
 }
@@ -83,6 +116,8 @@ WyxAudioProcessorEditor::~WyxAudioProcessorEditor()
     wyxProcessor.releaseLearnableControls();
     valueTreeState.state.removeListener (this);
     wyxProcessor.removeActionListener (this);
+    container.removeActionListener (this);
+    topPanel.removeActionListener (this);
     stopTimer();
     removeKeyListener (commandManager.getKeyMappings());
     setLookAndFeel (nullptr);
@@ -96,6 +131,14 @@ void WyxAudioProcessorEditor::installCallbacks()
     moduleView.redoButton.clickCallback = [this] (float v) { onRedoClicked (v); };
     moduleView.ccButton.clickCallback = [this] (float v) { onMidiLearnClicked (v); };
     moduleView.frontPanel->testNoteButton.clickCallback = [this] (float v) { wyxProcessor.playTestNote (v); };
+    moduleView.clearButton.clickCallback = [this] (float v) { onClearClicked (v); };
+    auto& left = container.leftSidePanel;
+    left.arpLockButton.clickCallback = [this] (float v) { setArpLock (v != 0.0f); };
+    container.rightSidePanel.fxLockButton.clickCallback = [this] (float v) { setFxLock (static_cast<int> (v)); };
+    left.seq1RecButton.clickCallback = [this] (float v) { onSeqRecClicked (0, v); };
+    left.seq2RecButton.clickCallback = [this] (float v) { onSeqRecClicked (1, v); };
+    left.restButton.clickCallback = [this] (float v) { if (v == 1.0f) wyxProcessor.recordArpRest(); };
+    left.tieButton.clickCallback = [this] (float v) { if (v == 1.0f) wyxProcessor.recordArpTie(); };
     topPanel.saveButton.clickCallback = [this] (float v) { onSaveClicked (v); };
     topPanel.initButton.clickCallback = [this] (float v) { onInitClicked (v); };
     topPanel.infoButton.clickCallback = [this] (float v) { onInfoClicked (v); };
@@ -136,15 +179,11 @@ void WyxAudioProcessorEditor::resized()
     layoutPanels();
 }
 
-juce::Rectangle<int> WyxAudioProcessorEditor::instrumentArea() const
-{
-    return getLocalBounds().getProportion (juce::Rectangle<float> (0.0f, topPanelHeight / normalHeight, 1.0f,
-                                                                   moduleHeight / normalHeight));
-}
 
 void WyxAudioProcessorEditor::layoutPanels()
 {
     topPanel.setBoundsRelative (0.0f, 0.0f, 1.0f, topPanelHeight / normalHeight);
+    container.setBoundsRelative (0.0f, topPanelHeight / normalHeight, 1.0f, moduleHeight / normalHeight);
     moduleView.flipButton.setValue (flip ? 1.0f : 0.0f);
     moduleView.extendButton.setValue (extend ? 1.0f : 0.0f);
     moduleView.extendLabel.setVisible (true);
@@ -164,9 +203,17 @@ void WyxAudioProcessorEditor::layoutPanels()
 void WyxAudioProcessorEditor::layoutExtendedView()
 {
     topPanel.extendFlag = true;
-    const auto area = instrumentArea();
-    moduleView.setBounds (area.getProportion (juce::Rectangle<float> (sidePanelWidth / extendedWidth, 0.0f,
-                                                                      2 * moduleWidth / extendedWidth, 1.0f)));
+    auto& left = container.leftSidePanel;
+    auto& right = container.rightSidePanel;
+    left.extendedView = right.extendedView = true;
+    left.resized();
+    right.resized();
+    moduleView.setBoundsRelative (sidePanelWidth / extendedWidth, 0.0f, 2 * moduleWidth / extendedWidth, 1.0f);
+    left.setBoundsRelative (0.0f, 0.0f, sidePanelWidth / extendedWidth, 1.0f);
+    right.setBoundsRelative ((2 * moduleWidth + sidePanelWidth) / extendedWidth, 0.0f, sidePanelWidth / extendedWidth, 1.0f);
+    left.setVisible (true);
+    right.setVisible (true);
+    left.hideFxFrame();
     auto& front = *moduleView.frontPanel;
     auto& rear = *moduleView.rearPanel;
     front.setBoundsRelative (0.0f, 0.0f, 0.5f, 1.0f);
@@ -181,6 +228,7 @@ void WyxAudioProcessorEditor::layoutExtendedView()
     moduleView.extendButton.setTransform ({});
     moduleView.extendButton.setTopLeftPosition (toPixels (mw * 0.504), toPixels (mh * 0.005));
     moduleView.extendLabel.setVisible (false);
+    placeSmallButtons (0.5f);
     front.extendedView = rear.extendedView = true;
 }
 
@@ -188,14 +236,35 @@ void WyxAudioProcessorEditor::layoutNormalView()
 {
     topPanel.extendFlag = false;
     setFlip (flip ? 1 : 0);
-    const auto area = instrumentArea();
-    moduleView.setBounds (area.getProportion (juce::Rectangle<float> (sidePanelWidth / normalWidth, 0.0f,
-                                                                      moduleWidth / normalWidth, 1.0f)));
+    moduleView.setBoundsRelative (sidePanelWidth / normalWidth, 0.0f, moduleWidth / normalWidth, 1.0f);
+    auto& left = container.leftSidePanel;
+    auto& right = container.rightSidePanel;
+    left.extendedView = right.extendedView = false;
+    left.resized();
+    right.resized();
     // The module view's own layout puts FLIP, EXTEND and the small buttons of the normal view.
     moduleView.resized();
     moduleView.flipLabel.setVisible (true);
     moduleView.flipButton.setVisible (true);
+    placeSmallButtons (1.0f);
     moduleView.frontPanel->extendedView = moduleView.rearPanel->extendedView = false;
+    left.showFxSection();
+}
+
+void WyxAudioProcessorEditor::placeSmallButtons (float spread)
+{
+    const auto mw = static_cast<float> (moduleView.getWidth()), mh = static_cast<float> (moduleView.getHeight());
+    const std::tuple<juce::Label*, ZDJuce_WYX_Button*, float> items[] = {
+        { &moduleView.undoLabel, &moduleView.undoButton, 0.075f }, { &moduleView.redoLabel, &moduleView.redoButton, 0.13f },
+        { &moduleView.ccLabel, &moduleView.ccButton, 0.185f }, { &moduleView.clearLabel, &moduleView.clearButton, 0.24f },
+    };
+
+    for (auto [label, button, f] : items)
+    {
+        const auto x = toPixels (mw * f * spread);
+        label->setCentrePosition (x, toPixels (mh * 0.982));
+        button->setCentrePosition (x, toPixels (mh * 0.945));
+    }
 }
 
 void WyxAudioProcessorEditor::clampWindowSize()
@@ -210,6 +279,18 @@ void WyxAudioProcessorEditor::setFlip (int tab)
     properties.setProperty (flipId, tab, nullptr);
     properties.setProperty (currentTabId, tab, nullptr);
     moduleView.setCurrentTabIndex (tab);
+
+    // In the normal view one side panel shows, left of the module: the left one with the front
+    // panel, the right one with the rear panel.
+    auto& left = container.leftSidePanel;
+    auto& right = container.rightSidePanel;
+    left.flipped = tab != 0;
+    left.resized();
+    constexpr float sideShare = sidePanelWidth / 824.0f;
+    juce::Component& shown = tab != 0 ? static_cast<juce::Component&> (right) : left;
+    juce::Component& hidden = tab != 0 ? static_cast<juce::Component&> (left) : right;
+    shown.setBoundsRelative (0.0f, 0.0f, sideShare, 1.0f);
+    hidden.setBounds ({});
 }
 
 void WyxAudioProcessorEditor::setNormalLayout (bool fromState)
@@ -311,7 +392,7 @@ void WyxAudioProcessorEditor::onRedoClicked (float)
 void WyxAudioProcessorEditor::onMidiLearnClicked (float v)
 {
     wyxProcessor.setMidiLearnMode (v != 0.0f);
-    moduleView.setMidiLearnModeOnControls (v != 0.0f);
+    container.setMidiLearnModeOnControls (v != 0.0f);
     moduleView.clearButton.setVisible (v != 0.0f);
     moduleView.clearLabel.setVisible (v != 0.0f);
 }
@@ -338,6 +419,46 @@ void WyxAudioProcessorEditor::onSettingsClicked (float)
         AudioMidiSettingsDialog::show (*manager, maxInputs, maxOutputs, wyxProcessor.midiChannel.load(),
                                        [processor = &wyxProcessor] (int id) { processor->setMidiChannel (id); });
     }
+}
+
+void WyxAudioProcessorEditor::onClearClicked (float)
+{
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Clear MIDI CC Mappings",
+                                        "Clear every learned MIDI controller?", "Yes", "No", this,
+                                        juce::ModalCallbackFunction::create ([processor = &wyxProcessor] (int result)
+                                        {
+                                            if (result != 0)
+                                                processor->clearAllMidiMappings();
+                                        }));
+}
+
+void WyxAudioProcessorEditor::onSeqRecClicked (int sequence, float v)
+{
+    auto& left = container.leftSidePanel;
+    auto& other = sequence == 0 ? left.seq2RecButton : left.seq1RecButton;
+
+    if (v == 1.0f && other.getParameterValue() != 0.0f)
+        resetControl (other);
+
+    wyxProcessor.selectArpSequence (sequence, static_cast<int> (v), true, false);
+}
+
+void WyxAudioProcessorEditor::resetControl (ZDJuce_View& control)
+{
+    control.setValue (0.0f);
+    control.sendActionMessage ({});
+}
+
+void WyxAudioProcessorEditor::setFxLock (int value)
+{
+    undoManager.beginNewTransaction();
+    valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (fxLockId, value, &undoManager);
+}
+
+void WyxAudioProcessorEditor::setArpLock (bool on)
+{
+    undoManager.beginNewTransaction();
+    valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (arpLockId, on, &undoManager);
 }
 
 void WyxAudioProcessorEditor::onInitClicked (float)
@@ -374,8 +495,41 @@ void WyxAudioProcessorEditor::pollIndicators()
         moduleView.frontPanel->testNoteButton.setValue (lamp);
     }
 
-    drain (wyxProcessor.thirdButtonFifo, 0.0f);
-    drain (wyxProcessor.fifthButtonFifo, 0.0f);
+    auto& left = container.leftSidePanel;
+
+    for (auto [fifo, last, button] : { std::tuple { &wyxProcessor.thirdButtonFifo, &lastThird, &left.arpThirdButton },
+                                       std::tuple { &wyxProcessor.fifthButtonFifo, &lastFifth, &left.arpFifthButton } })
+        if (const auto v = drain (*fifo, *last); v != *last)
+        {
+            *last = v;
+            button->setValue (v);
+        }
+
+    pollSequences();
+}
+
+void WyxAudioProcessorEditor::pollSequences()
+{
+    auto& left = container.leftSidePanel;
+    ZDJuce_Display* displays[] = { &left.seq1StepDisplay, &left.seq2StepDisplay };
+    ZDJuce_WYX_Button* recButtons[] = { &left.seq1RecButton, &left.seq2RecButton };
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto step = wyxProcessor.sequencePosition[i].load();
+
+        if (step != lastSequenceStep[i])
+        {
+            lastSequenceStep[i] = step;
+            displays[i]->setValue (static_cast<float> (juce::jmax (0, step)));
+
+            if (step < 0 && recButtons[i]->getParameterValue() != 0.0f)
+                resetControl (*recButtons[i]);
+        }
+
+        if (wyxProcessor.sequenceFinished[i].exchange (false))
+            resetControl (*recButtons[i]);
+    }
 }
 
 void WyxAudioProcessorEditor::showPresetName()
@@ -386,6 +540,20 @@ void WyxAudioProcessorEditor::showPresetName()
 
 void WyxAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    // The processor follows "LOCKS" itself; the editor shows the marks and the lock buttons.
+    if (property == fxLockId)
+    {
+        const auto on = static_cast<bool> (tree.getProperty (property));
+        container.setFxLockMarks (on);
+        container.rightSidePanel.fxLockButton.setValue (on ? 1.0f : 0.0f);
+    }
+    else if (property == arpLockId)
+    {
+        const auto on = static_cast<bool> (tree.getProperty (property));
+        container.setArpLockMarks (on);
+        container.leftSidePanel.arpLockButton.setValue (on ? 1.0f : 0.0f);
+    }
+
     if (tree.hasType (presetType) && property == presetNameId)
         topPanel.patchNameDisplay.showText (tree.getProperty (presetNameId).toString());
 }

@@ -13,6 +13,7 @@
 
 #include "core/WyxAudioProcessor.h"
 #include "gui/components/ZDJuce_WYX_DefaultLookAndFeel.h"
+#include "gui/editor/ZDJuce_VYM_Container.h"
 #include "gui/editor/ZDJuce_VYM_TopPanel.h"
 #include "gui/editor/ZDJuce_WYX_InfoView.h"
 #include "gui/editor/ZDJuce_WYX_VYM.h"
@@ -52,6 +53,10 @@ public:
     void onSettingsClicked (float v);
     void onInitClicked (float v);
     void onSaveClicked (float v);
+    void onClearClicked (float v);
+    void onSeqRecClicked (int sequence, float v);
+    void setFxLock (int value);
+    void setArpLock (bool on);
     /** The SAVE chooser's result: false when cancelled or when the patch could not be saved. */
     bool savePresetChosen (const juce::File& chosen);
     void onMidiDragFinished();
@@ -80,6 +85,11 @@ public:
 private:
     void timerCallback() override;
     void pollIndicators();
+    void pollSequences();
+    void initialiseControls();
+    void createLocks();
+    /** Sets a control to 0 and lets its binding tell the host. */
+    static void resetControl (ZDJuce_View& control);
     void setAspectRatio (double ratio);
     void installCallbacks();
     void registerCommands();
@@ -88,6 +98,8 @@ private:
     void layoutExtendedView();
     void layoutNormalView();
     void showPresetName();
+    /** UNDO, REDO, CC and CLEAR along the module view's foot; spread 0.5 in the extended view. */
+    void placeSmallButtons (float spread);
     void loadPatchFromBrowser (const juce::File& file);
     void startMidiDrag (int sequence);
 
@@ -101,14 +113,16 @@ private:
     ZDJuce_WYX_DefaultLookAndFeel lookAndFeel;
 
 public:
-    ZDJuce_WYX_VYM moduleView;
+    ZDJuce_VYM_Container container;
+    ZDJuce_WYX_VYM& moduleView;
     ZDJuce_VYM_TopPanel topPanel;
 
     ZDJuce_WYX_InfoView& getInfoView() noexcept { return infoView; }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
 
 private:
-    float lastNoteLamp = 0.0f;
+    float lastNoteLamp = 0.0f, lastThird = 0.0f, lastFifth = 0.0f;
+    std::array<int, 2> lastSequenceStep { 0, 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessorEditor)
 };
