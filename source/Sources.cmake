@@ -84,6 +84,17 @@ set(VYM_GUI_SOURCES
     gui/editor/ZDJuce_WYX_VYMFrontPanel.cpp
     gui/editor/ZDJuce_WYX_VYMRearPanel.cpp
     gui/editor/ZDJuce_WYX_VYM.cpp
+    gui/components/PatchFileFilter.cpp
+    gui/components/ZDJuce_FileBrowser.cpp
+    gui/components/ZDJuce_PatchFileTab.cpp
+    gui/components/ZDJuce_WYX_FileBrowserComponent.cpp
+    gui/components/ZDJuce_WYX_UserFileBrowserComponent.cpp
+    gui/components/ZDJuce_TagBrowserTable.cpp
+    gui/components/ZDJuce_TagsTableList.cpp
+    gui/components/ZDJuce_PatchesTableList.cpp
+    gui/components/ZDJuce_WYX_TagBrowserComponent.cpp
+    gui/components/ZDJuce_WYX_PatchBrowserCloseButton.cpp
+    gui/components/ZDJuce_WYX_PatchBrowser.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
     gui/editor/SidePanelLayout.cpp
     gui/editor/ZDJuce_VYM_LEDArray.cpp

@@ -39,3 +39,27 @@ TEST (ActionMessages, HeadsAndTheExactClearMessage)
     for (const auto* other : { "clearcc", "ClearCC", "clearCC ", "clearCC,-1", "" })
         EXPECT_FALSE (ActionMessages::isClearCC (other)) << other;
 }
+
+TEST (ActionMessages, PatchPathsMayHoldCommas)
+{
+    EXPECT_EQ (ActionMessages::getLoadPatchPath ("lp,/P/Bass, Deep/Sub, 2.xml"), "/P/Bass, Deep/Sub, 2.xml");
+    EXPECT_EQ (ActionMessages::getLoadPatchPath ("lp,"), "");
+
+    const struct { const char* message; const char* path; int row; } cases[] = {
+        { "currentPatchDirectoryUpdate,/P/Bass.xml,3", "/P/Bass.xml", 3 },
+        { "currentPatchDirectoryUpdate,/P/Bass, Deep/Sub, 2.xml,12", "/P/Bass, Deep/Sub, 2.xml", 12 },
+        { "currentPatchDirectoryUpdate,/P/Bass.xml,-1", "/P/Bass.xml", -1 },
+        { "currentPatchDirectoryUpdate,/P/Sub, 2.xml", "/P/Sub, 2.xml", -1 },  // no row: all of it is the path
+        { "currentPatchDirectoryUpdate,/P/Bass.xml,", "/P/Bass.xml,", -1 },
+        { "currentPatchDirectoryUpdate,/P/Bass.xml,99999999999", "/P/Bass.xml,99999999999", -1 },
+        { "currentPatchDirectoryUpdate,/P/Bass.xml", "/P/Bass.xml", -1 },
+        { "currentPatchDirectoryUpdate", "", -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto position = ActionMessages::parsePatchPosition (c.message);
+        EXPECT_EQ (position.path, juce::String (c.path)) << c.message;
+        EXPECT_EQ (position.row, c.row) << c.message;
+    }
+}

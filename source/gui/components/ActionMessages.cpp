@@ -59,4 +59,29 @@ bool isClearCC (const juce::String& message)
     return message == clearCC;
 }
 
+juce::String getLoadPatchPath (const juce::String& message)
+{
+    return message.fromFirstOccurrenceOf (",", false, false);
+}
+
+namespace
+{
+    bool isDecimalInteger (const juce::String& text)
+    {
+        const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+        return digits.isNotEmpty() && digits.length() < 10 && digits.containsOnly ("0123456789");
+    }
+}
+
+PatchPosition parsePatchPosition (const juce::String& message)
+{
+    const auto rest = message.fromFirstOccurrenceOf (",", false, false);
+    const auto rowText = rest.fromLastOccurrenceOf (",", false, false);
+
+    if (! rest.containsChar (',') || ! isDecimalInteger (rowText))
+        return { rest, -1 };
+
+    return { rest.upToLastOccurrenceOf (",", false, false), rowText.getIntValue() };
+}
+
 } // namespace ActionMessages

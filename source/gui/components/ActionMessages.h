@@ -44,4 +44,18 @@ namespace ActionMessages
     juce::String getHead (const juce::String& message);
     /** True when message is exactly "clearCC" (letter case counts). */
     bool isClearCC (const juce::String& message);
+
+    /** The file of "lp,<path>": everything after the first comma (names may hold commas). */
+    juce::String getLoadPatchPath (const juce::String& message);
+
+    /** Where "currentPatchDirectoryUpdate,<path>,<row>" points. The row is the decimal integer
+        after the last comma and the path everything between the first and the last comma, so
+        that folder and file names may hold commas; without a number at the end the path is all
+        of the text after the head and the row is -1. */
+    struct PatchPosition
+    {
+        juce::String path;
+        int row = -1;
+    };
+    PatchPosition parsePatchPosition (const juce::String& message);
 }

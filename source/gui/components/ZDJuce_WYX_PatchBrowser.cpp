@@ -1,0 +1,161 @@
+#include "ZDJuce_WYX_PatchBrowser.h"
+
+#include "ActionMessages.h"
+#include "core/ColourStrings.h"
+#include "core/DataFolders.h"
+
+namespace
+{
+    const juce::Identifier presetType { "PRESET" };
+    const juce::Identifier presetFilePathProperty { "presetFilePath" };
+    const juce::Identifier presetIndexProperty { "presetIndex" };
+    const char* const tabColour = "EAE2D6";
+
+    constexpr int stopTimeoutMilliseconds = 2000;
+    constexpr double closeSizeFraction = 0.03;
+    constexpr double closeXFraction = 0.0085;
+    constexpr double closeYFraction = 0.038;
+
+    /** A path from a message or the state as a file; anything but an absolute path is no file. */
+    juce::File fileFromPath (const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+}
+
+ZDJuce_WYX_PatchBrowser::ZDJuce_WYX_PatchBrowser (juce::AudioProcessorValueTreeState& state)
+    : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop),
+      factoryTab (juce::File (getPatchesFolder())),
+      userTab (juce::File (getUserPatchesFolder())),
+      valueTreeState (&state)
+{
+    setLookAndFeel (&lookAndFeel);
+    factoryTab.addActionListener (this);
+    userTab.addActionListener (this);
+    tagBrowser.addActionListener (this);
+
+    addTab ("Factory", colourFromHexString (tabColour), &factoryTab, false);
+    addTab ("User", colourFromHexString (tabColour), &userTab, false);
+
+    closeButton.addActionListener (this);
+    addAndMakeVisible (closeButton);
+
+    presetList.setFileFilter (&presetFileFilter);
+    listThread.startThread();
+
+    const auto preset = getPreset();
+    presetList.setDirectory (fileFromPath (preset[presetFilePathProperty].toString()), false, true);
+    presetIndex = static_cast<int> (preset[presetIndexProperty]);
+
+    setWantsKeyboardFocus (true);
+}
+
+ZDJuce_WYX_PatchBrowser::~ZDJuce_WYX_PatchBrowser()
+{
+    setLookAndFeel (nullptr);
+    clearTabs();
+
+    // No scan may run on into the filter, which goes first.
+    presetList.clear();
+    listThread.stopThread (stopTimeoutMilliseconds);
+    presetList.setFileFilter (nullptr);
+
+    closeButton.removeActionListener (this);
+    tagBrowser.removeActionListener (this);
+    userTab.removeActionListener (this);
+    factoryTab.removeActionListener (this);
+}
+
+void ZDJuce_WYX_PatchBrowser::resized()
+{
+    juce::TabbedComponent::resized();
+
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto size = static_cast<int> (static_cast<float> (closeSizeFraction * w));
+    closeButton.setBounds (static_cast<int> (closeXFraction * w), static_cast<int> (closeYFraction * h), size, size);
+}
+
+void ZDJuce_WYX_PatchBrowser::actionListenerCallback (const juce::String& message)
+{
+    if (ActionMessages::getHead (message) == ActionMessages::currentPatchDirectoryUpdate)
+        followPatchPosition (message);
+
+    sendActionMessage (message);
+}
+
+void ZDJuce_WYX_PatchBrowser::followPatchPosition (const juce::String& message)
+{
+    const auto position = ActionMessages::parsePatchPosition (message);
+    const auto folder = fileFromPath (position.path).getParentDirectory();
+    auto preset = getPreset();
+
+    // juce::File compares by the platform's rules for letter case in paths.
+    if (folder != presetList.getDirectory())
+    {
+        presetList.setDirectory (folder, false, true);
+
+        if (preset.isValid())
+            preset.setProperty (presetFilePathProperty, folder.getFullPathName(), nullptr);
+    }
+
+    presetIndex = juce::jmax (0, position.row);
+    storePresetIndex();
+}
+
+void ZDJuce_WYX_PatchBrowser::loadPreviousPatch()
+{
+    stepPatch (-1);
+}
+
+void ZDJuce_WYX_PatchBrowser::loadNextPatch()
+{
+    stepPatch (1);
+}
+
+void ZDJuce_WYX_PatchBrowser::stepPatch (int step)
+{
+    const auto numFiles = presetList.getNumFiles();
+
+    if (numFiles == 0)
+        return;
+
+    // An index left over from a longer list steps from the list's last file.
+    const auto target = juce::jlimit (0, numFiles - 1, presetIndex) + step;
+
+    if (target < 0 || target >= numFiles)
+        return;
+
+    // The list may have shrunk since it was counted: then there is no file to step to.
+    const auto file = presetList.getFile (target);
+
+    if (file == juce::File())
+        return;
+
+    presetIndex = target;
+    sendActionMessage (ActionMessages::loadPatchMessage (file));
+    storePresetIndex();
+}
+
+void ZDJuce_WYX_PatchBrowser::storePresetIndex()
+{
+    auto preset = getPreset();
+
+    if (! preset.isValid())
+        return;
+
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    preset.setProperty (presetIndexProperty, presetIndex, undoManager);
+}
+
+void ZDJuce_WYX_PatchBrowser::refreshLists()
+{
+    userTab.refreshLists();
+}
+
+juce::ValueTree ZDJuce_WYX_PatchBrowser::getPreset() const
+{
+    return valueTreeState->state.getChildWithName (presetType);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+/*
+    The patch browser: a tabbed overlay with the "Factory" and "User" tabs (folders on the left,
+    patch files on the right). A tab announces a chosen file with "lp,<path>" and then
+    "currentPatchDirectoryUpdate,<path>,<row>"; the browser takes the file's folder and row as the
+    current folder and patch index, in itself and in the state child "PRESET" (presetFilePath
+    without undo, presetIndex through the undo manager, in a transaction of its own), and passes
+    every message on unchanged to its listeners: the editor, which loads the patch.
+
+    The browser keeps its own list of the patch files of the current folder, scanned on a
+    thread of its own, so that loadPreviousPatch and loadNextPatch can step to a neighbour
+    without the tabs being open; they stop at the ends of the folder and send "lp,<path>".
+
+    The tag browser is built (it reads the factory tag list) but never shown.
+*/
+
+#include "PatchFileFilter.h"
+#include "ZDJuce_WYX_FileBrowserComponent.h"
+#include "ZDJuce_WYX_PatchBrowserCloseButton.h"
+#include "ZDJuce_WYX_PatchBrowserLF.h"
+#include "ZDJuce_WYX_TagBrowserComponent.h"
+#include "ZDJuce_WYX_UserFileBrowserComponent.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class ZDJuce_WYX_PatchBrowser : public juce::TabbedComponent,
+                                public juce::ActionListener,
+                                public juce::ActionBroadcaster
+{
+public:
+    explicit ZDJuce_WYX_PatchBrowser (juce::AudioProcessorValueTreeState& valueTreeState);
+    ~ZDJuce_WYX_PatchBrowser() override;
+
+    /** Wants the focus but leaves every key to its ancestors. */
+    bool keyPressed (const juce::KeyPress&) override { return false; }
+    void resized() override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    /** Steps to the previous or next patch file of the current folder: sends "lp,<path>" and
+        stores the index in "PRESET". Nothing happens at the ends or with an empty folder. */
+    void loadPreviousPatch();
+    void loadNextPatch();
+    /** Makes the User tab's lists scan their folders again. */
+    void refreshLists();
+
+    ZDJuce_WYX_FileBrowserComponent factoryTab;
+    ZDJuce_WYX_UserFileBrowserComponent userTab;
+    ZDJuce_WYX_TagBrowserComponent tagBrowser;
+    ZDJuce_WYX_PatchBrowserCloseButton closeButton;
+    juce::TimeSliceThread listThread { ZDJuce_FileBrowser::threadName };
+    juce::DirectoryContentsList presetList { nullptr, listThread };
+    PatchFileFilter presetFileFilter;
+    juce::UndoManager* undoManager = nullptr;
+    int presetIndex = 0;
+    ZDJuce_WYX_PatchBrowserLF lookAndFeel;
+    juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
+
+private:
+    void stepPatch (int step);
+    void followPatchPosition (const juce::String& message);
+    /** presetIndex into "PRESET" through the undo manager, in a new transaction. */
+    void storePresetIndex();
+    juce::ValueTree getPreset() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_WYX_PatchBrowser)
+};

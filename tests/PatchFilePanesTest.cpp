@@ -1,0 +1,164 @@
+// The two tabs of the patch browser over a temporary folder: folders on the left, patch files
+// on the right, and the messages that choosing a file sends.
+
+#include "PatchFolderFixture.h"
+#include "gui/components/ActionMessages.h"
+#include "gui/components/ZDJuce_WYX_FileBrowserComponent.h"
+#include "gui/components/ZDJuce_WYX_UserFileBrowserComponent.h"
+
+#include <gtest/gtest.h>
+
+using namespace vym::test;
+
+namespace
+{
+/** A tab over the fixture's folder, 400 x 200, with its messages recorded. */
+template <typename Tab>
+struct TabRig
+{
+    TabRig()
+    {
+        tab.setSize (400, 200);
+        tab.addActionListener (&recorder);
+    }
+
+    ~TabRig() { tab.removeActionListener (&recorder); }
+
+    juce::ListBox& left() { return tab.folderPane.listView; }
+    juce::ListBox& right() { return tab.filePane.listView; }
+    bool leftShows (int rows) { return waitForRows (tab.folderPane.contentsList, left(), rows); }
+    bool rightShows (int rows) { return waitForRows (tab.filePane.contentsList, right(), rows); }
+
+    juce::StringArray leftNames() const
+    {
+        juce::StringArray names;
+        for (int i = 0; i < tab.folderPane.contentsList.getNumFiles(); ++i)
+            names.add (tab.folderPane.contentsList.getFile (i).getFileName());
+        return names;
+    }
+
+    PatchFolder folder;
+    Tab tab { folder.root };
+    MessageRecorder recorder;
+};
+
+juce::StringArray announcement (const juce::File& file, int row)
+{
+    return { ActionMessages::loadPatchMessage (file), ActionMessages::currentPatchDirectoryMessage (file, row) };
+}
+
+const auto rightArrow = juce::KeyPress (juce::KeyPress::rightKey);
+const auto leftArrow = juce::KeyPress (juce::KeyPress::leftKey);
+} // namespace
+
+TEST (PatchFilePanes, FactoryTabListsFoldersAndAnnouncesChosenFiles)
+{
+    TabRig<ZDJuce_WYX_FileBrowserComponent> rig;
+    ASSERT_TRUE (rig.leftShows (3));
+    EXPECT_EQ (rig.leftNames(), juce::StringArray ({ "Bass, Deep", "Empty", "Leads" }));
+    EXPECT_EQ (rig.tab.folderPane.getBounds(), juce::Rectangle<int> (0, 0, 200, 200));
+    EXPECT_EQ (rig.tab.filePane.getBounds(), juce::Rectangle<int> (200, 0, 200, 200));
+
+    // A folder opens on the right, without other kinds of file, and sends nothing.
+    clickRow (rig.left(), 0);
+    ASSERT_TRUE (rig.rightShows (3));
+    pumpMessages();
+    EXPECT_TRUE (rig.recorder.messages.isEmpty()) << rig.recorder.messages.joinIntoString ("|");
+
+    // A file: "lp" first, then its folder and row.
+    clickRow (rig.right(), 2);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.recorder.messages.size() >= 2; }));
+    pumpMessages();
+    EXPECT_EQ (rig.recorder.messages, announcement (rig.folder.bass().getChildFile ("04 Wide.xml"), 2));
+
+    // A folder of other files only shows nothing on the right.
+    clickRow (rig.left(), 1);
+    EXPECT_TRUE (rig.rightShows (0));
+}
+
+TEST (PatchFilePanes, RightArrowLoadsTheFirstPatchLeftArrowGoesBack)
+{
+    TabRig<ZDJuce_WYX_FileBrowserComponent> factory;
+    TabRig<ZDJuce_WYX_UserFileBrowserComponent> user;
+    struct Case { ZDJuce_PatchFileTab& tab; juce::ListBox& right; MessageRecorder& recorder; juce::File bass; bool usesKeys; };
+    const Case cases[] = {
+        { factory.tab, factory.right(), factory.recorder, factory.folder.bass(), true },
+        { user.tab, user.right(), user.recorder, user.folder.bass(), false },
+    };
+
+    ASSERT_TRUE (factory.leftShows (3));
+    ASSERT_TRUE (user.leftShows (6));
+    clickRow (factory.left(), 0);
+    clickRow (user.left(), 0);
+    ASSERT_TRUE (factory.rightShows (3));
+    ASSERT_TRUE (user.rightShows (3));
+
+    for (const auto& c : cases)
+    {
+        // With a modifier an arrow is no command: nothing is selected or sent.
+        EXPECT_FALSE (c.tab.keyPressed (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0)));
+        EXPECT_FALSE (c.tab.keyPressed (juce::KeyPress ('x')));
+        EXPECT_EQ (c.right.getNumSelectedRows(), 0);
+
+        EXPECT_EQ (c.tab.keyPressed (rightArrow), c.usesKeys);
+        ASSERT_TRUE (pumpUntil ([&] { return c.recorder.messages.size() >= 2; }));
+        pumpMessages();
+        EXPECT_EQ (c.recorder.messages, announcement (c.bass.getChildFile ("01 Sub, Low.xml"), 0));
+        EXPECT_EQ (c.tab.keyPressed (leftArrow), c.usesKeys);
+    }
+}
+
+TEST (PatchFilePanes, UserTabAnnouncesOnlyPatchFilesOfItsOwnFolder)
+{
+    TabRig<ZDJuce_WYX_UserFileBrowserComponent> rig;
+    ASSERT_TRUE (rig.leftShows (6));
+    EXPECT_EQ (rig.leftNames(), juce::StringArray ({ "Bass, Deep", "Empty", "Leads", "Loose.xml", "notes.txt", "Zed.vym" }));
+
+    // A patch chosen on the right first, so that choosing a file on the left must empty it.
+    clickRow (rig.left(), 0);
+    ASSERT_TRUE (rig.rightShows (3));
+    clickRow (rig.right(), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.recorder.messages.size() >= 2; }));
+    rig.recorder.messages.clear();
+
+    // Its row is its index among the folder's patch files (Loose.xml, Zed.vym), as the
+    // browser counts them for PREV and NEXT.
+    clickRow (rig.left(), 5);
+    ASSERT_TRUE (rig.rightShows (0));
+    pumpMessages();
+    EXPECT_EQ (rig.recorder.messages, announcement (rig.folder.root.getChildFile ("Zed.vym"), 1));
+    EXPECT_EQ (rig.right().getNumSelectedRows(), 0);
+
+    // A file of another kind is listed but never sent as a patch.
+    rig.recorder.messages.clear();
+    clickRow (rig.left(), 4);
+    pumpMessages (100);
+    EXPECT_TRUE (rig.recorder.messages.isEmpty()) << rig.recorder.messages.joinIntoString ("|");
+}
+
+TEST (PatchFilePanes, AFileGoneFromDiskIsNotAnnounced)
+{
+    TabRig<ZDJuce_WYX_FileBrowserComponent> rig;
+    ASSERT_TRUE (rig.leftShows (3));
+    clickRow (rig.left(), 2);
+    ASSERT_TRUE (rig.rightShows (1));
+
+    ASSERT_TRUE (rig.folder.folder ("Leads").getChildFile ("Saw.xml").deleteFile());
+    clickRow (rig.right(), 0);
+    pumpMessages (100);
+    EXPECT_TRUE (rig.recorder.messages.isEmpty()) << rig.recorder.messages.joinIntoString ("|");
+}
+
+TEST (PatchFilePanes, RefreshShowsFilesSavedMeanwhile)
+{
+    TabRig<ZDJuce_WYX_UserFileBrowserComponent> rig;
+    ASSERT_TRUE (rig.leftShows (6));
+    clickRow (rig.left(), 2);
+    ASSERT_TRUE (rig.rightShows (1));
+
+    rig.folder.root.getChildFile ("Saved.xml").replaceWithText ("patch");
+    rig.folder.folder ("Leads").getChildFile ("Tape.xml").replaceWithText ("patch");
+    rig.tab.refreshLists();
+    EXPECT_TRUE (rig.leftShows (7));
+    EXPECT_TRUE (rig.rightShows (2));
+}
