@@ -303,3 +303,48 @@ TEST (EditorWindow, Snapshots)
         EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), shot.name)) << shot.name;
     }
 }
+
+TEST (EditorWindow, NextAndPreviousPatchKeysEndAStepRecording)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    pumpMessages (30);
+
+    for (auto key : { '.', ',' })
+    {
+        auto& rec = editor.container.leftSidePanel.seq1RecButton;
+        rec.setValue (1.0f);
+        rec.clickCallback (1.0f);
+        ASSERT_EQ (processor.getRecordingSequence(), 0);
+        EXPECT_TRUE (editor.getPeer()->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys::altModifier, 0)));
+        EXPECT_EQ (processor.getRecordingSequence(), -1) << static_cast<char> (key);
+        EXPECT_EQ (rec.getParameterValue(), 0.0f);
+    }
+}
+
+TEST (EditorWindow, LoadOpensTheBrowserAndAClickElsewhereClosesIt)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    auto& load = editor.topPanel.loadButton;
+
+    load.setValue (1.0f);
+    load.clickCallback (1.0f);
+    EXPECT_TRUE (editor.patchBrowser.isVisible());
+    editor.mouseDown (makeMouseEvent (editor.patchBrowser).getEventRelativeTo (&editor.patchBrowser));
+    EXPECT_TRUE (editor.patchBrowser.isVisible());   // a click inside keeps it open
+    editor.mouseDown (makeMouseEvent (load));
+    EXPECT_TRUE (editor.patchBrowser.isVisible());   // LOAD is left to the button
+
+    editor.mouseDown (makeMouseEvent (*editor.moduleView.frontPanel));
+    EXPECT_FALSE (editor.patchBrowser.isVisible());
+    EXPECT_EQ (load.getParameterValue(), 0.0f);
+
+    load.setValue (1.0f);
+    load.clickCallback (1.0f);
+    editor.patchBrowser.closeButton.clickCallback (1.0f);
+    EXPECT_FALSE (editor.patchBrowser.isVisible());
+    EXPECT_EQ (load.getParameterValue(), 0.0f);
+}

@@ -26,6 +26,7 @@ int toPixels (double v) { return static_cast<int> (v); }
 
 WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
+      patchBrowser (p.parameters),
       wyxProcessor (p),
       valueTreeState (p.parameters),
       undoManager (p.undoManager),
@@ -34,10 +35,12 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
       moduleView (container.moduleView),
       topPanel (p.parameters, &p.undoManager, &moduleView, p.isStandalone())
 {
+    patchBrowser.undoManager = &undoManager;
     valueTreeState.state.addListener (this);
     wyxProcessor.editorOpen.exchange (true);
     wyxProcessor.addActionListener (this);
     setLookAndFeel (&lookAndFeel);
+    addMouseListener (this, true);
 
     auto properties = getPluginProperties();
     currentTab = static_cast<int> (properties.getProperty (currentTabId, 0));
@@ -62,6 +65,8 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     topPanel.addActionListener (this);
     addAndMakeVisible (topPanel);
     initialiseControls();
+    patchBrowser.addActionListener (this);
+    addChildComponent (patchBrowser);
     showPresetName();
 
     const auto settings = GuiSettings::fromProperties (properties);
@@ -117,6 +122,8 @@ WyxAudioProcessorEditor::~WyxAudioProcessorEditor()
     valueTreeState.state.removeListener (this);
     wyxProcessor.removeActionListener (this);
     container.removeActionListener (this);
+    patchBrowser.removeActionListener (this);
+    removeMouseListener (this);
     topPanel.removeActionListener (this);
     stopTimer();
     removeKeyListener (commandManager.getKeyMappings());
@@ -139,6 +146,10 @@ void WyxAudioProcessorEditor::installCallbacks()
     left.seq2RecButton.clickCallback = [this] (float v) { onSeqRecClicked (1, v); };
     left.restButton.clickCallback = [this] (float v) { if (v == 1.0f) wyxProcessor.recordArpRest(); };
     left.tieButton.clickCallback = [this] (float v) { if (v == 1.0f) wyxProcessor.recordArpTie(); };
+    topPanel.loadButton.clickCallback = [this] (float v) { onLoadClicked (v); };
+    topPanel.prevButton.clickCallback = [this] (float v) { onPrevClicked (v); };
+    topPanel.nextButton.clickCallback = [this] (float v) { onNextClicked (v); };
+    patchBrowser.closeButton.clickCallback = [this] (float) { closeBrowser(); };
     topPanel.saveButton.clickCallback = [this] (float v) { onSaveClicked (v); };
     topPanel.initButton.clickCallback = [this] (float v) { onInitClicked (v); };
     topPanel.infoButton.clickCallback = [this] (float v) { onInfoClicked (v); };
@@ -189,6 +200,8 @@ void WyxAudioProcessorEditor::layoutPanels()
     moduleView.extendLabel.setVisible (true);
 
     const auto w = getWidth(), h = getHeight();
+    patchBrowser.setSize (494, 236);
+    patchBrowser.setCentrePosition (toPixels (w * 0.5), toPixels (topPanel.getBottom() + 236 * 0.5));
     infoView.setSize (toPixels (w * (extend ? 0.23 : 0.46)), toPixels (h * 0.4));
     infoView.setCentrePosition (toPixels (w * 0.5), toPixels (h * 0.5));
 
@@ -461,6 +474,60 @@ void WyxAudioProcessorEditor::setArpLock (bool on)
     valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (arpLockId, on, &undoManager);
 }
 
+void WyxAudioProcessorEditor::onLoadClicked (float v)
+{
+    patchBrowser.refreshLists();
+
+    if (v == 0.0f)
+    {
+        closeBrowser();
+        return;
+    }
+
+    patchBrowser.setVisible (true);
+    patchBrowser.toFront (false);
+    patchBrowser.grabKeyboardFocus();
+}
+
+void WyxAudioProcessorEditor::closeBrowser()
+{
+    patchBrowser.setVisible (false);
+    topPanel.loadButton.setValue (0.0f);
+}
+
+void WyxAudioProcessorEditor::onPrevClicked (float)
+{
+    endStepRecording();
+    patchBrowser.loadPreviousPatch();
+}
+
+void WyxAudioProcessorEditor::onNextClicked (float)
+{
+    endStepRecording();
+    patchBrowser.loadNextPatch();
+}
+
+void WyxAudioProcessorEditor::endStepRecording()
+{
+    wyxProcessor.updateArpSequenceChoice();
+
+    for (auto* rec : { &container.leftSidePanel.seq1RecButton, &container.leftSidePanel.seq2RecButton })
+        if (rec->getParameterValue() != 0.0f)
+            resetControl (*rec);
+}
+
+void WyxAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.originalComponent == &topPanel.loadButton)
+        return;
+
+    if (patchBrowser.getBounds().contains (event.getEventRelativeTo (this).getPosition()))
+        return;
+
+    if (patchBrowser.isVisible() || topPanel.loadButton.getParameterValue() != 0.0f)
+        closeBrowser();
+}
+
 void WyxAudioProcessorEditor::onInitClicked (float)
 {
     wyxProcessor.initialisePatch();
@@ -474,6 +541,13 @@ void WyxAudioProcessorEditor::timerCallback()
     if (wyxProcessor.presetChanged.exchange (false))
     {
         showPresetName();
+        const auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
+        const auto folder = preset.getProperty ("presetFilePath").toString();
+
+        if (juce::File::isAbsolutePath (folder))
+            patchBrowser.presetList.setDirectory (juce::File (folder), false, true);
+
+        patchBrowser.presetIndex = static_cast<int> (preset.getProperty ("presetIndex", 0));
         applyPluginProperties();
     }
 }
@@ -571,7 +645,7 @@ void WyxAudioProcessorEditor::actionListenerCallback (const juce::String& messag
 
 void WyxAudioProcessorEditor::loadPatchFromBrowser (const juce::File& file)
 {
-    wyxProcessor.updateArpSequenceChoice();
+    endStepRecording();
     undoManager.beginNewTransaction();
     wyxProcessor.loadNamedPatch (file);
 }
@@ -622,5 +696,6 @@ bool WyxAudioProcessorEditor::savePresetChosen (const juce::File& chosen)
     }
 
     showPresetName();
+    patchBrowser.refreshLists();
     return true;
 }

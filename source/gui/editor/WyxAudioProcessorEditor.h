@@ -13,6 +13,7 @@
 
 #include "core/WyxAudioProcessor.h"
 #include "gui/components/ZDJuce_WYX_DefaultLookAndFeel.h"
+#include "gui/components/ZDJuce_WYX_PatchBrowser.h"
 #include "gui/editor/ZDJuce_VYM_Container.h"
 #include "gui/editor/ZDJuce_VYM_TopPanel.h"
 #include "gui/editor/ZDJuce_WYX_InfoView.h"
@@ -29,6 +30,8 @@ public:
     explicit WyxAudioProcessorEditor (WyxAudioProcessor& processor);
     ~WyxAudioProcessorEditor() override;
 
+    /** A click anywhere outside the patch browser (and not on LOAD) closes the browser. */
+    void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void actionListenerCallback (const juce::String& message) override;
@@ -54,6 +57,12 @@ public:
     void onInitClicked (float v);
     void onSaveClicked (float v);
     void onClearClicked (float v);
+    void onLoadClicked (float v);
+    void onPrevClicked (float v);
+    void onNextClicked (float v);
+    void closeBrowser();
+    /** Before another patch loads: a running step recording ends unstored and its REC goes off. */
+    void endStepRecording();
     void onSeqRecClicked (int sequence, float v);
     void setFxLock (int value);
     void setArpLock (bool on);
@@ -103,6 +112,10 @@ private:
     void loadPatchFromBrowser (const juce::File& file);
     void startMidiDrag (int sequence);
 
+public:
+    ZDJuce_WYX_PatchBrowser patchBrowser;
+
+private:
     WyxAudioProcessor& wyxProcessor;
     juce::AudioProcessorValueTreeState& valueTreeState;
     juce::UndoManager& undoManager;
