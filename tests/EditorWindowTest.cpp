@@ -348,3 +348,29 @@ TEST (EditorWindow, LoadOpensTheBrowserAndAClickElsewhereClosesIt)
     EXPECT_FALSE (editor.patchBrowser.isVisible());
     EXPECT_EQ (load.getParameterValue(), 0.0f);
 }
+
+TEST (EditorWindow, StartUpPatchLoadsOncePerProcessor)
+{
+    DefaultViewProcessor processor;
+    const auto folder = juce::File::createTempFile ("startup");
+    folder.createDirectory();
+    ASSERT_TRUE (processor.savePatchFile (folder.getChildFile ("Start.xml")));
+    auto preset = processor.parameters.state.getOrCreateChildWithName ("PRESET", nullptr);
+    preset.removeProperty ("presetInit", nullptr);
+    preset.setProperty ("presetFilePath", folder.getFullPathName(), nullptr);
+    preset.setProperty ("presetName", "Start", nullptr);
+
+    int loads = 0;
+    const auto countLoads = [&]
+    {
+        processor.patchJustLoaded = false;
+        WyxAudioProcessorEditor editor (processor);
+        loads += processor.patchJustLoaded.load() ? 1 : 0;
+    };
+
+    countLoads();
+    countLoads();
+    EXPECT_EQ (loads, 1);
+    EXPECT_TRUE (static_cast<bool> (preset.getProperty ("presetInit")));
+    folder.deleteRecursively();
+}

@@ -3,6 +3,7 @@
 #include "core/ColourStrings.h"
 #include "core/DataFolders.h"
 #include "core/GuiSettings.h"
+#include "core/PatchFile.h"
 #include "gui/editor/AudioMidiSettingsDialog.h"
 #include "gui/editor/EditorWindowSize.h"
 
@@ -17,6 +18,7 @@ const juce::Identifier flipId { "flip" };
 const juce::Identifier extendId { "extend" };
 const juce::Identifier presetNameId { "presetName" };
 const juce::Identifier locksType { "LOCKS" };
+const juce::Identifier presetInitId { "presetInit" };
 const juce::Identifier fxLockId { "fxLock" };
 const juce::Identifier arpLockId { "arpLock" };
 
@@ -67,6 +69,7 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     initialiseControls();
     patchBrowser.addActionListener (this);
     addChildComponent (patchBrowser);
+    loadStartUpPatch();
     showPresetName();
 
     const auto settings = GuiSettings::fromProperties (properties);
@@ -79,6 +82,25 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     container.initPressureIndicators();
     container.refreshVelocityDisplays();
     createLocks();
+}
+
+void WyxAudioProcessorEditor::loadStartUpPatch()
+{
+    auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
+
+    if (preset.hasProperty (presetInitId))
+        return;
+
+    // Marked first: a patch that fails to load is not tried again by the next editor.
+    preset.setProperty (presetInitId, true, nullptr);
+    const auto folder = preset.getProperty ("presetFilePath").toString();
+
+    if (! juce::File::isAbsolutePath (folder))
+        return;
+
+    const auto base = juce::File (folder).getChildFile (preset.getProperty (presetNameId).toString());
+    const auto patch = base.withFileExtension (PatchFile::extension);
+    wyxProcessor.loadPatchFile (patch.existsAsFile() ? patch : base.withFileExtension (".vym"));
 }
 
 void WyxAudioProcessorEditor::initialiseControls()

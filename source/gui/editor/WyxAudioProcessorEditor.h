@@ -97,6 +97,8 @@ private:
     void pollSequences();
     void initialiseControls();
     void createLocks();
+    /** The first editor of a processor loads the patch that "PRESET" names, once. */
+    void loadStartUpPatch();
     /** Sets a control to 0 and lets its binding tell the host. */
     static void resetControl (ZDJuce_View& control);
     void setAspectRatio (double ratio);
