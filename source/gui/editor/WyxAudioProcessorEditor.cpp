@@ -70,6 +70,10 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     patchBrowser.addActionListener (this);
     addChildComponent (patchBrowser);
     loadStartUpPatch();
+
+    if (wyxProcessor.awaitingHostState && wyxProcessor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
+        wyxProcessor.loadDefaultPreset();
+
     showPresetName();
 
     const auto settings = GuiSettings::fromProperties (properties);
