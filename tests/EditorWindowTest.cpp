@@ -374,3 +374,20 @@ TEST (EditorWindow, StartUpPatchLoadsOncePerProcessor)
     EXPECT_TRUE (static_cast<bool> (preset.getProperty ("presetInit")));
     folder.deleteRecursively();
 }
+
+TEST (EditorWindow, AFinishedMidiDragSwitchesTheArpeggiatorOffAndSettingsIsInertInAPlugIn)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    auto* arpState = processor.parameters.getParameter ("arpState");
+    ASSERT_NE (arpState, nullptr);
+    arpState->setValueNotifyingHost (1.0f);
+
+    editor.actionListenerCallback ("mididrag,1");   // no mouse button down: no drag starts
+    EXPECT_EQ (arpState->getValue(), 1.0f);
+    editor.onMidiDragFinished();
+    EXPECT_EQ (arpState->getValue(), 0.0f);
+
+    editor.onSettingsClicked (1.0f);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
