@@ -379,13 +379,18 @@ void WyxAudioProcessorEditor::applyPluginProperties()
     currentTab = static_cast<int> (properties.getProperty (currentTabId, 0));
     extend = static_cast<bool> (properties.getProperty (extendId, false));
     flip = static_cast<bool> (properties.getProperty (flipId, false));
-    setAspectRatio (EditorWindowSize::aspectRatio (extend));
     setResizable (true, true);
+    switchView (true);
+}
+
+void WyxAudioProcessorEditor::switchView (bool fromState)
+{
+    setAspectRatio (EditorWindowSize::aspectRatio (extend));
 
     if (extend)
-        setExtendedLayout (true);
+        setExtendedLayout (fromState);
     else
-        setNormalLayout (true);
+        setNormalLayout (fromState);
 
     layoutPanels();
     topPanel.extendFlag = extend;
@@ -404,16 +409,7 @@ void WyxAudioProcessorEditor::onFlipClicked (float v)
 void WyxAudioProcessorEditor::onExtendClicked (float v)
 {
     extend = v != 0.0f;
-    setAspectRatio (EditorWindowSize::aspectRatio (extend));
-
-    if (extend)
-        setExtendedLayout (false);
-    else
-        setNormalLayout (false);
-
-    layoutPanels();
-    topPanel.extendFlag = extend;
-    topPanel.resized();
+    switchView (false);
 }
 
 void WyxAudioProcessorEditor::onUndoClicked (float)

@@ -102,6 +102,9 @@ private:
     /** Sets a control to 0 and lets its binding tell the host. */
     static void resetControl (ZDJuce_View& control);
     void setAspectRatio (double ratio);
+    /** Takes the view of the extend member: the ratio, the size (from the state, or the width
+        doubled or halved) and the layout. */
+    void switchView (bool fromState);
     void installCallbacks();
     void registerCommands();
     /** The instrument area below the top panel, in the editor's coordinates. */
