@@ -196,7 +196,7 @@ TEST (EditorWindow, InfoButtonShowsAndHidesTheInfoView)
     EXPECT_FALSE (editor.getInfoView().isVisible());
 }
 
-TEST (EditorWindow, AnIdleEditorPaintsNothingAfterTheFirstSecond)
+TEST (EditorWindow, AnIdleEditorPaintsNothingOnceStartedUp)
 {
     DefaultViewProcessor processor;
     PaintCounter window;
@@ -208,8 +208,12 @@ TEST (EditorWindow, AnIdleEditorPaintsNothingAfterTheFirstSecond)
     pumpMessages (1000);
     ASSERT_GT (window.paints, 0);
 
+    // The start-up work (bindings, arcs, the patch name) has settled within the first second of
+    // a release build; a sanitizer build is several times slower, so the idle span starts once
+    // no paint came for a while, and then lasts three seconds.
+    pumpUntil ([&] { const auto before = window.paints; pumpMessages (300); return window.paints == before; }, 4000);
     window.paints = 0;
-    pumpMessages (1000);
+    pumpMessages (3000);
     EXPECT_EQ (window.paints, 0);
 
     processor.pushNoteLamp (1);   // a note: the lamp repaints
