@@ -105,6 +105,11 @@ set(VYM_GUI_SOURCES
     gui/editor/ZDJuce_VYM_SidePanel_Right.cpp
     gui/editor/ZDJuce_VYM_SidePanel_Left.cpp
     gui/editor/ZDJuce_VYM_GlobalPanel.cpp
+    gui/editor/ZDJuce_WYX_InfoView.cpp
+    gui/editor/ZDJuce_VYM_TopPanel.cpp
+    gui/editor/ZD_AudioDeviceSelectorComponent.cpp
+    gui/editor/AudioMidiSettingsDialog.cpp
+    gui/editor/EditorWindowSize.cpp
     gui/editor/ZDJuce_VYM_Container.cpp
 )
 

@@ -19,10 +19,17 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+namespace juce
+{
+// The message loop's own step (the framework's, not exported in a header).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -505,6 +512,71 @@ TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterOnceTheEditorW
     EXPECT_GT (statistics.peak, 1.0e-3f);
     plugin->releaseResources();
     ccFile.deleteFile();
+}
+
+TEST_P (HostTest, TwoEditorsOpenResizeAndCloseWhileAudioAndAutomationRun)
+{
+    auto second = createInstance();
+    ASSERT_NE (second, nullptr);
+    prepare (*instance);
+    prepare (*second);
+
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        juce::MidiBuffer midi;
+        RenderStatistics statistics;
+
+        for (int block = 0; running; ++block)
+        {
+            for (auto* plugin : { instance.get(), second.get() })
+            {
+                const auto& parameters = plugin->getParameters();
+                parameters[block % parameters.size()]->setValueNotifyingHost (static_cast<float> (block % 7) / 6.0f);
+                render (*plugin, midi, statistics);
+            }
+        }
+    });
+
+    // This target is built without modal loops, so the message loop is pumped by hand.
+    const auto pump = [] (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (ms);
+
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (2);
+    };
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editors[] = { std::unique_ptr<juce::AudioProcessorEditor> (instance->createEditor()),
+                                                                  std::unique_ptr<juce::AudioProcessorEditor> (second->createEditor()) };
+
+        // The editors stay off the desktop: the plug-in library's own windowing copy and this
+        // host's share one X display, which a real host does not ask of it.
+        for (auto& editor : editors)
+            ASSERT_NE (editor, nullptr);
+
+        pump (150);
+
+        for (auto& editor : editors)
+        {
+            EXPECT_GE (editor->getWidth(), 618);
+            editor->setSize (1000, 820);
+        }
+
+        pump (150);
+
+        for (auto& editor : editors)
+        {
+            EXPECT_GE (editor->getWidth(), 618);
+            EXPECT_LE (editor->getWidth(), 2472);
+        }
+    }
+
+    running = false;
+    audio.join();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::ValuesIn (hostedFormats()),

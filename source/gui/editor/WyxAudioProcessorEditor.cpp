@@ -1,43 +1,718 @@
 #include "WyxAudioProcessorEditor.h"
 
+#include "core/ColourStrings.h"
+#include "core/DataFolders.h"
+#include "core/GuiSettings.h"
+#include "core/PatchFile.h"
+#include "gui/editor/AudioMidiSettingsDialog.h"
+#include "gui/editor/EditorWindowSize.h"
+
+namespace
+{
+const juce::Identifier pluginPropertiesType { "PLUGINPROPERTIES" };
+const juce::Identifier presetType { "PRESET" };
+const juce::Identifier pluginWidthId { "pluginWidth" };
+const juce::Identifier pluginHeightId { "pluginHeight" };
+const juce::Identifier currentTabId { "currentTab" };
+const juce::Identifier flipId { "flip" };
+const juce::Identifier extendId { "extend" };
+const juce::Identifier presetNameId { "presetName" };
+const juce::Identifier locksType { "LOCKS" };
+const juce::Identifier presetInitId { "presetInit" };
+const juce::Identifier fxLockId { "fxLock" };
+const juce::Identifier arpLockId { "arpLock" };
+
+// Sizes and positions are truncated toward zero to whole pixels.
+int toPixels (double v) { return static_cast<int> (v); }
+} // namespace
+
 WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
+      patchBrowser (p.parameters),
       wyxProcessor (p),
-      parameterList (p)
+      valueTreeState (p.parameters),
+      undoManager (p.undoManager),
+      infoView (juce::AudioProcessor::getWrapperTypeDescription (p.wrapperType)),
+      container (p.parameters, &p.undoManager),
+      moduleView (container.moduleView),
+      topPanel (p.parameters, &p.undoManager, &moduleView, p.isStandalone())
 {
+    patchBrowser.undoManager = &undoManager;
+    valueTreeState.state.addListener (this);
     wyxProcessor.editorOpen.exchange (true);
+    wyxProcessor.addActionListener (this);
     setLookAndFeel (&lookAndFeel);
-    addAndMakeVisible (parameterList);
-    setResizable (true, true);
-    setSize (defaultWidth, defaultHeight);
-    // The parameter list has no learnable controls; registering none still makes the
-    // controller bindings of "cc.xml" act.
-    wyxProcessor.setLearnableControls ({});
+    addMouseListener (this, true);
+
+    auto properties = getPluginProperties();
+    currentTab = static_cast<int> (properties.getProperty (currentTabId, 0));
+    extend = static_cast<bool> (properties.getProperty (extendId, false));
+    flip = static_cast<bool> (properties.getProperty (flipId, false));
+
+    setResizable (false, true);
+    setAspectRatio (EditorWindowSize::referenceAspectRatio (extend));
+    moduleView.frontPanel->extendedView = extend;
+    moduleView.rearPanel->extendedView = extend;
+    topPanel.patchNameDisplay.setProcessor (&wyxProcessor);
+    container.addActionListener (this);
+    container.setTextDisplay (&topPanel.patchNameDisplay);
+
+    addAndMakeVisible (container);
+    addChildComponent (infoView);
+    installCallbacks();
+    moduleView.clearButton.setVisible (false);
+    moduleView.clearLabel.setVisible (false);
+    moduleView.selectBothTabs();
+    topPanel.referenceHeight = topPanelHeight;
+    topPanel.addActionListener (this);
+    addAndMakeVisible (topPanel);
+    initialiseControls();
+    patchBrowser.addActionListener (this);
+    addChildComponent (patchBrowser);
+    loadStartUpPatch();
+
+    if (wyxProcessor.awaitingHostState && wyxProcessor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
+        wyxProcessor.loadDefaultPreset();
+
+    showPresetName();
+
+    const auto settings = GuiSettings::fromProperties (properties);
+    setSize (settings.pluginWidth, settings.pluginHeight);
+    resized();
+    topPanel.resized();
+    registerCommands();
+    wyxProcessor.setLearnableControls (collectControls());
     startTimer (timerIntervalMs);
+    container.initPressureIndicators();
+    container.refreshVelocityDisplays();
+    createLocks();
+}
+
+void WyxAudioProcessorEditor::loadStartUpPatch()
+{
+    auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
+
+    if (preset.hasProperty (presetInitId))
+        return;
+
+    // Marked first: a patch that fails to load is not tried again by the next editor.
+    preset.setProperty (presetInitId, true, nullptr);
+    const auto folder = preset.getProperty ("presetFilePath").toString();
+
+    if (! juce::File::isAbsolutePath (folder))
+        return;
+
+    const auto base = juce::File (folder).getChildFile (preset.getProperty (presetNameId).toString());
+    const auto patch = base.withFileExtension (PatchFile::extension);
+    wyxProcessor.loadPatchFile (patch.existsAsFile() ? patch : base.withFileExtension (".vym"));
+}
+
+void WyxAudioProcessorEditor::initialiseControls()
+{
+    container.buildAttachments();
+    topPanel.bindTempoDisplay();
+    moduleView.linkPressureIndicators();
+    container.linkAmpPressureIndicators();
+}
+
+void WyxAudioProcessorEditor::createLocks()
+{
+    auto locks = valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager);
+
+    for (const auto& id : { fxLockId, arpLockId })
+        if (! locks.hasProperty (id))
+            locks.setProperty (id, 0, &undoManager);
+
+    const auto fx = static_cast<bool> (locks.getProperty (fxLockId));
+    const auto arp = static_cast<bool> (locks.getProperty (arpLockId));
+    container.setFxLockMarks (fx);
+    container.rightSidePanel.fxLockButton.setValue (fx ? 1.0f : 0.0f);
+    container.setArpLockMarks (arp);
+    container.leftSidePanel.arpLockButton.setValue (arp ? 1.0f : 0.0f);
+}
+
+juce::Array<MidiLearnControl*> WyxAudioProcessorEditor::collectControls() const
+{
+    juce::Array<MidiLearnControl*> controls;
+
+    for (auto* control : container.getLearnableControls())
+        controls.add (control);
+
+    return controls;
 }
 
 WyxAudioProcessorEditor::~WyxAudioProcessorEditor()
 {
     wyxProcessor.releaseLearnableControls();
     wyxProcessor.editorOpen.exchange (false);
+    wyxProcessor.releaseLearnableControls();
+    valueTreeState.state.removeListener (this);
+    wyxProcessor.removeActionListener (this);
+    container.removeActionListener (this);
+    patchBrowser.removeActionListener (this);
+    removeMouseListener (this);
+    topPanel.removeActionListener (this);
     stopTimer();
+    removeKeyListener (commandManager.getKeyMappings());
     setLookAndFeel (nullptr);
 }
 
-void WyxAudioProcessorEditor::resized()
+void WyxAudioProcessorEditor::installCallbacks()
 {
-    parameterList.setBounds (getLocalBounds());
+    moduleView.flipButton.clickCallback = [this] (float v) { onFlipClicked (v); };
+    moduleView.extendButton.clickCallback = [this] (float v) { onExtendClicked (v); };
+    moduleView.undoButton.clickCallback = [this] (float v) { onUndoClicked (v); };
+    moduleView.redoButton.clickCallback = [this] (float v) { onRedoClicked (v); };
+    moduleView.ccButton.clickCallback = [this] (float v) { onMidiLearnClicked (v); };
+    moduleView.frontPanel->testNoteButton.clickCallback = [this] (float v) { wyxProcessor.playTestNote (v); };
+    moduleView.clearButton.clickCallback = [this] (float v) { onClearClicked (v); };
+    auto& left = container.leftSidePanel;
+    left.arpLockButton.clickCallback = [this] (float v) { setArpLock (v != 0.0f); };
+    container.rightSidePanel.fxLockButton.clickCallback = [this] (float v) { setFxLock (static_cast<int> (v)); };
+    left.seq1RecButton.clickCallback = [this] (float v) { onSeqRecClicked (0, v); };
+    left.seq2RecButton.clickCallback = [this] (float v) { onSeqRecClicked (1, v); };
+    left.restButton.clickCallback = [this] (float v) { if (v == 1.0f) wyxProcessor.recordArpRest(); };
+    left.tieButton.clickCallback = [this] (float v) { if (v == 1.0f) wyxProcessor.recordArpTie(); };
+    topPanel.loadButton.clickCallback = [this] (float v) { onLoadClicked (v); };
+    topPanel.prevButton.clickCallback = [this] (float v) { onPrevClicked (v); };
+    topPanel.nextButton.clickCallback = [this] (float v) { onNextClicked (v); };
+    patchBrowser.closeButton.clickCallback = [this] (float) { closeBrowser(); };
+    topPanel.saveButton.clickCallback = [this] (float v) { onSaveClicked (v); };
+    topPanel.initButton.clickCallback = [this] (float v) { onInitClicked (v); };
+    topPanel.infoButton.clickCallback = [this] (float v) { onInfoClicked (v); };
+    topPanel.settingsButton.clickCallback = [this] (float v) { onSettingsClicked (v); };
 }
 
-void WyxAudioProcessorEditor::timerCallback()
+void WyxAudioProcessorEditor::registerCommands()
 {
-    for (auto* fifo : { &wyxProcessor.noteLampFifo, &wyxProcessor.thirdButtonFifo, &wyxProcessor.fifthButtonFifo })
-    {
-        uint8_t value = 0;
+    commandManager.registerAllCommandsForTarget (&topPanel);
+    // The top panel answers the commands whichever control has the keyboard focus.
+    commandManager.setFirstCommandTarget (&topPanel);
+    addKeyListener (commandManager.getKeyMappings());
+}
 
-        for (auto n = fifo->getNumItems(); n > 0 && fifo->pop (value); --n)
-            ;
+juce::ValueTree WyxAudioProcessorEditor::getPluginProperties()
+{
+    return valueTreeState.state.getOrCreateChildWithName (pluginPropertiesType, nullptr);
+}
+
+void WyxAudioProcessorEditor::setAspectRatio (double ratio)
+{
+    aspectRatio = static_cast<float> (ratio);
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (juce::jmax (0.0, ratio));
+}
+
+void WyxAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (colourFromHexString ("EAE2D6"));
+}
+
+//==============================================================================
+void WyxAudioProcessorEditor::resized()
+{
+    auto properties = getPluginProperties();
+    properties.setProperty (pluginWidthId, getWidth(), nullptr);
+    properties.setProperty (pluginHeightId, getHeight(), nullptr);
+    layoutPanels();
+}
+
+
+void WyxAudioProcessorEditor::layoutPanels()
+{
+    topPanel.setBoundsRelative (0.0f, 0.0f, 1.0f, topPanelHeight / normalHeight);
+    container.setBoundsRelative (0.0f, topPanelHeight / normalHeight, 1.0f, moduleHeight / normalHeight);
+    moduleView.flipButton.setValue (flip ? 1.0f : 0.0f);
+    moduleView.extendButton.setValue (extend ? 1.0f : 0.0f);
+    moduleView.extendLabel.setVisible (true);
+
+    const auto w = getWidth(), h = getHeight();
+    patchBrowser.setSize (494, 236);
+    patchBrowser.setCentrePosition (toPixels (w * 0.5), toPixels (topPanel.getBottom() + 236 * 0.5));
+    infoView.setSize (toPixels (w * (extend ? 0.23 : 0.46)), toPixels (h * 0.4));
+    infoView.setCentrePosition (toPixels (w * 0.5), toPixels (h * 0.5));
+
+    if (extend)
+        layoutExtendedView();
+    else
+        layoutNormalView();
+
+    clampWindowSize();
+}
+
+void WyxAudioProcessorEditor::layoutExtendedView()
+{
+    topPanel.extendFlag = true;
+    auto& left = container.leftSidePanel;
+    auto& right = container.rightSidePanel;
+    left.extendedView = right.extendedView = true;
+    left.resized();
+    right.resized();
+    moduleView.setBoundsRelative (sidePanelWidth / extendedWidth, 0.0f, 2 * moduleWidth / extendedWidth, 1.0f);
+    left.setBoundsRelative (0.0f, 0.0f, sidePanelWidth / extendedWidth, 1.0f);
+    right.setBoundsRelative ((2 * moduleWidth + sidePanelWidth) / extendedWidth, 0.0f, sidePanelWidth / extendedWidth, 1.0f);
+    left.setVisible (true);
+    right.setVisible (true);
+    left.hideFxFrame();
+    auto& front = *moduleView.frontPanel;
+    auto& rear = *moduleView.rearPanel;
+    front.setBoundsRelative (0.0f, 0.0f, 0.5f, 1.0f);
+    moduleView.addAndMakeVisible (rear);
+    rear.setBoundsRelative (0.5f, 0.0f, 0.5f, 1.0f);
+    rear.toBack();
+    front.setVisible (true);
+    moduleView.flipLabel.setVisible (false);
+    moduleView.flipButton.setVisible (false);
+
+    const auto mw = moduleView.getWidth(), mh = moduleView.getHeight();
+    moduleView.extendButton.setTransform ({});
+    moduleView.extendButton.setTopLeftPosition (toPixels (mw * 0.504), toPixels (mh * 0.005));
+    moduleView.extendLabel.setVisible (false);
+    placeSmallButtons (0.5f);
+    front.extendedView = rear.extendedView = true;
+}
+
+void WyxAudioProcessorEditor::layoutNormalView()
+{
+    topPanel.extendFlag = false;
+    setFlip (flip ? 1 : 0);
+    moduleView.setBoundsRelative (sidePanelWidth / normalWidth, 0.0f, moduleWidth / normalWidth, 1.0f);
+    auto& left = container.leftSidePanel;
+    auto& right = container.rightSidePanel;
+    left.extendedView = right.extendedView = false;
+    left.resized();
+    right.resized();
+    // The module view's own layout puts FLIP, EXTEND and the small buttons of the normal view.
+    moduleView.resized();
+    moduleView.flipLabel.setVisible (true);
+    moduleView.flipButton.setVisible (true);
+    placeSmallButtons (1.0f);
+    moduleView.frontPanel->extendedView = moduleView.rearPanel->extendedView = false;
+    left.showFxSection();
+}
+
+void WyxAudioProcessorEditor::placeSmallButtons (float spread)
+{
+    const auto mw = static_cast<float> (moduleView.getWidth()), mh = static_cast<float> (moduleView.getHeight());
+    const std::tuple<juce::Label*, ZDJuce_WYX_Button*, float> items[] = {
+        { &moduleView.undoLabel, &moduleView.undoButton, 0.075f }, { &moduleView.redoLabel, &moduleView.redoButton, 0.13f },
+        { &moduleView.ccLabel, &moduleView.ccButton, 0.185f }, { &moduleView.clearLabel, &moduleView.clearButton, 0.24f },
+    };
+
+    for (auto [label, button, f] : items)
+    {
+        const auto x = toPixels (mw * f * spread);
+        label->setCentrePosition (x, toPixels (mh * 0.982));
+        button->setCentrePosition (x, toPixels (mh * 0.945));
+    }
+}
+
+void WyxAudioProcessorEditor::clampWindowSize()
+{
+    if (const auto size = EditorWindowSize::clampedSize (extend, getWidth()))
+        setSize (size->x, size->y);
+}
+
+void WyxAudioProcessorEditor::setFlip (int tab)
+{
+    auto properties = getPluginProperties();
+    properties.setProperty (flipId, tab, nullptr);
+    properties.setProperty (currentTabId, tab, nullptr);
+    moduleView.setCurrentTabIndex (tab);
+
+    // In the normal view one side panel shows, left of the module: the left one with the front
+    // panel, the right one with the rear panel.
+    auto& left = container.leftSidePanel;
+    auto& right = container.rightSidePanel;
+    left.flipped = tab != 0;
+    left.resized();
+    constexpr float sideShare = sidePanelWidth / 824.0f;
+    juce::Component& shown = tab != 0 ? static_cast<juce::Component&> (right) : left;
+    juce::Component& hidden = tab != 0 ? static_cast<juce::Component&> (left) : right;
+    shown.setBoundsRelative (0.0f, 0.0f, sideShare, 1.0f);
+    hidden.setBounds ({});
+}
+
+void WyxAudioProcessorEditor::setNormalLayout (bool fromState)
+{
+    auto properties = getPluginProperties();
+    properties.setProperty (extendId, extend, nullptr);
+
+    if (fromState)
+    {
+        const auto settings = GuiSettings::fromProperties (properties);
+        setSize (settings.pluginWidth, settings.pluginHeight);
+    }
+    else
+    {
+        properties.setProperty (pluginWidthId, toPixels (getWidth() * 0.5), nullptr);
+        setSize (toPixels (getWidth() * 0.5), getHeight());
     }
 
-    wyxProcessor.presetChanged.store (false);
+    topPanel.extendFlag = false;
+    topPanel.resized();
+    setFlip (currentTab);
+    moduleView.selectBothTabs();
+    moduleView.setCurrentTabIndex (currentTab);
+}
+
+void WyxAudioProcessorEditor::setExtendedLayout (bool fromState)
+{
+    auto properties = getPluginProperties();
+    properties.setProperty (extendId, extend, nullptr);
+    currentTab = moduleView.getCurrentTabIndex();
+
+    if (fromState)
+    {
+        const auto settings = GuiSettings::fromProperties (properties);
+        setSize (settings.pluginWidth, settings.pluginHeight);
+    }
+    else
+    {
+        properties.setProperty (pluginWidthId, getWidth() * 2, nullptr);
+        setSize (getWidth() * 2, getHeight());
+    }
+}
+
+void WyxAudioProcessorEditor::applyPluginProperties()
+{
+    auto properties = getPluginProperties();
+    currentTab = static_cast<int> (properties.getProperty (currentTabId, 0));
+    extend = static_cast<bool> (properties.getProperty (extendId, false));
+    flip = static_cast<bool> (properties.getProperty (flipId, false));
+    setResizable (true, true);
+    switchView (true);
+}
+
+void WyxAudioProcessorEditor::switchView (bool fromState)
+{
+    setAspectRatio (EditorWindowSize::aspectRatio (extend));
+
+    if (extend)
+        setExtendedLayout (fromState);
+    else
+        setNormalLayout (fromState);
+
+    layoutPanels();
+    topPanel.extendFlag = extend;
+    topPanel.resized();
+}
+
+//==============================================================================
+void WyxAudioProcessorEditor::onFlipClicked (float v)
+{
+    flip = v != 0.0f;
+    currentTab = static_cast<int> (v);
+    setFlip (currentTab);
+    topPanel.flipFlag = flip;
+}
+
+void WyxAudioProcessorEditor::onExtendClicked (float v)
+{
+    extend = v != 0.0f;
+    switchView (false);
+}
+
+void WyxAudioProcessorEditor::onUndoClicked (float)
+{
+    if (undoManager.canUndo())
+        undoManager.undo();
+}
+
+void WyxAudioProcessorEditor::onRedoClicked (float)
+{
+    if (undoManager.canRedo())
+        undoManager.redo();
+}
+
+void WyxAudioProcessorEditor::onMidiLearnClicked (float v)
+{
+    wyxProcessor.setMidiLearnMode (v != 0.0f);
+    container.setMidiLearnModeOnControls (v != 0.0f);
+    moduleView.clearButton.setVisible (v != 0.0f);
+    moduleView.clearLabel.setVisible (v != 0.0f);
+}
+
+void WyxAudioProcessorEditor::onInfoClicked (float)
+{
+    infoView.setVisible (! infoView.isVisible());
+
+    if (infoView.isVisible())
+        infoView.toFront (false);
+}
+
+void WyxAudioProcessorEditor::onSettingsClicked (float)
+{
+    if (! juce::JUCEApplicationBase::isStandaloneApp() || wyxProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    if (auto* manager = AudioMidiSettingsDialog::findDeviceManager())
+    {
+        const auto maxOutputs = wyxProcessor.getBusCount (false) > 0
+                                    ? wyxProcessor.getBus (false, 0)->getDefaultLayout().size() : 0;
+        const auto maxInputs = wyxProcessor.getBusCount (true) > 0
+                                   ? wyxProcessor.getBus (true, 0)->getDefaultLayout().size() : 0;
+        AudioMidiSettingsDialog::show (*manager, maxInputs, maxOutputs, wyxProcessor.midiChannel.load(),
+                                       [processor = &wyxProcessor] (int id) { processor->setMidiChannel (id); });
+    }
+}
+
+void WyxAudioProcessorEditor::onClearClicked (float)
+{
+    clearDialog = std::make_unique<ClearMidiCCDialog> (*this, wyxProcessor);
+}
+
+void WyxAudioProcessorEditor::onSeqRecClicked (int sequence, float v)
+{
+    auto& left = container.leftSidePanel;
+    auto& other = sequence == 0 ? left.seq2RecButton : left.seq1RecButton;
+
+    if (v == 1.0f && other.getParameterValue() != 0.0f)
+        resetControl (other);
+
+    wyxProcessor.selectArpSequence (sequence, static_cast<int> (v), true, false);
+}
+
+void WyxAudioProcessorEditor::resetControl (ZDJuce_View& control)
+{
+    control.setValue (0.0f);
+    control.sendActionMessage ({});
+}
+
+void WyxAudioProcessorEditor::setFxLock (int value)
+{
+    undoManager.beginNewTransaction();
+    valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (fxLockId, value, &undoManager);
+}
+
+void WyxAudioProcessorEditor::setArpLock (bool on)
+{
+    undoManager.beginNewTransaction();
+    valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (arpLockId, on, &undoManager);
+}
+
+void WyxAudioProcessorEditor::onLoadClicked (float v)
+{
+    patchBrowser.refreshLists();
+
+    if (v == 0.0f)
+    {
+        closeBrowser();
+        return;
+    }
+
+    patchBrowser.setVisible (true);
+    patchBrowser.toFront (false);
+    patchBrowser.grabKeyboardFocus();
+}
+
+void WyxAudioProcessorEditor::closeBrowser()
+{
+    patchBrowser.setVisible (false);
+    topPanel.loadButton.setValue (0.0f);
+}
+
+void WyxAudioProcessorEditor::onPrevClicked (float)
+{
+    endStepRecording();
+    patchBrowser.loadPreviousPatch();
+}
+
+void WyxAudioProcessorEditor::onNextClicked (float)
+{
+    endStepRecording();
+    patchBrowser.loadNextPatch();
+}
+
+void WyxAudioProcessorEditor::endStepRecording()
+{
+    wyxProcessor.updateArpSequenceChoice();
+
+    for (auto* rec : { &container.leftSidePanel.seq1RecButton, &container.leftSidePanel.seq2RecButton })
+        if (rec->getParameterValue() != 0.0f)
+            resetControl (*rec);
+}
+
+void WyxAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.originalComponent == &topPanel.loadButton)
+        return;
+
+    if (patchBrowser.getBounds().contains (event.getEventRelativeTo (this).getPosition()))
+        return;
+
+    if (patchBrowser.isVisible() || topPanel.loadButton.getParameterValue() != 0.0f)
+        closeBrowser();
+}
+
+void WyxAudioProcessorEditor::onInitClicked (float)
+{
+    wyxProcessor.initialisePatch();
+}
+
+//==============================================================================
+void WyxAudioProcessorEditor::timerCallback()
+{
+    pollIndicators();
+
+    if (wyxProcessor.presetChanged.exchange (false))
+    {
+        showPresetName();
+        const auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
+        const auto folder = preset.getProperty ("presetFilePath").toString();
+
+        if (juce::File::isAbsolutePath (folder))
+            patchBrowser.presetList.setDirectory (juce::File (folder), false, true);
+
+        patchBrowser.presetIndex = static_cast<int> (preset.getProperty ("presetIndex", 0));
+        applyPluginProperties();
+    }
+}
+
+void WyxAudioProcessorEditor::pollIndicators()
+{
+    const auto drain = [] (IndicatorFifo& fifo, float current)
+    {
+        uint8_t value = 0;
+        for (auto n = fifo.getNumItems(); n > 0 && fifo.pop (value); --n)
+            current = static_cast<float> (value);
+        return current;
+    };
+
+    // A control is set only when what it shows changes, so an idle editor paints nothing.
+    if (const auto lamp = drain (wyxProcessor.noteLampFifo, lastNoteLamp); lamp != lastNoteLamp)
+    {
+        lastNoteLamp = lamp;
+        moduleView.frontPanel->testNoteButton.setValue (lamp);
+    }
+
+    auto& left = container.leftSidePanel;
+
+    for (auto [fifo, last, button] : { std::tuple { &wyxProcessor.thirdButtonFifo, &lastThird, &left.arpThirdButton },
+                                       std::tuple { &wyxProcessor.fifthButtonFifo, &lastFifth, &left.arpFifthButton } })
+        if (const auto v = drain (*fifo, *last); v != *last)
+        {
+            *last = v;
+            button->setValue (v);
+        }
+
+    pollSequences();
+}
+
+void WyxAudioProcessorEditor::pollSequences()
+{
+    auto& left = container.leftSidePanel;
+    ZDJuce_Display* displays[] = { &left.seq1StepDisplay, &left.seq2StepDisplay };
+    ZDJuce_WYX_Button* recButtons[] = { &left.seq1RecButton, &left.seq2RecButton };
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto step = wyxProcessor.sequencePosition[i].load();
+
+        if (step != lastSequenceStep[i])
+        {
+            lastSequenceStep[i] = step;
+            displays[i]->setValue (static_cast<float> (juce::jmax (0, step)));
+
+            if (step < 0 && recButtons[i]->getParameterValue() != 0.0f)
+                resetControl (*recButtons[i]);
+        }
+
+        if (wyxProcessor.sequenceFinished[i].exchange (false))
+            resetControl (*recButtons[i]);
+    }
+}
+
+void WyxAudioProcessorEditor::showPresetName()
+{
+    const auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
+    topPanel.patchNameDisplay.showText (preset.getProperty (presetNameId).toString());
+}
+
+void WyxAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    // The processor follows "LOCKS" itself; the editor shows the marks and the lock buttons.
+    if (property == fxLockId)
+    {
+        const auto on = static_cast<bool> (tree.getProperty (property));
+        container.setFxLockMarks (on);
+        container.rightSidePanel.fxLockButton.setValue (on ? 1.0f : 0.0f);
+    }
+    else if (property == arpLockId)
+    {
+        const auto on = static_cast<bool> (tree.getProperty (property));
+        container.setArpLockMarks (on);
+        container.leftSidePanel.arpLockButton.setValue (on ? 1.0f : 0.0f);
+    }
+
+    if (tree.hasType (presetType) && property == presetNameId)
+        topPanel.patchNameDisplay.showText (tree.getProperty (presetNameId).toString());
+}
+
+void WyxAudioProcessorEditor::actionListenerCallback (const juce::String& message)
+{
+    const auto head = message.upToFirstOccurrenceOf (",", false, false);
+    const auto argument = message.fromFirstOccurrenceOf (",", false, false);
+
+    if (head == "lp" && argument.isNotEmpty())
+        loadPatchFromBrowser (juce::File (argument));
+    else if (head == "mididrag")
+        startMidiDrag (argument.getIntValue());
+}
+
+void WyxAudioProcessorEditor::loadPatchFromBrowser (const juce::File& file)
+{
+    endStepRecording();
+    undoManager.beginNewTransaction();
+    wyxProcessor.loadNamedPatch (file);
+}
+
+void WyxAudioProcessorEditor::startMidiDrag (int sequence)
+{
+    // The operating system's drag has to start while the mouse that asked for it is still down.
+    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return;
+
+    const auto file = wyxProcessor.exportArpSequenceAsMidi (sequence);
+
+    if (file.existsAsFile())
+        juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, this,
+                                                                   [safe = SafePointer (this)]
+                                                                   {
+                                                                       if (safe != nullptr)
+                                                                           safe->onMidiDragFinished();
+                                                                   });
+}
+
+void WyxAudioProcessorEditor::onMidiDragFinished()
+{
+    // A sequence dragged out plays in the host: the arpeggiator stops here.
+    if (auto* parameter = valueTreeState.getParameter ("arpState"))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (0.0f));
+}
+
+void WyxAudioProcessorEditor::onSaveClicked (float)
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Select a directory to save your vym preset...",
+                                                       juce::File (getUserPatchesFolder()), "*.xml");
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [this] (const juce::FileChooser& chooser) { savePresetChosen (chooser.getResult()); });
+}
+
+bool WyxAudioProcessorEditor::savePresetChosen (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isEmpty())
+        return false;
+
+    // ".xml" is appended when missing; the patch is renamed only when it was written and read back.
+    if (! wyxProcessor.savePatchAs (chosen))
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not save the patch",
+                                                "The patch could not be written to\n" + chosen.getFullPathName());
+        return false;
+    }
+
+    showPresetName();
+    patchBrowser.refreshLists();
+    return true;
 }

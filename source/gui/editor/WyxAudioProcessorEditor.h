@@ -1,36 +1,149 @@
 #pragma once
 
 /*
-    The editor window. Until the hardware-style panels exist it shows the host
-    parameters in a generic list. It marks the processor's editor-open flag for
-    its lifetime and, every 16 ms, takes what the audio side has queued for it.
+    The editor window: the top panel over the instrument area, the info view laid over both,
+    the keyboard commands and the window's size and views.
+
+    It marks the processor's editor-open flag for its lifetime and polls the processor every
+    16 ms: the indicator queues (a control is touched only when what it shows changes), and the
+    preset-changed flag, after which it shows the patch name and re-reads its size and view from
+    "PLUGINPROPERTIES". The window keeps a fixed aspect ratio within the limits of its view
+    (EditorWindowSize) and writes every size it takes back to "PLUGINPROPERTIES".
 */
 
 #include "core/WyxAudioProcessor.h"
 #include "gui/components/ZDJuce_WYX_DefaultLookAndFeel.h"
+#include "gui/editor/ClearMidiCCDialog.h"
+#include "gui/components/ZDJuce_WYX_PatchBrowser.h"
+#include "gui/editor/ZDJuce_VYM_Container.h"
+#include "gui/editor/ZDJuce_VYM_TopPanel.h"
+#include "gui/editor/ZDJuce_WYX_InfoView.h"
+#include "gui/editor/ZDJuce_WYX_VYM.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class WyxAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                private juce::Timer
+                                public juce::ActionListener,
+                                private juce::Timer,
+                                public juce::ValueTree::Listener
 {
 public:
     explicit WyxAudioProcessorEditor (WyxAudioProcessor& processor);
     ~WyxAudioProcessorEditor() override;
 
+    /** A click anywhere outside the patch browser (and not on LOAD) closes the browser. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
     void resized() override;
+    void actionListenerCallback (const juce::String& message) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    /** Places every panel for the current view, then keeps the size within the view's limits. */
+    void layoutPanels();
+    void clampWindowSize();
+    /** Shows the front (0) or the rear (1) panel in the normal view; writes "flip" and "currentTab". */
+    void setFlip (int tab);
+    void setNormalLayout (bool fromState);
+    void setExtendedLayout (bool fromState);
+    /** Re-reads the view and size from "PLUGINPROPERTIES" and lays the window out again. */
+    void applyPluginProperties();
+
+    void onFlipClicked (float v);
+    void onExtendClicked (float v);
+    void onUndoClicked (float v);
+    void onRedoClicked (float v);
+    void onMidiLearnClicked (float v);
+    void onInfoClicked (float v);
+    void onSettingsClicked (float v);
+    void onInitClicked (float v);
+    void onSaveClicked (float v);
+    void onClearClicked (float v);
+    void onLoadClicked (float v);
+    void onPrevClicked (float v);
+    void onNextClicked (float v);
+    void closeBrowser();
+    /** Before another patch loads: a running step recording ends unstored and its REC goes off. */
+    void endStepRecording();
+    void onSeqRecClicked (int sequence, float v);
+    void setFxLock (int value);
+    void setArpLock (bool on);
+    /** The SAVE chooser's result: false when cancelled or when the patch could not be saved. */
+    bool savePresetChosen (const juce::File& chosen);
+    void onMidiDragFinished();
+
+    juce::ValueTree getPluginProperties();
+    /** Every MIDI-learnable control of the panels, in the order the controller map relies on. */
+    juce::Array<MidiLearnControl*> collectControls() const;
 
     static constexpr int defaultWidth = 824;
     static constexpr int defaultHeight = 676;
     static constexpr int timerIntervalMs = 16;
 
+    static constexpr float sidePanelWidth = 170.0f;
+    static constexpr float moduleWidth = 652.0f;
+    static constexpr float topPanelHeight = 60.0f;
+    static constexpr float moduleHeight = 614.0f;
+    static constexpr int normalWidth = static_cast<int> ((2 * moduleWidth + 2 * sidePanelWidth) / 2);
+    static constexpr int normalHeight = static_cast<int> (topPanelHeight + moduleHeight);
+    static constexpr int extendedWidth = static_cast<int> (2 * moduleWidth + 2 * sidePanelWidth);
+
+    float aspectRatio = 0.0f;
+    int currentTab = 0;
+    bool extend = false;
+    bool flip = false;
+
 private:
     void timerCallback() override;
+    void pollIndicators();
+    void pollSequences();
+    void initialiseControls();
+    void createLocks();
+    /** The first editor of a processor loads the patch that "PRESET" names, once. */
+    void loadStartUpPatch();
+    /** Sets a control to 0 and lets its binding tell the host. */
+    static void resetControl (ZDJuce_View& control);
+    void setAspectRatio (double ratio);
+    /** Takes the view of the extend member: the ratio, the size (from the state, or the width
+        doubled or halved) and the layout. */
+    void switchView (bool fromState);
+    void installCallbacks();
+    void registerCommands();
+    /** The instrument area below the top panel, in the editor's coordinates. */
+    juce::Rectangle<int> instrumentArea() const;
+    void layoutExtendedView();
+    void layoutNormalView();
+    void showPresetName();
+    /** UNDO, REDO, CC and CLEAR along the module view's foot; spread 0.5 in the extended view. */
+    void placeSmallButtons (float spread);
+    void loadPatchFromBrowser (const juce::File& file);
+    void startMidiDrag (int sequence);
 
+public:
+    ZDJuce_WYX_PatchBrowser patchBrowser;
+
+private:
     WyxAudioProcessor& wyxProcessor;
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    juce::UndoManager& undoManager;
+    juce::ApplicationCommandManager commandManager;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    ZDJuce_WYX_InfoView infoView;
     // Set on this editor only: every child inherits it, other instances in the process keep theirs.
     ZDJuce_WYX_DefaultLookAndFeel lookAndFeel;
-    juce::GenericAudioProcessorEditor parameterList;
+    // The CLEAR confirmation: owned here, so it closes (and clears nothing) when the editor goes.
+    std::unique_ptr<ClearMidiCCDialog> clearDialog;
+
+public:
+    ZDJuce_VYM_Container container;
+    ZDJuce_WYX_VYM& moduleView;
+    ZDJuce_VYM_TopPanel topPanel;
+
+    ZDJuce_WYX_InfoView& getInfoView() noexcept { return infoView; }
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+
+private:
+    float lastNoteLamp = 0.0f, lastThird = 0.0f, lastFifth = 0.0f;
+    std::array<int, 2> lastSequenceStep { 0, 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessorEditor)
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+/*
+    The editor window's size rules. The normal view keeps the aspect ratio 1236:1014 between
+    618 x 507 and 1236 x 1014; the extended view is twice as wide (1236 x 507 to 2472 x 1014).
+    A width outside the limits snaps to the nearer limit size; the height follows the ratio.
+*/
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+namespace EditorWindowSize
+{
+constexpr int minimumWidth = 618, maximumWidth = 1236;
+constexpr int minimumHeight = 507, maximumHeight = 1014;
+
+/** The ratio the window keeps once a view has been chosen. */
+constexpr double aspectRatio (bool extended) noexcept
+{
+    return extended ? 2472.0 / 1014.0 : 1236.0 / 1014.0;
+}
+
+/** The ratio of the panels' reference size, which the window keeps until the first view change. */
+constexpr double referenceAspectRatio (bool extended) noexcept
+{
+    return extended ? 1644.0 / 674.0 : 822.0 / 674.0;
+}
+
+/** The limit size that a width outside the view's limits snaps to, or nothing when it is within them. */
+std::optional<juce::Point<int>> clampedSize (bool extended, int width) noexcept;
+} // namespace EditorWindowSize

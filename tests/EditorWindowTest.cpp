@@ -1,0 +1,397 @@
+// The editor window: size limits and views, the view settings it writes, the keyboard commands
+// typed at the open window, the editor-open flag with two editors at once, and an idle editor
+// that paints nothing.
+
+#include "GuiTestSupport.h"
+#include "core/WyxAudioProcessor.h"
+#include "gui/editor/EditorWindowSize.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace vym::test;
+
+namespace
+{
+juce::var property (WyxAudioProcessor& processor, const char* name)
+{
+    return processor.parameters.state.getChildWithName ("PLUGINPROPERTIES").getProperty (name);
+}
+
+/** A processor whose window settings are the defaults, whatever an earlier test left in "gui.xml". */
+struct DefaultViewProcessor : WyxAudioProcessor
+{
+    DefaultViewProcessor() : WyxAudioProcessor (false)
+    {
+        auto properties = parameters.state.getOrCreateChildWithName ("PLUGINPROPERTIES", nullptr);
+        for (auto [name, value] : { std::pair { "pluginWidth", 824 }, std::pair { "pluginHeight", 676 },
+                                    std::pair { "extend", 0 }, std::pair { "flip", 0 }, std::pair { "currentTab", 0 } })
+            properties.setProperty (name, value, nullptr);
+    }
+};
+
+/** Counts every paint of the window that holds the editor. */
+struct PaintCounter : juce::Component
+{
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+} // namespace
+
+TEST (EditorWindowSize, WidthsOutsideTheLimitsSnapToTheLimitSizes)
+{
+    struct Case { bool extended; int width; std::optional<juce::Point<int>> expected; };
+    const Case cases[] = {
+        { false, 617, juce::Point<int> { 618, 507 } },
+        { false, 618, std::nullopt },
+        { false, 1236, std::nullopt },
+        { false, 1237, juce::Point<int> { 1236, 1014 } },
+        { false, 0, juce::Point<int> { 618, 507 } },
+        { true, 1235, juce::Point<int> { 1236, 507 } },
+        { true, 1236, std::nullopt },
+        { true, 2472, std::nullopt },
+        { true, 2473, juce::Point<int> { 2472, 1014 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (EditorWindowSize::clampedSize (c.extended, c.width), c.expected) << c.extended << " " << c.width;
+}
+
+TEST (EditorWindow, CornerDragsEndWithinTheLimits)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    EXPECT_EQ (editor.getWidth(), 824);
+
+    for (auto [width, height, expectedWidth, expectedHeight] : { std::tuple { 1300, 1066, 1236, 1014 },
+                                                                  std::tuple { 600, 492, 618, 507 } })
+    {
+        editor.setSize (width, height);
+        EXPECT_EQ (editor.getBounds().getWidth(), expectedWidth);
+        EXPECT_EQ (editor.getHeight(), expectedHeight);
+        EXPECT_EQ (static_cast<int> (property (processor, "pluginWidth")), expectedWidth);
+        EXPECT_EQ (static_cast<int> (property (processor, "pluginHeight")), expectedHeight);
+    }
+}
+
+TEST (EditorWindow, StoredSizeIsClampedInBothDimensions)
+{
+    DefaultViewProcessor processor;
+    auto properties = processor.parameters.state.getOrCreateChildWithName ("PLUGINPROPERTIES", nullptr);
+    properties.setProperty ("pluginWidth", 900, nullptr);
+    properties.setProperty ("pluginHeight", 99999, nullptr);
+    WyxAudioProcessorEditor editor (processor);
+    EXPECT_EQ (editor.getWidth(), 900);
+    EXPECT_LE (editor.getHeight(), EditorWindowSize::maximumHeight);
+}
+
+TEST (EditorWindow, ExtendTwiceRestoresTheWidthAndFlipWritesBothProperties)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    editor.setSize (824, 676);
+
+    editor.onExtendClicked (1.0f);
+    EXPECT_EQ (editor.getWidth(), 1648);
+    EXPECT_EQ (editor.getHeight(), 676);
+    EXPECT_TRUE (static_cast<bool> (property (processor, "extend")));
+    EXPECT_TRUE (editor.topPanel.extendFlag);
+    EXPECT_TRUE (editor.moduleView.rearPanel->isVisible());
+
+    editor.onExtendClicked (0.0f);
+    EXPECT_EQ (editor.getWidth(), 824);
+    EXPECT_EQ (editor.getHeight(), 676);
+    EXPECT_FALSE (static_cast<bool> (property (processor, "extend")));
+
+    for (auto v : { 1.0f, 0.0f })
+    {
+        editor.onFlipClicked (v);
+        EXPECT_EQ (static_cast<int> (property (processor, "flip")), static_cast<int> (v));
+        EXPECT_EQ (static_cast<int> (property (processor, "currentTab")), static_cast<int> (v));
+        EXPECT_EQ (editor.moduleView.getCurrentTabIndex(), static_cast<int> (v));
+        EXPECT_EQ (editor.topPanel.flipFlag, v != 0.0f);
+    }
+}
+
+TEST (EditorWindow, RestoredExtendIsLaidOutOnTheNextTick)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    auto properties = processor.parameters.state.getChildWithName ("PLUGINPROPERTIES");
+    properties.setProperty ("extend", 1, nullptr);
+    properties.setProperty ("pluginWidth", 2000, nullptr);
+    properties.setProperty ("pluginHeight", 820, nullptr);
+    processor.presetChanged = true;
+
+    ASSERT_TRUE (pumpUntil ([&] { return editor.extend; }));
+    EXPECT_EQ (editor.getWidth(), 2000);
+    EXPECT_NEAR (editor.aspectRatio, 2472.0 / 1014.0, 1e-6);
+    EXPECT_TRUE (editor.topPanel.extendFlag);
+}
+
+TEST (EditorWindow, KeyboardCommandsTypedAtTheWindowWithAKnobFocused)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    auto* knob = editor.moduleView.frontPanel->knobs.front();
+    knob->setWantsKeyboardFocus (true);
+    knob->grabKeyboardFocus();
+    pumpMessages (50);
+    ASSERT_TRUE (knob->hasKeyboardFocus (false));
+
+    const auto type = [&] (juce::juce_wchar key)
+    {
+        return editor.getPeer()->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys::altModifier, 0));
+    };
+
+    EXPECT_TRUE (type ('x'));
+    EXPECT_TRUE (editor.extend);
+    EXPECT_EQ (editor.getWidth(), 1648);
+    EXPECT_TRUE (type ('f'));   // no flip in the extended view
+    EXPECT_FALSE (editor.flip);
+    EXPECT_TRUE (type ('x'));
+    EXPECT_EQ (editor.getWidth(), 824);
+    EXPECT_TRUE (type ('f'));
+    EXPECT_TRUE (editor.flip);
+    EXPECT_TRUE (type ('m'));
+    EXPECT_TRUE (processor.midiLearnActive.load());
+    EXPECT_TRUE (type ('m'));
+    EXPECT_FALSE (processor.midiLearnActive.load());
+}
+
+TEST (EditorWindow, TwoEditorsOnTwoProcessorsOpenAndClose)
+{
+    DefaultViewProcessor first, second;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto a = std::make_unique<WyxAudioProcessorEditor> (first);
+        auto b = std::make_unique<WyxAudioProcessorEditor> (second);
+        a->addToDesktop (0);
+        b->addToDesktop (0);
+        a->setVisible (true);
+        b->setVisible (true);
+        EXPECT_TRUE (first.editorOpen.load());
+        EXPECT_TRUE (second.editorOpen.load());
+        pumpMessages (40);
+        a.reset();
+        EXPECT_FALSE (first.editorOpen.load());
+        EXPECT_TRUE (second.editorOpen.load());
+        b.reset();
+        EXPECT_FALSE (second.editorOpen.load());
+    }
+}
+
+TEST (EditorWindow, InfoButtonShowsAndHidesTheInfoView)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    EXPECT_FALSE (editor.getInfoView().isVisible());
+    editor.topPanel.infoButton.clickCallback (1.0f);
+    EXPECT_TRUE (editor.getInfoView().isVisible());
+    EXPECT_EQ (editor.getInfoView().getBounds().getCentre(), editor.getLocalBounds().getCentre());
+    editor.topPanel.infoButton.clickCallback (1.0f);
+    EXPECT_FALSE (editor.getInfoView().isVisible());
+}
+
+TEST (EditorWindow, AnIdleEditorPaintsNothingOnceStartedUp)
+{
+    DefaultViewProcessor processor;
+    PaintCounter window;
+    WyxAudioProcessorEditor editor (processor);
+    window.addAndMakeVisible (editor);
+    window.setSize (editor.getWidth(), editor.getHeight());
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pumpMessages (1000);
+    ASSERT_GT (window.paints, 0);
+
+    // The start-up work (bindings, arcs, the patch name) has settled within the first second of
+    // a release build; a sanitizer build is several times slower, so the idle span starts once
+    // no paint came for a while, and then lasts three seconds.
+    pumpUntil ([&] { const auto before = window.paints; pumpMessages (300); return window.paints == before; }, 4000);
+    window.paints = 0;
+    pumpMessages (3000);
+    EXPECT_EQ (window.paints, 0);
+
+    processor.pushNoteLamp (1);   // a note: the lamp repaints
+    pumpMessages (200);
+    EXPECT_GT (window.paints, 0);
+    window.removeChildComponent (&editor);
+}
+
+TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    const auto preset = [&] { return processor.parameters.state.getChildWithName ("PRESET").getProperty ("presetName").toString(); };
+    const auto folder = juce::File::createTempFile ("save");
+    folder.createDirectory();
+
+    EXPECT_FALSE (editor.savePresetChosen (juce::File()));   // cancelled
+    ASSERT_TRUE (editor.savePresetChosen (folder.getChildFile ("Bright")));
+    EXPECT_TRUE (folder.getChildFile ("Bright.xml").existsAsFile());
+    EXPECT_EQ (preset(), "Bright");
+
+    EXPECT_FALSE (editor.savePresetChosen (juce::File ("/proc/no-such-folder/Dark.xml")));
+    EXPECT_EQ (preset(), "Bright");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pumpMessages (20);
+
+    // A patch chosen in the browser loads under its file name; undo restores the previous name.
+    processor.parameters.state.getChildWithName ("PRESET").setProperty ("presetName", "Other", nullptr);
+    editor.actionListenerCallback ("lp," + folder.getChildFile ("Bright.xml").getFullPathName());
+    EXPECT_EQ (preset(), "Bright");
+    editor.onUndoClicked (1.0f);
+    EXPECT_EQ (preset(), "Other");
+    folder.deleteRecursively();
+}
+
+TEST (EditorWindow, LocksSurviveOpeningAndUndoRedoOfALockFollowsEverywhere)
+{
+    DefaultViewProcessor processor;
+    auto locks = processor.parameters.state.getOrCreateChildWithName ("LOCKS", nullptr);
+    locks.setProperty ("fxLock", 1, nullptr);
+    locks.removeProperty ("arpLock", nullptr);
+    WyxAudioProcessorEditor editor (processor);
+    EXPECT_EQ (static_cast<int> (locks.getProperty ("fxLock")), 1);
+    EXPECT_TRUE (locks.hasProperty ("arpLock"));
+    EXPECT_EQ (editor.container.rightSidePanel.fxLockButton.getParameterValue(), 1.0f);
+
+    auto& arpLock = editor.container.leftSidePanel.arpLockButton;
+    arpLock.clickCallback (1.0f);
+    EXPECT_TRUE (processor.arpLock.load());
+    EXPECT_EQ (arpLock.getParameterValue(), 1.0f);
+    editor.onUndoClicked (1.0f);
+    EXPECT_FALSE (processor.arpLock.load());
+    EXPECT_EQ (arpLock.getParameterValue(), 0.0f);
+    editor.onRedoClicked (1.0f);
+    EXPECT_TRUE (processor.arpLock.load());
+    EXPECT_EQ (arpLock.getParameterValue(), 1.0f);
+}
+
+TEST (EditorWindow, HandsTheProcessorItsLearnableControlsInContainerOrder)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    const auto controls = editor.collectControls();
+    const auto expected = editor.container.getLearnableControls();
+    ASSERT_EQ (static_cast<size_t> (controls.size()), expected.size());
+    EXPECT_EQ (controls.size(), 80);
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (controls[static_cast<int> (i)], static_cast<MidiLearnControl*> (expected[i])) << i;
+}
+
+TEST (EditorWindow, Snapshots)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    struct Shot { const char* name; bool extended, flipped; int height; };
+    const Shot shots[] = {
+        { "EditorNormal676", false, false, 676 }, { "EditorFlipped676", false, true, 676 },
+        { "EditorExtended676", true, false, 676 }, { "EditorNormal1014", false, false, 1014 },
+        { "EditorFlipped507", false, true, 507 }, { "EditorExtended1014", true, false, 1014 },
+    };
+
+    for (const auto& shot : shots)
+    {
+        editor.onExtendClicked (0.0f);
+        editor.onFlipClicked (shot.flipped ? 1.0f : 0.0f);
+        editor.setSize (juce::roundToInt (shot.height * 1236.0 / 1014.0), shot.height);
+        if (shot.extended)
+            editor.onExtendClicked (1.0f);
+        pumpMessages (30);
+        EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), shot.name)) << shot.name;
+    }
+}
+
+TEST (EditorWindow, NextAndPreviousPatchKeysEndAStepRecording)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    pumpMessages (30);
+
+    for (auto key : { '.', ',' })
+    {
+        auto& rec = editor.container.leftSidePanel.seq1RecButton;
+        rec.setValue (1.0f);
+        rec.clickCallback (1.0f);
+        ASSERT_EQ (processor.getRecordingSequence(), 0);
+        EXPECT_TRUE (editor.getPeer()->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys::altModifier, 0)));
+        EXPECT_EQ (processor.getRecordingSequence(), -1) << static_cast<char> (key);
+        EXPECT_EQ (rec.getParameterValue(), 0.0f);
+    }
+}
+
+TEST (EditorWindow, LoadOpensTheBrowserAndAClickElsewhereClosesIt)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    auto& load = editor.topPanel.loadButton;
+
+    load.setValue (1.0f);
+    load.clickCallback (1.0f);
+    EXPECT_TRUE (editor.patchBrowser.isVisible());
+    editor.mouseDown (makeMouseEvent (editor.patchBrowser).getEventRelativeTo (&editor.patchBrowser));
+    EXPECT_TRUE (editor.patchBrowser.isVisible());   // a click inside keeps it open
+    editor.mouseDown (makeMouseEvent (load));
+    EXPECT_TRUE (editor.patchBrowser.isVisible());   // LOAD is left to the button
+
+    editor.mouseDown (makeMouseEvent (*editor.moduleView.frontPanel));
+    EXPECT_FALSE (editor.patchBrowser.isVisible());
+    EXPECT_EQ (load.getParameterValue(), 0.0f);
+
+    load.setValue (1.0f);
+    load.clickCallback (1.0f);
+    editor.patchBrowser.closeButton.clickCallback (1.0f);
+    EXPECT_FALSE (editor.patchBrowser.isVisible());
+    EXPECT_EQ (load.getParameterValue(), 0.0f);
+}
+
+TEST (EditorWindow, StartUpPatchLoadsOncePerProcessor)
+{
+    DefaultViewProcessor processor;
+    const auto folder = juce::File::createTempFile ("startup");
+    folder.createDirectory();
+    ASSERT_TRUE (processor.savePatchFile (folder.getChildFile ("Start.xml")));
+    auto preset = processor.parameters.state.getOrCreateChildWithName ("PRESET", nullptr);
+    preset.removeProperty ("presetInit", nullptr);
+    preset.setProperty ("presetFilePath", folder.getFullPathName(), nullptr);
+    preset.setProperty ("presetName", "Start", nullptr);
+
+    int loads = 0;
+    const auto countLoads = [&]
+    {
+        processor.patchJustLoaded = false;
+        WyxAudioProcessorEditor editor (processor);
+        loads += processor.patchJustLoaded.load() ? 1 : 0;
+    };
+
+    countLoads();
+    countLoads();
+    EXPECT_EQ (loads, 1);
+    EXPECT_TRUE (static_cast<bool> (preset.getProperty ("presetInit")));
+    folder.deleteRecursively();
+}
+
+TEST (EditorWindow, AFinishedMidiDragSwitchesTheArpeggiatorOffAndSettingsIsInertInAPlugIn)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    auto* arpState = processor.parameters.getParameter ("arpState");
+    ASSERT_NE (arpState, nullptr);
+    arpState->setValueNotifyingHost (1.0f);
+
+    editor.actionListenerCallback ("mididrag,1");   // no mouse button down: no drag starts
+    EXPECT_EQ (arpState->getValue(), 1.0f);
+    editor.onMidiDragFinished();
+    EXPECT_EQ (arpState->getValue(), 0.0f);
+
+    editor.onSettingsClicked (1.0f);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}

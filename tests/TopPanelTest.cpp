@@ -1,0 +1,151 @@
+// The top panel's keyboard commands, reached through the command manager while a knob has the
+// focus, and the info view's title, version and buttons.
+
+#include "PanelTestRig.h"
+#include "gui/editor/ZDJuce_VYM_TopPanel.h"
+#include "gui/editor/ZDJuce_WYX_InfoView.h"
+
+#include <gtest/gtest.h>
+
+using namespace vym::test;
+
+namespace
+{
+/** A window holding the module view and the top panel, wired as the editor wires its commands. */
+struct CommandWindow : juce::Component
+{
+    CommandWindow()
+    {
+        addAndMakeVisible (rig.module);
+        addAndMakeVisible (top);
+        setBounds (0, 0, 824, 676);
+        top.setBounds (0, 0, 824, 60);
+        rig.module.setBounds (170, 60, 652, 614);
+
+        commands.registerAllCommandsForTarget (&top);
+        commands.setFirstCommandTarget (&top);
+        addKeyListener (commands.getKeyMappings());
+
+        record (rig.module.ccButton, "cc");
+        record (rig.module.flipButton, "flip");
+        record (rig.module.extendButton, "extend");
+        record (top.nextButton, "next");
+        record (top.prevButton, "prev");
+    }
+
+    ~CommandWindow() override { removeKeyListener (commands.getKeyMappings()); }
+
+    void record (ZDJuce_Button& button, const juce::String& name)
+    {
+        button.clickCallback = [this, name] (float v) { calls.add (name + "=" + juce::String (v)); };
+    }
+
+    bool type (juce::juce_wchar key)
+    {
+        return getPeer()->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys::altModifier, 0));
+    }
+
+    ModuleRig rig;
+    ZDJuce_VYM_TopPanel top { rig.processor.state, nullptr, &rig.module, false };
+    juce::ApplicationCommandManager commands;
+    juce::StringArray calls;
+};
+} // namespace
+
+TEST (TopPanelCommands, AltKeysReachTheirButtonsWhileAKnobHasTheFocus)
+{
+    CommandWindow window;
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto* knob = window.rig.front().knobs.front();
+    knob->setWantsKeyboardFocus (true);
+    knob->grabKeyboardFocus();
+    pumpMessages (50);
+    ASSERT_TRUE (knob->hasKeyboardFocus (false));
+
+    struct Case { juce::juce_wchar key; bool extended, flipped; const char* expected; };
+    const Case cases[] = {
+        { 'm', false, false, "cc=1" },
+        { 'f', false, false, "flip=1" },
+        { 'f', false, true, "flip=0" },
+        { 'f', true, false, "" },           // no flip in the extended view
+        { 'x', false, false, "extend=1" },
+        { 'x', true, false, "extend=0" },
+        { '.', false, false, "next=1" },
+        { ',', false, false, "prev=1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        window.calls.clear();
+        window.top.extendFlag = c.extended;
+        window.top.flipFlag = c.flipped;
+        EXPECT_TRUE (window.type (c.key)) << static_cast<char> (c.key);
+        EXPECT_EQ (window.calls.joinIntoString (" "), juce::String (c.expected)) << static_cast<char> (c.key);
+    }
+
+    window.calls.clear();
+    window.type ('m');
+    EXPECT_EQ (window.calls.joinIntoString (" "), "cc=0");   // learn toggles back off
+    EXPECT_EQ (window.rig.module.ccButton.getParameterValue(), 0.0f);
+    EXPECT_EQ (window.top.nextButton.getParameterValue(), 0.0f);   // momentary: no button stays lit
+}
+
+TEST (TopPanelCommands, CommandInfoHasTheAltShortcuts)
+{
+    ModuleRig rig;
+    ZDJuce_VYM_TopPanel top (rig.processor.state, nullptr, &rig.module, false);
+    const std::pair<int, juce::juce_wchar> keys[] = { { 1, 'm' }, { 2, 'f' }, { 3, 'x' }, { 4, '.' }, { 5, ',' } };
+
+    for (auto [id, key] : keys)
+    {
+        juce::ApplicationCommandInfo info (id);
+        top.getCommandInfo (id, info);
+        ASSERT_EQ (info.defaultKeypresses.size(), 1) << id;
+        EXPECT_EQ (info.defaultKeypresses[0], juce::KeyPress (key, juce::ModifierKeys::altModifier, 0)) << id;
+    }
+
+    juce::ApplicationCommandInfo unknown (6);
+    top.getCommandInfo (6, unknown);
+    EXPECT_TRUE (unknown.shortName.isEmpty());
+}
+
+TEST (TopPanel, TempoDisplayAndSettingsButtonOnlyInStandaloneMode)
+{
+    ModuleRig rig;
+
+    for (auto standalone : { false, true })
+    {
+        ZDJuce_VYM_TopPanel top (rig.processor.state, nullptr, &rig.module, standalone);
+        top.setBounds (0, 0, 824, 60);
+        EXPECT_EQ (top.tempoDisplay.isVisible(), standalone);
+        EXPECT_EQ (top.settingsButton.isVisible(), standalone);
+        EXPECT_TRUE (top.infoButton.isVisible());
+        EXPECT_FLOAT_EQ (top.loadLabel.getFont().getHeight(), 12.0f);
+        EXPECT_LT (top.loadButton.getRight(), top.saveButton.getX());
+        EXPECT_LT (top.saveButton.getRight(), top.patchNameDisplay.getX());
+        EXPECT_LT (top.patchNameDisplay.getRight(), top.prevButton.getX());
+        EXPECT_LE (top.infoButton.getRight(), 824);
+    }
+}
+
+TEST (InfoView, TitleNamesTheWrapperAndDoneHides)
+{
+    for (auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_VST,
+                       juce::AudioProcessor::wrapperType_Standalone })
+    {
+        const auto name = juce::AudioProcessor::getWrapperTypeDescription (type);
+        ZDJuce_WYX_InfoView info (name);
+        EXPECT_EQ (info.getTitleText(), "VYM: " + juce::String (name));
+        EXPECT_EQ (info.captionText, "Version: 1.0.0");
+        ASSERT_NE (info.logoDrawable, nullptr);
+    }
+
+    ZDJuce_WYX_InfoView info ("VST3");
+    info.setBounds (0, 0, 378, 270);
+    info.setVisible (true);
+    EXPECT_TRUE (writePng (info.createComponentSnapshot (info.getLocalBounds()), "InfoView"));
+    EXPECT_EQ (info.doneButton.getBounds().getCentre(), juce::Point<int> (189, 243));
+    info.doneButton.clickCallback (1.0f);
+    EXPECT_FALSE (info.isVisible());
+}
