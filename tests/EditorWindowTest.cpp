@@ -113,6 +113,29 @@ TEST (EditorWindow, ExtendTwiceRestoresTheWidthAndFlipWritesBothProperties)
     }
 }
 
+TEST (EditorWindow, OpensOnTheFrontViewAndOnTheRearViewWhenTheRestoredStateSaysFlip)
+{
+    for (const int flip : { 0, 1 })
+    {
+        SCOPED_TRACE (flip);
+        juce::MemoryBlock chunk;
+        {
+            DefaultViewProcessor saved;
+            auto properties = saved.parameters.state.getChildWithName ("PLUGINPROPERTIES");
+            properties.setProperty ("flip", flip, nullptr);
+            properties.setProperty ("currentTab", flip, nullptr);
+            saved.getStateInformation (chunk);
+        }
+
+        DefaultViewProcessor restored;
+        restored.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+        WyxAudioProcessorEditor editor (restored);
+
+        EXPECT_EQ (editor.moduleView.getCurrentTabIndex(), flip);
+        EXPECT_EQ (editor.topPanel.flipFlag, flip != 0);
+    }
+}
+
 TEST (EditorWindow, RestoredExtendIsLaidOutOnTheNextTick)
 {
     DefaultViewProcessor processor;

@@ -48,6 +48,7 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     currentTab = static_cast<int> (properties.getProperty (currentTabId, 0));
     extend = static_cast<bool> (properties.getProperty (extendId, false));
     flip = static_cast<bool> (properties.getProperty (flipId, false));
+    topPanel.flipFlag = flip;
 
     setResizable (false, true);
     setAspectRatio (EditorWindowSize::referenceAspectRatio (extend));
@@ -380,6 +381,7 @@ void WyxAudioProcessorEditor::applyPluginProperties()
     currentTab = static_cast<int> (properties.getProperty (currentTabId, 0));
     extend = static_cast<bool> (properties.getProperty (extendId, false));
     flip = static_cast<bool> (properties.getProperty (flipId, false));
+    topPanel.flipFlag = flip;
     setResizable (true, true);
     switchView (true);
 }
