@@ -35,6 +35,7 @@ set(VYM_ENGINE_SOURCES
     engine/SequenceMidiExport.cpp
     engine/SequenceStore.cpp
     engine/AnalogEnvelope.cpp
+    engine/MersenneTwister.cpp
     engine/NoiseSource.cpp
     engine/Rand15.cpp
     engine/WaveShapeBank.cpp

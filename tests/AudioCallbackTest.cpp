@@ -221,8 +221,7 @@ namespace
                 p->reverb.processSample (left, right);
                 left = p->lowCutLeft.processSample (left);
                 right = p->lowCutRight.processSample (right);
-                p->saturatorLeft.processSample (left);
-                p->saturatorRight.processSample (right);
+                p->saturator.processSample (left, right);
                 out[0].push_back (left * chainMaster);
                 out[1].push_back (right * chainMaster);
             }

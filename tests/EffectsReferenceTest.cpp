@@ -15,6 +15,7 @@
 #include "AudioMeasure.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -325,4 +327,21 @@ TEST (EffectsReferenceTest, SaturatorMatchesItsReferenceWithinTheBound)
 
     EXPECT_GT (resting, 4000u);
     EXPECT_LE (largestDifference, relativeBound * idleInput);
+}
+
+TEST (EffectsReferenceTest, VectorUnitsChooseTheirInstructionSetWhenBuiltNotOnTheAudioThread)
+{
+    // Unchosen, the first processed sample would run the processor query on the audio thread.
+    const std::pair<const char*, std::function<void()>> units[] = {
+        { "saturator", [] { OversampledSaturator saturator; } },
+        { "reverb", [] { StereoReverb reverb; } },
+    };
+
+    for (const auto& [name, build] : units)
+    {
+        SCOPED_TRACE (name);
+        hwy::GetChosenTarget().DeInit();
+        build();
+        EXPECT_TRUE (hwy::GetChosenTarget().IsInitialized());
+    }
 }

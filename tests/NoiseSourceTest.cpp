@@ -1,3 +1,4 @@
+#include "engine/MersenneTwister.h"
 #include "engine/NoiseSource.h"
 #include "engine/Rand15.h"
 
@@ -146,6 +147,23 @@ TEST (NoiseSource, SameSeedGivesTheSameStreamOthersDiffer)
     // Instances seeded from the clock at different times differ.
     NoiseSource laterFromClock;
     EXPECT_NE (fromClock.getWhiteRing()[0], laterFromClock.getWhiteRing()[0]);
+}
+
+TEST (MersenneTwister, GivesTheStandardGeneratorsStreamToTheBit)
+{
+    // Several refills of the state, from the default seed, the extremes and an ordinary one.
+    for (uint32_t seed : { 5489u, 0u, 1u, 0xffffffffu, 20261213u })
+    {
+        SCOPED_TRACE (seed);
+        std::mt19937 reference (seed);
+        MersenneTwister generator (seed);
+        int differing = 0;
+
+        for (int i = 0; i < 5 * 624 + 7; ++i)
+            differing += generator() != reference() ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+    }
 }
 
 TEST (NoiseSource, WhiteNoiseFollowsThePolarMethodPairOrder)

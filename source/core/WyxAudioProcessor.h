@@ -289,7 +289,7 @@ public:
     std::unique_ptr<NoiseSource> noise;
     float voiceGain = 0.4f;
     LowCutFilter lowCutLeft, lowCutRight;
-    OversampledSaturator saturatorLeft, saturatorRight;
+    OversampledSaturator saturator;
     std::vector<int32_t> heldNotes;
     double hostBpm = 0.0;
     double hostPpqPosition = 0.0;

@@ -176,8 +176,7 @@ void WyxAudioProcessor::renderSample (double& left, double& right)
     left = lowCutLeft.processSample (left);
     right = lowCutRight.processSample (right);
 
-    saturatorLeft.processSample (left);
-    saturatorRight.processSample (right);
+    saturator.processSample (left, right);
 }
 
 void WyxAudioProcessor::runArpClock (bool playing, bool& resync) noexcept

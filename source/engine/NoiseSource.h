@@ -1,9 +1,10 @@
 #pragma once
 
+#include "MersenneTwister.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <random>
 
 /**
     The voice's read positions in the noise rings: one for the noise path (pink)
@@ -93,7 +94,7 @@ private:
     double whiteSample = 0.0;
     std::array<double, pinkPoleCount + 1> pinkFilterState {};
     double pinkSample = 0.0;
-    std::mt19937 generator;
+    MersenneTwister generator;
     bool hasSpare = false;
     double spare = 0.0;
     std::unique_ptr<double[]> pinkRing;

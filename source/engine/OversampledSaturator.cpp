@@ -1,6 +1,7 @@
 #include "OversampledSaturator.h"
 
 #include "SampleGuard.h"
+#include "VectorTarget.h"
 
 #include <bit>
 #include <cmath>
@@ -12,6 +13,11 @@ namespace
     {
         return std::bit_cast<uint64_t> (a) == std::bit_cast<uint64_t> (b);
     }
+}
+
+OversampledSaturator::OversampledSaturator() noexcept
+{
+    VectorTarget::choose();
 }
 
 void OversampledSaturator::processSample (double& sample) noexcept

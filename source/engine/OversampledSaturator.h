@@ -29,6 +29,8 @@ public:
     /** Samples of steady input and outputs after which the filters rest. */
     static constexpr int restAfter = 64;
 
+    OversampledSaturator() noexcept;
+
     /** In place: one sample of one channel at the host rate (the second channel is silent). */
     void processSample (double& sample) noexcept;
     /** In place: one sample of each channel at the host rate. */

@@ -1,6 +1,7 @@
 #include "ReverbBank.h"
 
 #include "ReverbLanes.h"
+#include "VectorTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,8 @@ void ReverbBank::OnePole::setFrequency (float hz) noexcept
 
 void ReverbBank::prepare (float rate)
 {
+    VectorTarget::choose();
+
     // Allocated first, so that a failed allocation leaves the bank as it was.
     const auto newMaxDelay = static_cast<int32_t> (rate * lineTime);
     const int32_t newCapacity = newMaxDelay + 2;
