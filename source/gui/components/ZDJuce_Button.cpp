@@ -27,11 +27,7 @@ void ZDJuce_Button::mouseDown (const juce::MouseEvent&)
 
     if (midiLearnMode)
     {
-        if (! learnTarget)
-        {
-            learnTarget = true;
-            repaint();
-        }
+        markLearnTarget();
         return;
     }
 

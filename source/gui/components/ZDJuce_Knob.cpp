@@ -71,11 +71,7 @@ void ZDJuce_Knob::mouseDown (const juce::MouseEvent& e)
 
     if (midiLearnMode)
     {
-        if (! learnTarget)
-        {
-            learnTarget = true;
-            repaint();
-        }
+        markLearnTarget();
         return;
     }
 

@@ -110,6 +110,15 @@ void ZDJuce_View::toggleLearnTarget()
     repaint();
 }
 
+void ZDJuce_View::markLearnTarget()
+{
+    if (! learnTarget)
+    {
+        learnTarget = true;
+        repaint();
+    }
+}
+
 void ZDJuce_View::showLearntController (int newCcNumber)
 {
     ccNumber = newCcNumber;

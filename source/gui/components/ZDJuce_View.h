@@ -53,6 +53,8 @@ public:
     /** Sets the default value and sends the value message "<value>,<index>". */
     void resetToDefault();
     void toggleLearnTarget();
+    /** A press in learn mode: marks the control as the learn target (repainting only on a change). */
+    void markLearnTarget();
 
     //==============================================================================
     // MidiLearnControl

@@ -73,11 +73,7 @@ void ZDJuce_WYX_Switch::mouseDown (const juce::MouseEvent&)
 
     if (midiLearnMode)
     {
-        if (! learnTarget)
-        {
-            learnTarget = true;
-            repaint();
-        }
+        markLearnTarget();
         return;
     }
 
