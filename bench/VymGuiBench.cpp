@@ -1,5 +1,5 @@
 /*
-    vym_gui_bench [iterations]
+    vym_gui_bench [iterations] [cached | redrawn]
 
     Times full repaints of the editor in its extended view (1648 x 676), as the
     window's peer paints it: the whole component tree into an ARGB image of the
@@ -10,6 +10,8 @@
                  image (knobs, switches) draw that image
       redrawn    every component is invalidated first, so every control draws
                  itself anew, as on the first paint or after a resize
+
+    A second argument times only that figure (for a profiler).
 
     Needs a display: run it under xvfb-run. A tool to run by hand; not part of ctest.
 */
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -77,10 +80,11 @@ double medianPaintMilliseconds (juce::Component& editor, int iterations, bool re
 int main (int argc, char** argv)
 {
     const int iterations = argc > 1 ? std::atoi (argv[1]) : defaultIterations;
+    const std::string only = argc > 2 ? argv[2] : "";
 
-    if (argc > 2 || iterations <= 0)
+    if (argc > 3 || iterations <= 0 || ! (only.empty() || only == "cached" || only == "redrawn"))
     {
-        std::fprintf (stderr, "usage: %s [repaints per figure, default %d]\n", argv[0], defaultIterations);
+        std::fprintf (stderr, "usage: %s [repaints per figure, default %d] [cached | redrawn]\n", argv[0], defaultIterations);
         return 2;
     }
 
@@ -94,7 +98,9 @@ int main (int argc, char** argv)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
     std::printf ("extended view %d x %d, median of %d full repaints\n", editor.getWidth(), editor.getHeight(), iterations);
-    std::printf ("  cached   %7.2f ms\n", medianPaintMilliseconds (editor, iterations, false));
-    std::printf ("  redrawn  %7.2f ms\n", medianPaintMilliseconds (editor, iterations, true));
+    if (only != "redrawn")
+        std::printf ("  cached   %7.2f ms\n", medianPaintMilliseconds (editor, iterations, false));
+    if (only != "cached")
+        std::printf ("  redrawn  %7.2f ms\n", medianPaintMilliseconds (editor, iterations, true));
     return 0;
 }
