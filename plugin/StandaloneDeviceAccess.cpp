@@ -1,5 +1,5 @@
 // Standalone application only: lets the editor's settings action reach the application's audio
-// device manager through the framework's standalone holder.
+// device manager and input settings through the framework's standalone holder.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -12,10 +12,25 @@ namespace
 {
 const bool registered = []
 {
-    AudioMidiSettingsDialog::setDeviceManagerProvider ([]() -> juce::AudioDeviceManager*
+    AudioMidiSettingsDialog::setAccessProvider ([]() -> std::optional<AudioMidiSettingsDialog::StandaloneAccess>
     {
         auto* holder = juce::StandalonePluginHolder::getInstance();
-        return holder != nullptr ? &holder->deviceManager : nullptr;
+
+        if (holder == nullptr)
+            return std::nullopt;
+
+        AudioMidiSettingsDialog::StandaloneAccess access;
+        access.deviceManager = &holder->deviceManager;
+        access.muteInput.referTo (holder->getMuteInputValue());
+        access.potentialFeedbackLoop = holder->getProcessorHasPotentialFeedbackLoop();
+
+        if (! holder->channelConfiguration.isEmpty())
+        {
+            const auto& first = holder->channelConfiguration.getReference (0);
+            access.configuredChannels = std::pair { static_cast<int> (first.numIns), static_cast<int> (first.numOuts) };
+        }
+
+        return access;
     });
     return true;
 }();

@@ -108,6 +108,9 @@ set(VYM_GUI_SOURCES
     gui/editor/ZDJuce_VYM_GlobalPanel.cpp
     gui/editor/ZDJuce_WYX_InfoView.cpp
     gui/editor/ZDJuce_VYM_TopPanel.cpp
+    gui/editor/TickBoxListBox.cpp
+    gui/editor/SimpleDeviceManagerInputLevelMeter.cpp
+    gui/editor/AudioDeviceSettingsPanel.cpp
     gui/editor/ZD_AudioDeviceSelectorComponent.cpp
     gui/editor/AudioMidiSettingsDialog.cpp
     gui/editor/EditorWindowSize.cpp

@@ -1,80 +1,169 @@
-// The standalone audio/MIDI settings dialog on a fake device type: buffer sizes below 64 are
-// not offered, a rate or size the box lacks shows no selection, and the MIDI channel selector
-// reports item ids (1 "ALL", 2..17 channels 1..16) to the caller.
+// The standalone audio/MIDI settings dialog on a fake device type whose devices run only when
+// the test calls them: buffer sizes below 64 are not offered, a rate or size the box lacks shows
+// no selection, the channel lists show and switch the device's channels, the test tone and the
+// input level go through the device manager, a device that fails to open shows an alert with the
+// manager's error text, the device list follows the type's changes, and the MIDI channel
+// selector reports item ids (1 "ALL", 2..17 channels 1..16) to the caller.
 
 #include "GuiTestSupport.h"
 #include "gui/editor/AudioMidiSettingsDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vym::test;
+using Panel = AudioDeviceSettingsPanel;
+using ChannelList = AudioDeviceSettingsPanel::ChannelSelectorListBox;
 
 namespace
 {
+/** What the fake devices offer, and what the test sees of them. Shared by the type, its devices and the test. */
 struct FakeSetup
 {
+    juce::StringArray outputDevices { "Fake Out" }, inputDevices;
+    juce::StringArray outputChannels { "L", "R" }, inputChannels;
     juce::Array<int> bufferSizes { 32, 64, 128 };
     juce::Array<double> rates { 44100.0, 48000.0 };
     int currentBuffer = 128;
     double currentRate = 48000.0;
+    juce::String failingDevice, failure;   // opening failingDevice answers failure
+    bool controlPanel = false;
+
+    int opens = 0, controlPanelsShown = 0;
+    juce::AudioIODeviceCallback* callback = nullptr;
 };
 
 class FakeDevice : public juce::AudioIODevice
 {
 public:
-    explicit FakeDevice (const FakeSetup& s) : juce::AudioIODevice ("Fake Out", "Fake"), setup (s) {}
-    juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
-    juce::StringArray getInputChannelNames() override { return {}; }
+    FakeDevice (const juce::String& name, const juce::String& typeName, FakeSetup& s)
+        : juce::AudioIODevice (name, typeName), setup (s) {}
+    ~FakeDevice() override { FakeDevice::close(); }
+    juce::StringArray getOutputChannelNames() override { return setup.outputChannels; }
+    juce::StringArray getInputChannelNames() override { return setup.inputChannels; }
     juce::Array<double> getAvailableSampleRates() override { return setup.rates; }
     juce::Array<int> getAvailableBufferSizes() override { return setup.bufferSizes; }
     int getDefaultBufferSize() override { return setup.currentBuffer; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { isOpen_ = true; return {}; }
-    void close() override { isOpen_ = false; }
+
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int) override
+    {
+        if (getName() == setup.failingDevice)
+            return setup.failure;
+
+        ++setup.opens;
+        activeIns = ins;
+        activeOuts = outs;
+        isOpen_ = true;
+        return {};
+    }
+
+    void close() override { stop(); isOpen_ = false; }
     bool isOpen() override { return isOpen_; }
-    void start (juce::AudioIODeviceCallback*) override { playing = true; }
-    void stop() override { playing = false; }
-    bool isPlaying() override { return playing; }
+
+    void start (juce::AudioIODeviceCallback* c) override
+    {
+        c->audioDeviceAboutToStart (this);
+        setup.callback = c;
+    }
+
+    void stop() override
+    {
+        if (auto* c = std::exchange (setup.callback, nullptr))
+            c->audioDeviceStopped();
+    }
+
+    bool isPlaying() override { return setup.callback != nullptr; }
     juce::String getLastError() override { return {}; }
     int getCurrentBufferSizeSamples() override { return setup.currentBuffer; }
     double getCurrentSampleRate() override { return setup.currentRate; }
     int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return 3; }
-    juce::BigInteger getActiveInputChannels() const override { return 0; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOuts; }
+    juce::BigInteger getActiveInputChannels() const override { return activeIns; }
     int getOutputLatencyInSamples() override { return 0; }
     int getInputLatencyInSamples() override { return 0; }
+    bool hasControlPanel() const override { return setup.controlPanel; }
+    bool showControlPanel() override { return ++setup.controlPanelsShown > 0; }
 
 private:
-    FakeSetup setup;
-    bool isOpen_ = false, playing = false;
+    FakeSetup& setup;
+    juce::BigInteger activeIns, activeOuts;
+    bool isOpen_ = false;
 };
 
 class FakeType : public juce::AudioIODeviceType
 {
 public:
-    explicit FakeType (const FakeSetup& s) : juce::AudioIODeviceType ("Fake"), setup (s) {}
+    FakeType (FakeSetup& s, const juce::String& name = "Fake") : juce::AudioIODeviceType (name), setup (s) {}
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool input) const override { return input ? juce::StringArray() : juce::StringArray ("Fake Out"); }
+    juce::StringArray getDeviceNames (bool input) const override { return input ? setup.inputDevices : setup.outputDevices; }
     int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* d, bool input) const override { return d != nullptr && ! input ? 0 : -1; }
-    bool hasSeparateInputsAndOutputs() const override { return true; }
-    juce::AudioIODevice* createDevice (const juce::String& out, const juce::String&) override
+    int getIndexOfDevice (juce::AudioIODevice* d, bool input) const override
     {
-        return out == "Fake Out" ? new FakeDevice (setup) : nullptr;
+        return d != nullptr ? getDeviceNames (input).indexOf (d->getName()) : -1;
     }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
+    {
+        const auto name = out.isNotEmpty() ? out : in;
+        return setup.outputDevices.contains (name) || setup.inputDevices.contains (name) ? new FakeDevice (name, getTypeName(), setup) : nullptr;
+    }
+    using juce::AudioIODeviceType::callDeviceChangeListeners;
 
 private:
-    FakeSetup setup;
+    FakeSetup& setup;
 };
 
-std::unique_ptr<juce::AudioDeviceManager> makeManager (const FakeSetup& setup)
+struct Rig
 {
-    auto manager = std::make_unique<juce::AudioDeviceManager>();
-    manager->addAudioDeviceType (std::make_unique<FakeType> (setup));
-    manager->setCurrentAudioDeviceType ("Fake", true);
-    juce::AudioDeviceManager::AudioDeviceSetup s;
-    s.outputDeviceName = "Fake Out";
-    manager->setAudioDeviceSetup (s, true);
-    return manager;
+    explicit Rig (FakeSetup s = {}, int numTypes = 1) : setup (std::move (s))
+    {
+        for (int i = 0; i < numTypes; ++i)
+            manager.addAudioDeviceType (std::make_unique<FakeType> (setup, i == 0 ? "Fake" : "Other " + juce::String (i)));
+
+        manager.setCurrentAudioDeviceType ("Fake", true);
+        juce::AudioDeviceManager::AudioDeviceSetup config;
+        config.outputDeviceName = setup.outputDevices[0];
+        config.inputDeviceName = setup.inputDevices[0];
+        config.useDefaultInputChannels = false;
+        config.inputChannels.setRange (0, setup.inputChannels.size(), true);
+        manager.setAudioDeviceSetup (config, true);
+    }
+
+    FakeType& type() { return *static_cast<FakeType*> (manager.getAvailableDeviceTypes()[0]); }
+
+    /** Runs the device for n samples (in blocks of 256) with the given input, keeping the first output channel. */
+    std::vector<float> run (int n, const std::function<float (int)>& input = {})
+    {
+        std::vector<float> result;
+        const auto numIns = setup.inputChannels.size(), numOuts = setup.outputChannels.size();
+        juce::AudioBuffer<float> ins (juce::jmax (1, numIns), 256), outs (juce::jmax (1, numOuts), 256);
+
+        for (int done = 0; done < n; done += 256)
+        {
+            for (int c = 0; c < numIns; ++c)
+                for (int i = 0; i < 256; ++i)
+                    ins.setSample (c, i, input ? input (done + i) : 0.0f);
+
+            if (setup.callback != nullptr)
+                setup.callback->audioDeviceIOCallbackWithContext (ins.getArrayOfReadPointers(), numIns, outs.getArrayOfWritePointers(),
+                                                                  numOuts, 256, {});
+            result.insert (result.end(), outs.getReadPointer (0), outs.getReadPointer (0) + 256);
+        }
+        return result;
+    }
+
+    FakeSetup setup;
+    juce::AudioDeviceManager manager;
+};
+
+FakeSetup fourByTwo()
+{
+    FakeSetup s;
+    s.outputChannels = { "Out 1", "Out 2", "Out 3", "Out 4" };
+    s.inputDevices = { "Fake In" };
+    s.inputChannels = { "In 1", "In 2" };
+    return s;
 }
 
 juce::Array<int> itemIds (const juce::ComboBox& box)
@@ -84,6 +173,44 @@ juce::Array<int> itemIds (const juce::ComboBox& box)
         ids.add (box.getItemId (i));
     return ids;
 }
+
+juce::StringArray rowNames (TickBoxListBox& list)
+{
+    juce::StringArray names;
+    for (int row = 0; row < list.getNumRows(); ++row)
+        names.add (list.getItemName (row));
+    return names;
+}
+
+AudioMidiSettingsDialog::StandaloneAccess accessTo (juce::AudioDeviceManager& manager)
+{
+    AudioMidiSettingsDialog::StandaloneAccess access;
+    access.deviceManager = &manager;
+    return access;
+}
+
+void closeDialog (juce::Component* content)
+{
+    if (auto* window = content->findParentComponentOfClass<juce::DialogWindow>())
+        delete window;
+}
+
+/** Records the alerts shown with it and draws them as the instrument does. */
+struct AlertRecorder : ZDJuce_WYX_DefaultLookAndFeel
+{
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& b1,
+                                          const juce::String& b2, const juce::String& b3, juce::MessageBoxIconType icon,
+                                          int numButtons, juce::Component* associated) override
+    {
+        titles.add (title);
+        messages.add (message);
+        last = ZDJuce_WYX_DefaultLookAndFeel::createAlertWindow (title, message, b1, b2, b3, icon, numButtons, associated);
+        return last;
+    }
+
+    juce::StringArray titles, messages;
+    juce::Component::SafePointer<juce::AlertWindow> last;
+};
 } // namespace
 
 TEST (SettingsDialog, BufferSizesBelow64AreNotOfferedAndUnknownValuesShowNoSelection)
@@ -100,25 +227,242 @@ TEST (SettingsDialog, BufferSizesBelow64AreNotOfferedAndUnknownValuesShowNoSelec
         FakeSetup setup;
         setup.currentBuffer = c.currentBuffer;
         setup.currentRate = c.currentRate;
-        auto manager = makeManager (setup);
-        ASSERT_NE (manager->getCurrentAudioDevice(), nullptr);
+        Rig rig (setup);
+        ASSERT_NE (rig.manager.getCurrentAudioDevice(), nullptr);
 
-        ZD_AudioDeviceSelectorComponent selector (*manager, 0, 2);
+        ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 0, 0, 2, true);
         selector.setSize (500, 400);
-        EXPECT_EQ (itemIds (selector.bufferSizeBox), juce::Array<int> ({ 64, 128 }));
-        EXPECT_EQ (selector.bufferSizeBox.getSelectedId(), c.shownBuffer) << c.currentBuffer;
-        EXPECT_EQ (selector.sampleRateBox.getSelectedId(), c.shownRate) << c.currentRate;
+        ASSERT_NE (selector.settingsPanel, nullptr);
+        auto& panel = *selector.settingsPanel;
+        EXPECT_EQ (itemIds (panel.bufferSizeBox), juce::Array<int> ({ 64, 128 }));
+        EXPECT_EQ (panel.bufferSizeBox.getSelectedId(), c.shownBuffer) << c.currentBuffer;
+        EXPECT_EQ (panel.sampleRateBox.getSelectedId(), c.shownRate) << c.currentRate;
         EXPECT_FALSE (selector.deviceTypeBox.isVisible());   // only one device type
-        EXPECT_FALSE (selector.inputDeviceBox.isVisible());  // no audio inputs
-        EXPECT_EQ (selector.outputDeviceBox.getText(), "Fake Out");
-        EXPECT_EQ (selector.sampleRateBox.getY(), 15 + 24 + 6);
+        EXPECT_FALSE (panel.inputDeviceBox.isVisible());     // no audio inputs
+        EXPECT_EQ (panel.inputLevelMeter, nullptr);
+        EXPECT_EQ (panel.outputDeviceBox.getText(), "Fake Out");
+        EXPECT_EQ (selector.settingsPanel->getY(), 15);
+        EXPECT_FALSE (panel.controlPanelButton.isVisible());
     }
+}
+
+TEST (SettingsDialog, ChannelListsShowTheDeviceChannelsAndSwitchThemInPairs)
+{
+    Rig rig (fourByTwo());
+    ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 2, 0, 2, true);
+    selector.setSize (500, 400);
+    auto& panel = *selector.settingsPanel;
+    auto& outputs = panel.outputChannelList;
+    ASSERT_NE (panel.inputChannelList, nullptr);
+    auto& inputs = *panel.inputChannelList;
+    const auto activeOuts = [&] { return rig.manager.getCurrentAudioDevice()->getActiveOutputChannels().toInteger(); };
+    const auto activeIns = [&] { return rig.manager.getCurrentAudioDevice()->getActiveInputChannels().toInteger(); };
+
+    EXPECT_TRUE (outputs.isVisible() && inputs.isVisible());
+    EXPECT_EQ (rowNames (outputs), juce::StringArray ("Out 1 + 2", "Out 3 + 4"));
+    EXPECT_EQ (rowNames (inputs), juce::StringArray ("In 1 + 2"));
+    EXPECT_EQ (activeOuts(), 0b0011);
+    EXPECT_TRUE (outputs.isItemTicked (0));
+    EXPECT_FALSE (outputs.isItemTicked (1));
+
+    EXPECT_EQ (activeIns(), 0b11);
+    inputs.flip (0);
+    EXPECT_EQ (activeIns(), 0);
+    inputs.flip (0);
+    EXPECT_EQ (activeIns(), 0b11);
+
+    outputs.flip (1);    // at most one pair: the second replaces the first
+    EXPECT_EQ (activeOuts(), 0b1100);
+    EXPECT_FALSE (outputs.isItemTicked (0));
+    EXPECT_TRUE (outputs.isItemTicked (1));
+    outputs.flip (1);    // none is allowed (no minimum)
+    EXPECT_EQ (activeOuts(), 0);
+    outputs.flip (7);    // outside the rows: nothing
+    EXPECT_EQ (activeOuts(), 0);
+}
+
+TEST (SettingsDialog, ChannelNamesAndChoiceRules)
+{
+    const struct { const char* first; const char* second; const char* row; } names[] = {
+        { "Out 1", "Out 2", "Out 1 + 2" }, { "L", "R", "L + R" }, { "Front Left", "Rear Left", "Front Left + Rear Left" },
+        { " Out 3 ", "Out 4", "Out 3 + 4" },
+    };
+    for (const auto& n : names)
+        EXPECT_EQ (ChannelList::pairName (n.first, n.second), n.row) << n.first;
+
+    const struct { int bits, index, min, max, result; } flips[] = {
+        { 0b001, 1, 0, 2, 0b011 },   // room: added
+        { 0b011, 2, 0, 2, 0b110 },   // full: the lowest gives way
+        { 0b011, 0, 0, 2, 0b010 },   // off
+        { 0b010, 1, 1, 2, 0b010 },   // would fall below the minimum: stays on
+        { 0b000, 0, 0, 0, 0b000 },   // no channels allowed
+    };
+    for (const auto& f : flips)
+        EXPECT_EQ (ChannelList::flipBit (f.bits, f.index, f.min, f.max).toInteger(), f.result) << f.bits << " " << f.index;
+
+    FakeSetup silent;
+    silent.outputChannels.clear();
+    Rig rig (silent);
+    ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 0, 0, 2, true);
+    selector.setSize (500, 400);
+    EXPECT_EQ (selector.settingsPanel->outputChannelList.getNumRows(), 0);
+    EXPECT_EQ (selector.settingsPanel->outputChannelList.getNoItemsMessage(), "(no audio output channels found)");
+}
+
+TEST (SettingsDialog, TestButtonPlaysA440HzToneThroughTheDevice)
+{
+    Rig rig (fourByTwo());
+    ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 0, 0, 2, true);
+    selector.setSize (500, 400);
+    auto& button = selector.settingsPanel->testButton;
+    ASSERT_TRUE (button.isVisible());
+
+    EXPECT_EQ (rig.run (4096), std::vector<float> (4096, 0.0f));   // quiet before
+    button.triggerClick();
+    pumpMessages (50);
+    const auto out = rig.run (48000 + 4096);
+
+    // Measure between 0.2 s and 0.7 s, past the fade-in and before the fade-out.
+    const auto from = 9600, to = 33600;
+    int crossings = 0;
+    double sumSquares = 0.0;
+    for (int i = from; i < to; ++i)
+    {
+        crossings += (out[(size_t) i - 1] < 0.0f) != (out[(size_t) i] < 0.0f) ? 1 : 0;
+        sumSquares += out[(size_t) i] * out[(size_t) i];
+    }
+    const auto seconds = (to - from) / 48000.0;
+    EXPECT_NEAR (crossings / (2.0 * seconds), 440.0, 3.0);
+    EXPECT_NEAR (std::sqrt (sumSquares / (to - from)), 0.5 / std::sqrt (2.0), 0.01);
+
+    const auto tail = std::vector<float> (out.begin() + 48000, out.end());
+    EXPECT_EQ (tail, std::vector<float> (tail.size(), 0.0f));          // one second long
+}
+
+TEST (SettingsDialog, InputLevelMeterFollowsTheInput)
+{
+    Rig rig (fourByTwo());
+    ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 2, 0, 2, true);
+    selector.setSize (500, 400);
+    auto* meter = selector.settingsPanel->inputLevelMeter.get();
+    ASSERT_NE (meter, nullptr);
+    EXPECT_TRUE (meter->isVisible());
+
+    const auto levelAfter = [&] (float amplitude, int samples)
+    {
+        rig.run (samples, [amplitude] (int i) { return amplitude * std::sin (0.05f * static_cast<float> (i)); });
+        meter->update();
+        return meter->getLevel();
+    };
+
+    EXPECT_EQ (levelAfter (0.0f, 1024), 0.0);
+    const auto quiet = levelAfter (0.05f, 4800);
+    const auto loud = levelAfter (0.5f, 4800);
+    EXPECT_GT (quiet, 0.0);
+    EXPECT_GT (loud, 5.0 * quiet);
+    EXPECT_LT (levelAfter (0.0f, 3 * 48000), 0.01 * loud);   // falls back in silence
+
+    EXPECT_FLOAT_EQ (SimpleDeviceManagerInputLevelMeter::displayedFraction (0.0), 0.0f);
+    EXPECT_FLOAT_EQ (SimpleDeviceManagerInputLevelMeter::displayedFraction (0.125), 0.5f);
+    EXPECT_FLOAT_EQ (SimpleDeviceManagerInputLevelMeter::displayedFraction (2.0), 1.0f);
+}
+
+TEST (SettingsDialog, ADeviceThatFailsToOpenShowsTheManagersError)
+{
+    auto setup = fourByTwo();
+    setup.outputDevices.add ("Broken Out");
+    setup.failingDevice = "Broken Out";
+    setup.failure = "The device is busy";
+    Rig rig (setup);
+    AlertRecorder lookAndFeel;
+    {
+        ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 0, 0, 2, true);
+        selector.setLookAndFeel (&lookAndFeel);
+        selector.setSize (500, 400);
+        auto& panel = *selector.settingsPanel;
+
+        panel.outputDeviceBox.setSelectedId (2, juce::sendNotificationSync);
+        pumpMessages (50);
+        EXPECT_EQ (lookAndFeel.titles, juce::StringArray ("Error when trying to open audio device!"));
+        EXPECT_EQ (lookAndFeel.messages, juce::StringArray ("The device is busy"));
+        EXPECT_EQ (rig.manager.getCurrentAudioDevice(), nullptr);
+        EXPECT_FALSE (panel.sampleRateBox.isVisible());   // nothing runs: no device settings
+        EXPECT_FALSE (panel.testButton.isVisible());
+
+        panel.outputDeviceBox.setSelectedId (1, juce::sendNotificationSync);   // a working one again
+        EXPECT_NE (rig.manager.getCurrentAudioDevice(), nullptr);
+        EXPECT_TRUE (panel.sampleRateBox.isVisible());
+        EXPECT_EQ (lookAndFeel.titles.size(), 1);
+
+        if (lookAndFeel.last != nullptr)
+            lookAndFeel.last->exitModalState (0);
+        pumpMessages (50);
+        selector.setLookAndFeel (nullptr);
+    }
+}
+
+TEST (SettingsDialog, DeviceListChangesReachTheBoxes)
+{
+    Rig rig;
+    ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 0, 0, 2, true);
+    selector.setSize (500, 400);
+    auto& box = selector.settingsPanel->outputDeviceBox;
+
+    rig.setup.outputDevices.add ("Plugged In");
+    rig.type().callDeviceChangeListeners();
+    EXPECT_TRUE (pumpUntil ([&] { return box.getNumItems() == 3; }));
+    EXPECT_EQ (box.getItemText (2), "Plugged In");
+
+    box.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (rig.manager.getCurrentAudioDevice()->getName(), "Plugged In");
+
+    rig.setup.outputDevices.removeString ("Plugged In");   // the running device goes away
+    rig.type().callDeviceChangeListeners();
+    EXPECT_TRUE (pumpUntil ([&] { return box.getNumItems() == 2; }));
+    ASSERT_NE (rig.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (rig.manager.getCurrentAudioDevice()->getName(), "Fake Out");
+    EXPECT_EQ (box.getText(), "Fake Out");
+}
+
+TEST (SettingsDialog, ControlPanelAndResetReopenTheDevice)
+{
+    auto setup = fourByTwo();
+    setup.controlPanel = true;
+    Rig rig (setup);
+    ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 0, 0, 2, true);
+    selector.setSize (500, 400);
+    auto& panel = *selector.settingsPanel;
+    ASSERT_TRUE (panel.controlPanelButton.isVisible() && panel.resetDeviceButton.isVisible());
+    EXPECT_EQ (panel.controlPanelButton.getY(), panel.resetDeviceButton.getY());
+
+    const auto opens = rig.setup.opens;
+    panel.resetDeviceButton.onClick();
+    EXPECT_EQ (rig.setup.opens, opens + 1);
+    EXPECT_TRUE (rig.manager.getCurrentAudioDevice()->isOpen());
+
+    panel.controlPanelButton.onClick();   // the control panel reports a change: reopened
+    EXPECT_EQ (rig.setup.controlPanelsShown, 1);
+    EXPECT_EQ (rig.setup.opens, opens + 2);
+}
+
+TEST (SettingsDialog, DeviceTypeBoxSwitchesTheType)
+{
+    Rig rig ({}, 2);
+    ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 0, 0, 2, true);
+    selector.setSize (500, 400);
+    ASSERT_TRUE (selector.deviceTypeBox.isVisible());
+    EXPECT_EQ (selector.settingsPanel->getY(), 15 + 24 + 18);
+
+    selector.deviceTypeBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (rig.manager.getCurrentAudioDeviceType(), "Other 1");
+    ASSERT_NE (selector.settingsPanel, nullptr);
+    EXPECT_EQ (selector.deviceTypeBox.getText(), "Other 1");
 }
 
 TEST (SettingsDialog, ChannelSelectorReportsItemIds)
 {
-    auto manager = makeManager ({});
-    auto* dialog = AudioMidiSettingsDialog::show (*manager, 0, 2, 5, [] (int) {});
+    Rig rig;
+    auto* dialog = AudioMidiSettingsDialog::show (accessTo (rig.manager), 0, 2, 5, [] (int) {});
     juce::Array<int> reported;
     auto& selector = dialog->deviceSelector.midiChannelSelector;
     selector.onChange = [&] { reported.add (selector.getSelectedId()); };
@@ -132,23 +476,71 @@ TEST (SettingsDialog, ChannelSelectorReportsItemIds)
     selector.setSelectedId (1, juce::sendNotificationSync);
     selector.setSelectedId (1, juce::sendNotificationSync);   // unchanged: nothing
     EXPECT_EQ (reported, juce::Array<int> ({ 17, 1 }));
-
-    if (auto* window = dialog->findParentComponentOfClass<juce::DialogWindow>())
-        delete window;
+    EXPECT_FALSE (dialog->muteToggle.isVisible());
+    closeDialog (dialog);
 }
 
 TEST (SettingsDialog, OpeningWithAChannelReportsItOnceAndAllReportsNothing)
 {
-    auto manager = makeManager ({});
+    Rig rig;
 
     for (auto [channel, expected] : { std::pair { 0, juce::Array<int>() }, std::pair { 5, juce::Array<int> ({ 6 }) } })
     {
         juce::Array<int> reported;
-        auto* dialog = AudioMidiSettingsDialog::show (*manager, 0, 2, channel, [&] (int id) { reported.add (id); });
+        auto* dialog = AudioMidiSettingsDialog::show (accessTo (rig.manager), 0, 2, channel, [&] (int id) { reported.add (id); });
         pumpMessages (100);
         EXPECT_EQ (reported, expected) << channel;
-
-        if (auto* window = dialog->findParentComponentOfClass<juce::DialogWindow>())
-            delete window;
+        closeDialog (dialog);
     }
+}
+
+TEST (SettingsDialog, FeedbackLoopOffersToMuteTheInput)
+{
+    Rig rig (fourByTwo());
+    auto access = accessTo (rig.manager);
+    access.potentialFeedbackLoop = true;
+    access.muteInput = true;
+    AudioMidiSettingsDialog::SettingsComponent content (access, 2, 2);
+    content.setSize (500, 400);
+
+    EXPECT_TRUE (content.muteToggle.isVisible());
+    EXPECT_EQ (content.muteToggle.getBounds(), juce::Rectangle<int> (175, 12, 300, 24));
+    EXPECT_EQ (content.deviceSelector.getY(), 36);
+    EXPECT_TRUE (content.muteToggle.getToggleState());
+    content.muteToggle.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (static_cast<bool> (access.muteInput.getValue()));   // the application's own value
+}
+
+TEST (SettingsDialog, MaximumChannelsComeFromTheBusesOrTheConfiguration)
+{
+    struct Processor : juce::AudioProcessor
+    {
+        using Buses = juce::AudioProcessor::BusesProperties;
+        explicit Processor (const Buses& buses) : juce::AudioProcessor (buses) {}
+        const juce::String getName() const override { return {}; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return true; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+
+    Processor synth (Processor::Buses().withOutput ("Out", juce::AudioChannelSet::stereo()));
+    Processor effect (Processor::Buses().withInput ("In", juce::AudioChannelSet::mono())
+                                                              .withOutput ("Out", juce::AudioChannelSet::stereo()));
+    using Channels = std::pair<int, int>;
+    EXPECT_EQ (AudioMidiSettingsDialog::maxChannels (synth, std::nullopt), Channels (0, 2));
+    EXPECT_EQ (AudioMidiSettingsDialog::maxChannels (synth, Channels (4, 8)), Channels (4, 2));
+    EXPECT_EQ (AudioMidiSettingsDialog::maxChannels (synth, Channels (-1, 8)), Channels (0, 2));
+    EXPECT_EQ (AudioMidiSettingsDialog::maxChannels (effect, Channels (4, 8)), Channels (1, 2));
 }

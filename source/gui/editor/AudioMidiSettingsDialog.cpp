@@ -4,28 +4,60 @@ namespace AudioMidiSettingsDialog
 {
 namespace
 {
-DeviceManagerProvider& provider()
+AccessProvider& provider()
 {
-    static DeviceManagerProvider instance;
+    static AccessProvider instance;
     return instance;
+}
+
+int busChannels (const juce::AudioProcessor& processor, bool input, int otherwise)
+{
+    return processor.getBusCount (input) > 0 ? juce::jmax (0, processor.getBus (input, 0)->getDefaultLayout().size())
+                                             : otherwise;
 }
 } // namespace
 
-void setDeviceManagerProvider (DeviceManagerProvider newProvider)
+void setAccessProvider (AccessProvider newProvider)
 {
     provider() = std::move (newProvider);
 }
 
-juce::AudioDeviceManager* findDeviceManager()
+std::optional<StandaloneAccess> findStandaloneAccess()
 {
-    return provider() ? provider()() : nullptr;
+    if (! provider())
+        return std::nullopt;
+
+    auto access = provider()();
+    return access.has_value() && access->deviceManager != nullptr ? access : std::nullopt;
 }
 
-SettingsComponent::SettingsComponent (juce::AudioDeviceManager& manager, int maxInputs, int maxOutputs)
-    : deviceSelector (manager, maxInputs, maxOutputs)
+std::pair<int, int> maxChannels (const juce::AudioProcessor& processor, std::optional<std::pair<int, int>> configured)
 {
+    const auto [ins, outs] = configured.value_or (std::pair { 0, 0 });
+    return { busChannels (processor, true, juce::jmax (0, ins)), busChannels (processor, false, juce::jmax (0, outs)) };
+}
+
+//==============================================================================
+SettingsComponent::SettingsComponent (const StandaloneAccess& access, int maxInputs, int maxOutputs)
+    : deviceSelector (*access.deviceManager, 0, maxInputs, 0, maxOutputs, true),
+      showMuteToggle (access.potentialFeedbackLoop)
+{
+    setLookAndFeel (&lookAndFeel);
     setOpaque (true);
+    muteToggle.getToggleStateValue().referTo (access.muteInput);
     addAndMakeVisible (deviceSelector);
+
+    if (showMuteToggle)
+    {
+        addAndMakeVisible (muteToggle);
+        addAndMakeVisible (muteLabel);
+        muteLabel.attachToComponent (&muteToggle, true);
+    }
+}
+
+SettingsComponent::~SettingsComponent()
+{
+    setLookAndFeel (nullptr);
 }
 
 void SettingsComponent::paint (juce::Graphics& g)
@@ -35,13 +67,24 @@ void SettingsComponent::paint (juce::Graphics& g)
 
 void SettingsComponent::resized()
 {
-    deviceSelector.setBounds (getLocalBounds());
+    const auto itemHeight = ZD_AudioDeviceSelectorComponent::itemHeight;
+    auto r = getLocalBounds();
+
+    if (showMuteToggle)
+    {
+        const auto w = getWidth();
+        muteToggle.setBounds (static_cast<int> (w * 0.35), itemHeight / 2, static_cast<int> (w * 0.6), itemHeight);
+        r.removeFromTop (itemHeight);
+        r.removeFromTop (itemHeight / 2);
+    }
+
+    deviceSelector.setBounds (r);
 }
 
-SettingsComponent* show (juce::AudioDeviceManager& manager, int maxInputs, int maxOutputs, int currentMidiChannel,
+SettingsComponent* show (const StandaloneAccess& access, int maxInputs, int maxOutputs, int currentMidiChannel,
                          std::function<void (int)> onChannelChanged)
 {
-    auto content = std::make_unique<SettingsComponent> (manager, juce::jmax (0, maxInputs), juce::jmax (0, maxOutputs));
+    auto content = std::make_unique<SettingsComponent> (access, juce::jmax (0, maxInputs), juce::jmax (0, maxOutputs));
     content->setSize (500, 400);
 
     auto& selector = content->deviceSelector.midiChannelSelector;

@@ -448,13 +448,10 @@ void WyxAudioProcessorEditor::onSettingsClicked (float)
     if (! juce::JUCEApplicationBase::isStandaloneApp() || wyxProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
         return;
 
-    if (auto* manager = AudioMidiSettingsDialog::findDeviceManager())
+    if (const auto access = AudioMidiSettingsDialog::findStandaloneAccess())
     {
-        const auto maxOutputs = wyxProcessor.getBusCount (false) > 0
-                                    ? wyxProcessor.getBus (false, 0)->getDefaultLayout().size() : 0;
-        const auto maxInputs = wyxProcessor.getBusCount (true) > 0
-                                   ? wyxProcessor.getBus (true, 0)->getDefaultLayout().size() : 0;
-        AudioMidiSettingsDialog::show (*manager, maxInputs, maxOutputs, wyxProcessor.midiChannel.load(),
+        const auto [maxInputs, maxOutputs] = AudioMidiSettingsDialog::maxChannels (wyxProcessor, access->configuredChannels);
+        AudioMidiSettingsDialog::show (*access, maxInputs, maxOutputs, wyxProcessor.midiChannel.load(),
                                        [processor = &wyxProcessor] (int id) { processor->setMidiChannel (id); });
     }
 }

@@ -2,72 +2,65 @@
 
 /*
     The settings area of the standalone application's "Audio/MIDI Settings" dialog, built from
-    the framework's public pieces: the device manager, combo boxes and a list box. It offers the
-    device type, the output (and, when the caller allows inputs, the input) device, the sample
-    rate, the buffer size (never below 64 samples), the MIDI inputs to enable, and the channel
-    selector "Active MIDI channel" ("ALL", "1" to "16"; item id = channel + 1). The controls are
-    rebuilt from the device manager on every change message and every second.
-    Message thread only.
+    the framework's public pieces: the device type (when there is more than one), the audio
+    settings panel of the current type, the MIDI inputs to enable, and the channel selector
+    "Active MIDI channel" ("ALL", "1" to "16"; item id = channel + 1). The device type box and
+    the MIDI inputs are read again on every change message of the device manager and every
+    second, so new MIDI ports appear within a second; the panel follows the device manager
+    itself. The component sets its own height when laid out. Message thread only.
 */
 
-#include <juce_audio_utils/juce_audio_utils.h>
+#include "gui/editor/AudioDeviceSettingsPanel.h"
 
 class ZD_AudioDeviceSelectorComponent : public juce::Component,
                                         private juce::ChangeListener,
                                         private juce::Timer
 {
 public:
-    ZD_AudioDeviceSelectorComponent (juce::AudioDeviceManager& manager, int maxInputChannels, int maxOutputChannels);
+    ZD_AudioDeviceSelectorComponent (juce::AudioDeviceManager& manager, int minInputChannels, int maxInputChannels,
+                                     int minOutputChannels, int maxOutputChannels, bool channelsAsStereoPairs);
     ~ZD_AudioDeviceSelectorComponent() override;
 
     void resized() override;
-    /** Reads the device manager again into every control (the channel selector is left alone). */
+    /** Reads the device manager again into the type box and the MIDI inputs (the channel
+        selector is left alone); builds a new panel when the device type has changed. */
     void updateAllControls();
 
-    static constexpr int itemHeight = 24;
-    static constexpr int smallestBufferSize = 64;
+    static constexpr int itemHeight = AudioDeviceSettingsPanel::itemHeight;
 
     juce::AudioDeviceManager& deviceManager;
     juce::ComboBox midiChannelSelector;
 
-    // Public for the dialog's tests.
-    juce::ComboBox deviceTypeBox, outputDeviceBox, inputDeviceBox, sampleRateBox, bufferSizeBox;
-
-    /** The enabled-MIDI-input list: a click left of the name, a double click or return flips the input. */
-    class MidiInputList : public juce::ListBox, private juce::ListBoxModel
+    /** The enabled-MIDI-input list. */
+    class MidiInputSelectorComponentListBox : public TickBoxListBox
     {
     public:
-        explicit MidiInputList (juce::AudioDeviceManager& manager);
+        explicit MidiInputSelectorComponentListBox (juce::AudioDeviceManager& manager);
         void refresh();
-        void flip (int row);
         int getNumRows() override { return items.size(); }
-        void paint (juce::Graphics& g) override;
+        juce::String getItemName (int row) const override { return items[row].name; }
+        bool isItemTicked (int row) const override;
+        void flip (int row) override;
 
     private:
-        void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
-        void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
-        void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override { flip (row); }
-        void returnKeyPressed (int row) override { flip (row); }
-
         juce::AudioDeviceManager& deviceManager;
         juce::Array<juce::MidiDeviceInfo> items;
     };
 
-    MidiInputList midiInputList;
+    // Public for the dialog's tests.
+    juce::ComboBox deviceTypeBox;
+    std::unique_ptr<AudioDeviceSettingsPanel> settingsPanel;
+    MidiInputSelectorComponentListBox midiInputList;
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override { updateAllControls(); }
     void timerCallback() override { updateAllControls(); }
 
     void deviceTypeChanged();
-    void fillDeviceBoxes (juce::AudioIODeviceType& type);
-    void fillRateAndBufferBoxes();
-    /** Applies the boxes' choice to the device manager; a refused setup shows an alert. */
-    void applySetup();
 
-    int maxInputs, maxOutputs;
-    juce::Label deviceTypeLabel, outputDeviceLabel, inputDeviceLabel, sampleRateLabel, bufferSizeLabel;
-    juce::Label midiInputsLabel, midiChannelLabel;
+    const AudioDeviceSetupDetails setup;
+    juce::String settingsPanelType;
+    juce::Label deviceTypeLabel, midiInputsLabel, midiChannelLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZD_AudioDeviceSelectorComponent)
 };
