@@ -544,3 +544,33 @@ TEST (SettingsDialog, MaximumChannelsComeFromTheBusesOrTheConfiguration)
     EXPECT_EQ (AudioMidiSettingsDialog::maxChannels (synth, Channels (-1, 8)), Channels (0, 2));
     EXPECT_EQ (AudioMidiSettingsDialog::maxChannels (effect, Channels (4, 8)), Channels (1, 2));
 }
+
+TEST (SettingsDialog, SnapshotsAtTwoSizes)
+{
+    // The instrument's own case (two device types, outputs only) at the dialog's size, and every
+    // optional control (inputs, control panel, feedback-loop toggle) in a larger window.
+    auto full = fourByTwo();
+    full.controlPanel = true;
+    const struct { FakeSetup setup; int inputs; bool feedbackLoop; int w, h; } cases[] = {
+        { fourByTwo(), 0, false, 500, 400 },
+        { full, 2, true, 760, 560 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Rig rig (c.setup, 2);
+        auto access = accessTo (rig.manager);
+        access.potentialFeedbackLoop = c.feedbackLoop;
+        AudioMidiSettingsDialog::SettingsComponent content (access, c.inputs, 2);
+        content.setSize (c.w, c.h);
+        const auto image = content.createComponentSnapshot (content.getLocalBounds());
+        EXPECT_TRUE (writePng (image, "settings_dialog_" + juce::String (c.w) + "x" + juce::String (c.h)));
+
+        const auto background = content.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+        EXPECT_EQ (image.getPixelAt (3, c.h - 3), background);
+        const auto& selector = content.deviceSelector;
+        EXPECT_LE (selector.getBottom(), c.h);   // everything fits
+        const auto boxCentre = selector.deviceTypeBox.getBounds().getCentre() + selector.getPosition();
+        EXPECT_NE (image.getPixelAt (boxCentre.x - 20, boxCentre.y), background);
+    }
+}

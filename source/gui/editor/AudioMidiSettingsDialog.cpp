@@ -45,6 +45,11 @@ SettingsComponent::SettingsComponent (const StandaloneAccess& access, int maxInp
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
     muteToggle.getToggleStateValue().referTo (access.muteInput);
+
+    // The toggle stands on the light background, like the labels: it takes their dark lettering.
+    const auto lettering = lookAndFeel.findColour (juce::Label::textColourId);
+    for (auto id : { juce::ToggleButton::textColourId, juce::ToggleButton::tickColourId, juce::ToggleButton::tickDisabledColourId })
+        muteToggle.setColour (id, lettering);
     addAndMakeVisible (deviceSelector);
 
     if (showMuteToggle)

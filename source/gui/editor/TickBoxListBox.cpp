@@ -36,9 +36,9 @@ void TickBoxListBox::listBoxItemClicked (int row, const juce::MouseEvent& e)
         flip (row);
 }
 
-void TickBoxListBox::paint (juce::Graphics& g)
+void TickBoxListBox::paintOverChildren (juce::Graphics& g)
 {
-    juce::ListBox::paint (g);
+    juce::ListBox::paintOverChildren (g);
 
     if (getNumRows() == 0)
     {

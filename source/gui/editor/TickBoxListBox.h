@@ -16,7 +16,8 @@ class TickBoxListBox : public juce::ListBox,
 public:
     explicit TickBoxListBox (juce::String noItemsMessage);
 
-    void paint (juce::Graphics& g) override;
+    /** Draws the no-items message over the (opaque) rows when the list is empty. */
+    void paintOverChildren (juce::Graphics& g) override;
 
     int getNumRows() override = 0;
     /** Turns the item of a row on or off; rows outside the items are ignored. */
