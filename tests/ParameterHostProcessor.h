@@ -18,6 +18,15 @@ public:
     {
     }
 
+    /** With the given buses (and no parameters unless given). */
+    explicit ParameterHostProcessor (const BusesProperties& buses,
+                                     juce::AudioProcessorValueTreeState::ParameterLayout layout = {})
+        : juce::AudioProcessor (buses), state (*this, nullptr, "PARAMETERS", std::move (layout))
+    {
+    }
+
+    using juce::AudioProcessor::BusesProperties;
+
     using juce::AudioProcessor::processBlock;
     const juce::String getName() const override { return "ParameterHost"; }
     void prepareToPlay (double, int) override {}

@@ -6,6 +6,7 @@
 // selector reports item ids (1 "ALL", 2..17 channels 1..16) to the caller.
 
 #include "GuiTestSupport.h"
+#include "ParameterHostProcessor.h"
 #include "gui/editor/AudioMidiSettingsDialog.h"
 
 #include <gtest/gtest.h>
@@ -513,30 +514,9 @@ TEST (SettingsDialog, FeedbackLoopOffersToMuteTheInput)
 
 TEST (SettingsDialog, MaximumChannelsComeFromTheBusesOrTheConfiguration)
 {
-    struct Processor : juce::AudioProcessor
-    {
-        using Buses = juce::AudioProcessor::BusesProperties;
-        explicit Processor (const Buses& buses) : juce::AudioProcessor (buses) {}
-        const juce::String getName() const override { return {}; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
-
-    Processor synth (Processor::Buses().withOutput ("Out", juce::AudioChannelSet::stereo()));
-    Processor effect (Processor::Buses().withInput ("In", juce::AudioChannelSet::mono())
+    using Processor = vym::test::ParameterHostProcessor;
+    Processor synth (Processor::BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo()));
+    Processor effect (Processor::BusesProperties().withInput ("In", juce::AudioChannelSet::mono())
                                                               .withOutput ("Out", juce::AudioChannelSet::stereo()));
     using Channels = std::pair<int, int>;
     EXPECT_EQ (AudioMidiSettingsDialog::maxChannels (synth, std::nullopt), Channels (0, 2));
