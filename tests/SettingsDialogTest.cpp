@@ -244,6 +244,13 @@ TEST (SettingsDialog, BufferSizesBelow64AreNotOfferedAndUnknownValuesShowNoSelec
         EXPECT_EQ (panel.outputDeviceBox.getText(), "Fake Out");
         EXPECT_EQ (selector.settingsPanel->getY(), 15);
         EXPECT_FALSE (panel.controlPanelButton.isVisible());
+
+        // One empty item height under the channel selector; an empty MIDI list is two rows high.
+        EXPECT_EQ (selector.getHeight(), selector.midiChannelSelector.getBottom() + 24);
+        if (selector.midiInputList.getNumRows() == 0)
+        {
+            EXPECT_EQ (selector.midiInputList.getHeight(), 2 * 22 + 2);
+        }
     }
 }
 
@@ -279,6 +286,32 @@ TEST (SettingsDialog, ChannelListsShowTheDeviceChannelsAndSwitchThemInPairs)
     outputs.flip (1);    // none is allowed (no minimum)
     EXPECT_EQ (activeOuts(), 0);
     outputs.flip (7);    // outside the rows: nothing
+    EXPECT_EQ (activeOuts(), 0);
+}
+
+TEST (SettingsDialog, TickClicksFlipAndNameClicksOnlySelect)
+{
+    Rig rig (fourByTwo());
+    ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 0, 0, 2, true);
+    selector.setSize (500, 400);
+    auto& list = selector.settingsPanel->outputChannelList;
+    auto& model = *list.getModel();
+    const auto activeOuts = [&] { return rig.manager.getCurrentAudioDevice()->getActiveOutputChannels().toInteger(); };
+    const auto clickAt = [&] (float x)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, 10.0f }, {}, 1.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, &list, &list, now, { x, 10.0f }, now, 1, false);
+    };
+
+    model.listBoxItemClicked (1, clickAt (100.0f));   // on the name: selected only
+    EXPECT_EQ (list.getSelectedRow(), 1);
+    EXPECT_EQ (activeOuts(), 0b0011);
+    model.listBoxItemClicked (1, clickAt (10.0f));    // on the tick
+    EXPECT_EQ (activeOuts(), 0b1100);
+    model.listBoxItemDoubleClicked (0, clickAt (100.0f));
+    EXPECT_EQ (activeOuts(), 0b0011);
+    model.returnKeyPressed (0);
     EXPECT_EQ (activeOuts(), 0);
 }
 
