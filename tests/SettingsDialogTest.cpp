@@ -419,6 +419,10 @@ TEST (SettingsDialog, ADeviceThatFailsToOpenShowsTheManagersError)
         pumpMessages (50);
         EXPECT_EQ (lookAndFeel.titles, juce::StringArray ("Error when trying to open audio device!"));
         EXPECT_EQ (lookAndFeel.messages, juce::StringArray ("The device is busy"));
+        ASSERT_NE (lookAndFeel.last, nullptr);
+        EXPECT_TRUE (lookAndFeel.last->isCurrentlyModal());
+        EXPECT_EQ (&lookAndFeel.last->getLookAndFeel(), &lookAndFeel);   // drawn as the dialog is
+        writePng (lookAndFeel.last->createComponentSnapshot (lookAndFeel.last->getLocalBounds()), "settings_dialog_device_error");
         EXPECT_EQ (rig.manager.getCurrentAudioDevice(), nullptr);
         EXPECT_FALSE (panel.sampleRateBox.isVisible());   // nothing runs: no device settings
         EXPECT_FALSE (panel.testButton.isVisible());
@@ -428,11 +432,34 @@ TEST (SettingsDialog, ADeviceThatFailsToOpenShowsTheManagersError)
         EXPECT_TRUE (panel.sampleRateBox.isVisible());
         EXPECT_EQ (lookAndFeel.titles.size(), 1);
 
-        if (lookAndFeel.last != nullptr)
-            lookAndFeel.last->exitModalState (0);
+        lookAndFeel.last->exitModalState (0);
         pumpMessages (50);
         selector.setLookAndFeel (nullptr);
     }
+}
+
+TEST (SettingsDialog, ClosingTheDialogUnderItsAlertLeavesTheAlertWorking)
+{
+    auto setup = fourByTwo();
+    setup.outputDevices.add ("Broken Out");
+    setup.failingDevice = "Broken Out";
+    setup.failure = "Gone";
+    Rig rig (setup);
+    auto* dialog = AudioMidiSettingsDialog::show (accessTo (rig.manager), 0, 2, 0, [] (int) {});
+    dialog->deviceSelector.settingsPanel->outputDeviceBox.setSelectedId (2, juce::sendNotificationSync);
+    pumpMessages (50);
+
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (alert, nullptr);
+    juce::Component::SafePointer<juce::AlertWindow> alive (alert);
+    closeDialog (dialog);
+    alert->repaint();
+    pumpMessages (50);
+    ASSERT_NE (alive, nullptr);
+    EXPECT_EQ (&alert->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+    alert->exitModalState (0);
+    pumpMessages (50);
+    EXPECT_EQ (alive, nullptr);
 }
 
 TEST (SettingsDialog, DeviceListChangesReachTheBoxes)

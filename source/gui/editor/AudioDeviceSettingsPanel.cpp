@@ -207,13 +207,13 @@ AudioDeviceSettingsPanel::~AudioDeviceSettingsPanel()
 
 void AudioDeviceSettingsPanel::showDeviceError (juce::Component& associated, const juce::String& error)
 {
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (TRANS ("Error when trying to open audio device!"))
-                                      .withMessage (error)
-                                      .withButton (TRANS ("OK"))
-                                      .withAssociatedComponent (&associated),
-                                  nullptr);
+    // Drawn with the dialog's look-and-feel; the dialog takes it back from the alert when it closes first.
+    auto& lookAndFeel = associated.getLookAndFeel();
+    std::unique_ptr<juce::AlertWindow> alert (lookAndFeel.createAlertWindow (
+        TRANS ("Error when trying to open audio device!"), error, TRANS ("OK"), {}, {},
+        juce::MessageBoxIconType::WarningIcon, 1, &associated));
+    alert->setLookAndFeel (&lookAndFeel);
+    alert.release()->enterModalState (true, nullptr, true);
 }
 
 void AudioDeviceSettingsPanel::updateAllControls()

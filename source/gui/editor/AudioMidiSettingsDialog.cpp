@@ -62,6 +62,12 @@ SettingsComponent::SettingsComponent (const StandaloneAccess& access, int maxInp
 
 SettingsComponent::~SettingsComponent()
 {
+    // An alert of this dialog that is still open must not keep the look-and-feel that dies here.
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (&alert->getLookAndFeel() == &lookAndFeel)
+                alert->setLookAndFeel (nullptr);
+
     setLookAndFeel (nullptr);
 }
 
