@@ -167,6 +167,16 @@ FakeSetup fourByTwo()
     return s;
 }
 
+/** fourByTwo with a second output device, "Broken Out", that fails to open with the given error. */
+FakeSetup withBrokenDevice (const juce::String& failure)
+{
+    auto s = fourByTwo();
+    s.outputDevices.add ("Broken Out");
+    s.failingDevice = "Broken Out";
+    s.failure = failure;
+    return s;
+}
+
 juce::Array<int> itemIds (const juce::ComboBox& box)
 {
     juce::Array<int> ids;
@@ -403,11 +413,7 @@ TEST (SettingsDialog, InputLevelMeterFollowsTheInput)
 
 TEST (SettingsDialog, ADeviceThatFailsToOpenShowsTheManagersError)
 {
-    auto setup = fourByTwo();
-    setup.outputDevices.add ("Broken Out");
-    setup.failingDevice = "Broken Out";
-    setup.failure = "The device is busy";
-    Rig rig (setup);
+    Rig rig (withBrokenDevice ("The device is busy"));
     AlertRecorder lookAndFeel;
     {
         ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 0, 0, 2, true);
@@ -440,11 +446,7 @@ TEST (SettingsDialog, ADeviceThatFailsToOpenShowsTheManagersError)
 
 TEST (SettingsDialog, ClosingTheDialogUnderItsAlertLeavesTheAlertWorking)
 {
-    auto setup = fourByTwo();
-    setup.outputDevices.add ("Broken Out");
-    setup.failingDevice = "Broken Out";
-    setup.failure = "Gone";
-    Rig rig (setup);
+    Rig rig (withBrokenDevice ("Gone"));
     auto* dialog = AudioMidiSettingsDialog::show (accessTo (rig.manager), 0, 2, 0, [] (int) {});
     dialog->deviceSelector.settingsPanel->outputDeviceBox.setSelectedId (2, juce::sendNotificationSync);
     pumpMessages (50);
