@@ -144,6 +144,8 @@ public:
 private:
     float lastNoteLamp = 0.0f, lastThird = 0.0f, lastFifth = 0.0f;
     std::array<int, 2> lastSequenceStep { 0, 0 };
+    // From the start of a sequence's external drag until the drop target has finished with it.
+    bool midiDragRunning = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessorEditor)
 };
