@@ -18,14 +18,7 @@ namespace
 /** A processor whose editor opens on the normal view with the sequencer rows shown. */
 struct SequencerViewProcessor : WyxAudioProcessor
 {
-    SequencerViewProcessor() : WyxAudioProcessor (false)
-    {
-        auto properties = parameters.state.getOrCreateChildWithName ("PLUGINPROPERTIES", nullptr);
-        for (auto [name, value] : { std::pair { "pluginWidth", 824 }, std::pair { "pluginHeight", 676 },
-                                    std::pair { "extend", 0 }, std::pair { "flip", 0 }, std::pair { "currentTab", 0 },
-                                    std::pair { "arpExtend", 1 } })
-            properties.setProperty (name, value, nullptr);
-    }
+    SequencerViewProcessor() : WyxAudioProcessor (false) { setDefaultView (parameters.state, false, true); }
 
     void set (const char* id, float plain)
     {
