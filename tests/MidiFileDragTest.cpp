@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 #include "X11DropTarget.h"
 #include "core/WyxAudioProcessor.h"
+#include "engine/SequenceMidiExport.h"
 #include "gui/editor/WyxAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,11 @@ struct AwkwardTemporaryFolder
         setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
     }
 
-    ~AwkwardTemporaryFolder() { setenv ("TMPDIR", previous.getFullPathName().toRawUTF8(), 1); }
+    ~AwkwardTemporaryFolder()
+    {
+        setenv ("TMPDIR", previous.getFullPathName().toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
 
     const juce::File previous, folder;
 };
@@ -236,4 +241,22 @@ TEST (MidiFileDrag, ADragWhileTheTargetStillTakesInTheLastDropLeavesItsFileAlone
     ASSERT_TRUE (rig.pumpUntil ([&] { return ! rig.target.droppedData.empty(); }));
     EXPECT_EQ (noteOnsOf (file), (std::vector<Note> { { 0, 60 }, { 48, 62 } }));
     EXPECT_EQ (rig.target.drops, 2);
+}
+
+TEST (MidiFileDrag, ADragAskedForAfterTheButtonWasLetGoStartsNothing)
+{
+    DragRig rig;
+    ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
+    const auto at = rig.editor.container.leftSidePanel.seq1DragButton.getScreenBounds().getCentre();
+    rig.target.movePointer (at.x, at.y);
+    rig.target.pressButton();
+    ASSERT_TRUE (rig.pumpUntil ([] { return juce::ModifierKeys::currentModifiers.isLeftButtonDown(); }));
+
+    // The button was let go, but the window has not seen the release yet when the request comes.
+    rig.target.releaseButton();
+    rig.editor.actionListenerCallback ("mididrag,0");
+    rig.pumpUntil ([] { return false; }, 300);
+
+    EXPECT_FALSE (SequenceMidiExport::privateFolder().getChildFile ("seq1.mid").exists());
+    EXPECT_EQ (rig.processor.get ("arpState"), 1.0f);
 }

@@ -225,19 +225,19 @@ void X11DropTarget::finishDrop()
 void X11DropTarget::movePointer (int px, int py)
 {
     XTestFakeMotionEvent (x->display, -1, px, py, CurrentTime);
-    XFlush (x->display);
+    XSync (x->display, False);
 }
 
 void X11DropTarget::pressButton()
 {
     XTestFakeButtonEvent (x->display, firstButton, True, CurrentTime);
-    XFlush (x->display);
+    XSync (x->display, False);
 }
 
 void X11DropTarget::releaseButton()
 {
     XTestFakeButtonEvent (x->display, firstButton, False, CurrentTime);
-    XFlush (x->display);
+    XSync (x->display, False);
 }
 
 //==============================================================================

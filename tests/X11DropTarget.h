@@ -36,7 +36,8 @@ public:
     void setFinishesAtOnce (bool finish) noexcept { finishesAtOnce = finish; }
     void finishDrop();
 
-    // The synthetic pointer, in screen pixels (the first button only).
+    // The synthetic pointer, in screen pixels (the first button only). Each call returns once
+    // the X server has taken the input in.
     void movePointer (int x, int y);
     void pressButton();
     void releaseButton();

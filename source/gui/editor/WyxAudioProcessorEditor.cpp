@@ -685,8 +685,10 @@ void WyxAudioProcessorEditor::loadPatchFromBrowser (const juce::File& file)
 void WyxAudioProcessorEditor::startMidiDrag (int sequence)
 {
     // The operating system's drag has to start while the mouse that asked for it is still down.
-    // While an earlier drop is still being taken in, the file it names is not written again.
-    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() || midiDragRunning)
+    // The request arrives as a message after the drag event, so the button is asked for now, not
+    // as the last event left it. While an earlier drop is still being taken in, the file it
+    // names is not written again.
+    if (midiDragRunning || ! juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
         return;
 
     const auto file = wyxProcessor.exportArpSequenceAsMidi (sequence);
