@@ -119,48 +119,57 @@ struct DragRig
         return vym::test::pumpUntil ([&] { target.processEvents(); return done(); }, timeoutMilliseconds);
     }
 
+    void pumpFor (int milliseconds)
+    {
+        pumpUntil ([] { return false; }, milliseconds);
+    }
+
+    /** Puts the pointer on the middle of a component and presses it there; returns that point
+        once the window has seen the press. */
+    juce::Point<int> pressOn (juce::Component& component)
+    {
+        const auto at = component.getScreenBounds().getCentre();
+        target.movePointer (at.x, at.y);
+        pumpFor (50);
+        target.pressButton();
+        pumpUntil ([] { return juce::ModifierKeys::currentModifiers.isLeftButtonDown(); });
+        return at;
+    }
+
     /** Presses the button, carries the pointer onto the target in steps and lets go there once
         the target has accepted the position. */
     void dragOntoTarget (juce::Component& button)
     {
-        const auto from = button.getScreenBounds().getCentre();
-        target.movePointer (from.x, from.y);
-        pumpUntil ([] { return false; }, 50);
-        target.pressButton();
-        pumpUntil ([] { return juce::ModifierKeys::currentModifiers.isLeftButtonDown(); });
-
+        const auto from = pressOn (button);
         constexpr int steps = 12;
+
         for (int i = 1; i <= steps; ++i)
         {
             const auto at = from + (targetCentre - from) * i / steps;
             target.movePointer (at.x, at.y);
-            pumpUntil ([] { return false; }, 20);
+            pumpFor (20);
         }
 
         const auto positionsBefore = target.positions;
         target.movePointer (targetCentre.x + 2, targetCentre.y);
         pumpUntil ([&] { return target.positions > positionsBefore; });
-        pumpUntil ([] { return false; }, 100);   // the source takes in the target's answer
+        pumpFor (100);   // the source takes in the target's answer
         target.releaseButton();
     }
 
     /** A short drag that stays on the button. */
     void dragWithinButton (juce::Component& button)
     {
-        const auto from = button.getScreenBounds().getCentre();
-        target.movePointer (from.x, from.y);
-        pumpUntil ([] { return false; }, 50);
-        target.pressButton();
-        pumpUntil ([] { return juce::ModifierKeys::currentModifiers.isLeftButtonDown(); });
+        const auto from = pressOn (button);
 
         for (int i = 1; i <= 4; ++i)
         {
             target.movePointer (from.x + i, from.y + i);
-            pumpUntil ([] { return false; }, 30);
+            pumpFor (30);
         }
 
         target.releaseButton();
-        pumpUntil ([] { return false; }, 200);
+        pumpFor (200);
     }
 
     AwkwardTemporaryFolder temporaryFolder;
@@ -207,6 +216,7 @@ TEST (MidiFileDrag, ASequenceDraggedFromItsButtonArrivesInAnotherWindowAsAMidiFi
 
         // A sequence dragged out plays in the host: the arpeggiator goes off once the drop is done.
         EXPECT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }));
+        EXPECT_EQ (left.arpStateKnob.getParameterValue(), 0.0f);
         EXPECT_EQ (c.button->getParameterValue(), 0.0f);
     }
 }
@@ -247,15 +257,13 @@ TEST (MidiFileDrag, ADragAskedForAfterTheButtonWasLetGoStartsNothing)
 {
     DragRig rig;
     ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
-    const auto at = rig.editor.container.leftSidePanel.seq1DragButton.getScreenBounds().getCentre();
-    rig.target.movePointer (at.x, at.y);
-    rig.target.pressButton();
-    ASSERT_TRUE (rig.pumpUntil ([] { return juce::ModifierKeys::currentModifiers.isLeftButtonDown(); }));
+    rig.pressOn (rig.editor.container.leftSidePanel.seq1DragButton);
+    ASSERT_TRUE (juce::ModifierKeys::currentModifiers.isLeftButtonDown());
 
     // The button was let go, but the window has not seen the release yet when the request comes.
     rig.target.releaseButton();
     rig.editor.actionListenerCallback ("mididrag,0");
-    rig.pumpUntil ([] { return false; }, 300);
+    rig.pumpFor (300);
 
     EXPECT_FALSE (SequenceMidiExport::privateFolder().getChildFile ("seq1.mid").exists());
     EXPECT_EQ (rig.processor.get ("arpState"), 1.0f);
