@@ -687,8 +687,11 @@ void WyxAudioProcessorEditor::startMidiDrag (int sequence)
     // The operating system's drag has to start while the mouse that asked for it is still down.
     // The request arrives as a message after the drag event, so the button is asked for now, not
     // as the last event left it. While an earlier drop is still being taken in, the file it
-    // names is not written again.
-    if (midiDragRunning || ! juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+    // names is not written again; a drag ends with the window it started from.
+    if (midiDragPeer != nullptr && midiDragPeer == getPeer())
+        return;
+
+    if (! juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
         return;
 
     const auto file = wyxProcessor.exportArpSequenceAsMidi (sequence);
@@ -696,18 +699,19 @@ void WyxAudioProcessorEditor::startMidiDrag (int sequence)
     if (! file.existsAsFile())
         return;
 
-    midiDragRunning = juce::DragAndDropContainer::performExternalDragDropOfFiles (
+    const auto started = juce::DragAndDropContainer::performExternalDragDropOfFiles (
         { dragItemFor (file) }, false, this,
         [safe = SafePointer (this)]
         {
             if (safe != nullptr)
                 safe->onMidiDragFinished();
         });
+    midiDragPeer = started ? getPeer() : nullptr;
 }
 
 void WyxAudioProcessorEditor::onMidiDragFinished()
 {
-    midiDragRunning = false;
+    midiDragPeer = nullptr;
 
     // A sequence dragged out plays in the host: the arpeggiator stops here.
     if (auto* parameter = valueTreeState.getParameter ("arpState"))
