@@ -94,7 +94,7 @@ TEST (EditorRepaint, APlayingEditorRepaintsOnlyTheLampsTheStepDisplaysAndPolledC
 
     // Audio blocks of about the editor's poll interval, each followed by one.
     constexpr int blockSamples = 768;
-    std::set<float> stepsShown;
+    std::set<float> stepsShown, recordedStepsShown;
     const auto play = [&] (int blocks)
     {
         for (int i = 0; i < blocks; ++i)
@@ -102,19 +102,24 @@ TEST (EditorRepaint, APlayingEditorRepaintsOnlyTheLampsTheStepDisplaysAndPolledC
             rig.run (blockSamples);
             pumpMessages (WyxAudioProcessorEditor::timerIntervalMs);
             stepsShown.insert (left.seq1StepDisplay.getParameterValue());
+            recordedStepsShown.insert (left.seq2StepDisplay.getParameterValue());
+        }
+    };
+    const auto playNotes = [&] (std::initializer_list<int> keys)
+    {
+        for (const auto note : keys)
+        {
+            rig.key (note);
+            play (4);
+            rig.key (note, false);
+            play (4);
         }
     };
 
     // Notes without the arpeggiator: the lamp follows them.
     window.paints = 0;
     window.stray.clear();
-    for (int note = 60; note < 64; ++note)
-    {
-        rig.key (note);
-        play (4);
-        rig.key (note, false);
-        play (4);
-    }
+    playNotes ({ 60, 61, 62, 63 });
     EXPECT_GT (window.paints, 0);
     EXPECT_EQ (window.stray, std::set<std::string> {});
 
@@ -139,6 +144,19 @@ TEST (EditorRepaint, APlayingEditorRepaintsOnlyTheLampsTheStepDisplaysAndPolledC
     EXPECT_GE (stepsShown.size(), 4u) << "the step display followed the sequence";
     EXPECT_EQ (window.stray, std::set<std::string> {});
     rig.key (60, false);
+    rig.set ("arpState", 0.0f);
     play (4);
+
+    // Recording the second sequence: its step display counts the notes played in.
+    left.seq2RecButton.setValue (1.0f);
+    left.seq2RecButton.clickCallback (1.0f);
+    play (2);
+    waitForQuiet (window);
+    window.stray.clear();
+    recordedStepsShown.clear();
+
+    playNotes ({ 60, 64, 67, 72 });
+    EXPECT_EQ (recordedStepsShown, (std::set<float> { 1.0f, 2.0f, 3.0f, 4.0f }));
+    EXPECT_EQ (window.stray, std::set<std::string> {});
     window.removeChildComponent (&editor);
 }
