@@ -24,7 +24,7 @@ struct X11DropTarget::Connection
     Display* display = nullptr;
     Window window = 0;
     Window source = 0;
-    Atom aware = 0, enter = 0, position = 0, status = 0, leave = 0, drop = 0, finished = 0;
+    Atom aware = 0, enter = 0, position = 0, status = 0, drop = 0, finished = 0;
     Atom selection = 0, actionCopy = 0, uriList = 0, typeList = 0, property = 0;
     bool dropFetched = false;
 
@@ -123,7 +123,6 @@ X11DropTarget::X11DropTarget (int left, int top, int width, int height) : x (std
     c.enter = c.atom ("XdndEnter");
     c.position = c.atom ("XdndPosition");
     c.status = c.atom ("XdndStatus");
-    c.leave = c.atom ("XdndLeave");
     c.drop = c.atom ("XdndDrop");
     c.finished = c.atom ("XdndFinished");
     c.selection = c.atom ("XdndSelection");
@@ -190,7 +189,6 @@ void X11DropTarget::processEvents()
 
         if (type == c.enter)
         {
-            ++enters;
             c.source = static_cast<Window> (message.data.l[0]);
             offeredUriList = c.sourceOffersUriList (message);
         }
@@ -224,18 +222,27 @@ void X11DropTarget::finishDrop()
 
 void X11DropTarget::movePointer (int px, int py)
 {
+    if (x->display == nullptr)
+        return;
+
     XTestFakeMotionEvent (x->display, -1, px, py, CurrentTime);
     XSync (x->display, False);
 }
 
 void X11DropTarget::pressButton()
 {
+    if (x->display == nullptr)
+        return;
+
     XTestFakeButtonEvent (x->display, firstButton, True, CurrentTime);
     XSync (x->display, False);
 }
 
 void X11DropTarget::releaseButton()
 {
+    if (x->display == nullptr)
+        return;
+
     XTestFakeButtonEvent (x->display, firstButton, False, CurrentTime);
     XSync (x->display, False);
 }

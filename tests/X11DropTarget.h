@@ -42,7 +42,6 @@ public:
     void pressButton();
     void releaseButton();
 
-    int enters = 0;
     int positions = 0;
     int drops = 0;
     bool offeredUriList = false;
