@@ -21,13 +21,7 @@ juce::var property (WyxAudioProcessor& processor, const char* name)
 /** A processor whose window settings are the defaults, whatever an earlier test left in "gui.xml". */
 struct DefaultViewProcessor : WyxAudioProcessor
 {
-    DefaultViewProcessor() : WyxAudioProcessor (false)
-    {
-        auto properties = parameters.state.getOrCreateChildWithName ("PLUGINPROPERTIES", nullptr);
-        for (auto [name, value] : { std::pair { "pluginWidth", 824 }, std::pair { "pluginHeight", 676 },
-                                    std::pair { "extend", 0 }, std::pair { "flip", 0 }, std::pair { "currentTab", 0 } })
-            properties.setProperty (name, value, nullptr);
-    }
+    DefaultViewProcessor() : WyxAudioProcessor (false) { setDefaultView (parameters.state); }
 };
 
 /** Counts every paint of the window that holds the editor. */

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
 
 namespace vym::test
 {
@@ -45,6 +46,18 @@ inline juce::MouseEvent makeMouseEvent (juce::Component& component, int clicks =
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, {},
                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                              &component, &component, now, centre, now, clicks, false);
+}
+
+/** Window settings of an editor opening on the default size, front view first, whatever an
+    earlier test left in "gui.xml": the normal or the extended view, with or without the
+    sequencer rows of the arpeggiator. Takes the processor's state tree. */
+inline void setDefaultView (juce::ValueTree state, bool extended = false, bool arpExtend = false)
+{
+    auto properties = state.getOrCreateChildWithName ("PLUGINPROPERTIES", nullptr);
+    for (auto [name, value] : { std::pair { "pluginWidth", extended ? 1648 : 824 }, std::pair { "pluginHeight", 676 },
+                                std::pair { "extend", extended ? 1 : 0 }, std::pair { "flip", 0 },
+                                std::pair { "currentTab", 0 }, std::pair { "arpExtend", arpExtend ? 1 : 0 } })
+        properties.setProperty (name, value, nullptr);
 }
 
 /** The folder in the build tree where the snapshot test writes its pictures. */

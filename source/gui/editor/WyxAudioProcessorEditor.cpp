@@ -24,6 +24,19 @@ const juce::Identifier arpLockId { "arpLock" };
 
 // Sizes and positions are truncated toward zero to whole pixels.
 int toPixels (double v) { return static_cast<int> (v); }
+
+/** What the platform's file drag is handed for a file. On X11 the strings travel as a
+    "text/uri-list", and a bare path is only prefixed with "file://", which gives no valid URI
+    once the path holds a space or a "%"; an escaped file URI is passed on as it is. The other
+    platforms take paths. */
+juce::String dragItemFor (const juce::File& file)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    return juce::URL (file).toString (false);
+   #else
+    return file.getFullPathName();
+   #endif
+}
 } // namespace
 
 WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
@@ -669,22 +682,34 @@ void WyxAudioProcessorEditor::loadPatchFromBrowser (const juce::File& file)
 void WyxAudioProcessorEditor::startMidiDrag (int sequence)
 {
     // The operating system's drag has to start while the mouse that asked for it is still down.
-    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    // The request arrives as a message after the drag event, so the button is asked for now, not
+    // as the last event left it. While an earlier drop is still being taken in, the file it
+    // names is not written again; a drag ends with the window it started from.
+    if (midiDragPeer != nullptr && midiDragPeer == getPeer())
+        return;
+
+    if (! juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
         return;
 
     const auto file = wyxProcessor.exportArpSequenceAsMidi (sequence);
 
-    if (file.existsAsFile())
-        juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, this,
-                                                                   [safe = SafePointer (this)]
-                                                                   {
-                                                                       if (safe != nullptr)
-                                                                           safe->onMidiDragFinished();
-                                                                   });
+    if (! file.existsAsFile())
+        return;
+
+    const auto started = juce::DragAndDropContainer::performExternalDragDropOfFiles (
+        { dragItemFor (file) }, false, this,
+        [safe = SafePointer (this)]
+        {
+            if (safe != nullptr)
+                safe->onMidiDragFinished();
+        });
+    midiDragPeer = started ? getPeer() : nullptr;
 }
 
 void WyxAudioProcessorEditor::onMidiDragFinished()
 {
+    midiDragPeer = nullptr;
+
     // A sequence dragged out plays in the host: the arpeggiator stops here.
     if (auto* parameter = valueTreeState.getParameter ("arpState"))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (0.0f));

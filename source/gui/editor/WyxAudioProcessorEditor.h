@@ -144,6 +144,9 @@ public:
 private:
     float lastNoteLamp = 0.0f, lastThird = 0.0f, lastFifth = 0.0f;
     std::array<int, 2> lastSequenceStep { 0, 0 };
+    // The window a sequence's external drag started from, until the drop target has finished
+    // with it; the platform's drag belongs to that window and ends with it.
+    juce::ComponentPeer* midiDragPeer = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessorEditor)
 };

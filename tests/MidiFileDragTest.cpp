@@ -1,0 +1,270 @@
+// Dragging a step sequence out of the open editor into another application: the pointer presses
+// a sequence's MIDI button, carries it onto a window that takes file drops the way a file
+// manager or a sequencer does, and lets go there.
+
+#include "GuiTestSupport.h"
+#include "X11DropTarget.h"
+#include "core/WyxAudioProcessor.h"
+#include "engine/SequenceMidiExport.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace vym::test;
+
+namespace
+{
+/** A processor whose editor opens on the normal view with the sequencer rows shown. */
+struct SequencerViewProcessor : WyxAudioProcessor
+{
+    SequencerViewProcessor() : WyxAudioProcessor (false) { setDefaultView (parameters.state, false, true); }
+
+    void set (const char* id, float plain)
+    {
+        auto* parameter = parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+
+    float get (const char* id) { return parameters.getRawParameterValue (id)->load(); }
+
+    void loadSequence (int index, std::initializer_list<int> pitches)
+    {
+        juce::XmlElement notes ("notes");
+        for (auto pitch : pitches)
+        {
+            auto* step = notes.createNewChildElement ("note");
+            step->setAttribute ("pitch", pitch);
+            step->setAttribute ("velocity", 100);
+            step->setAttribute ("channel", 1);
+            step->setAttribute ("type", 0);
+        }
+        sequenceStore.loadSequences (index, notes);
+    }
+};
+
+/** The temporary folder moved, for one test, to a place whose path needs escaping in a URI. */
+struct AwkwardTemporaryFolder
+{
+    AwkwardTemporaryFolder()
+        : previous (juce::File::getSpecialLocation (juce::File::tempDirectory)),
+          folder (previous.getChildFile ("drop here 100%"))
+    {
+        folder.createDirectory();
+        setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~AwkwardTemporaryFolder()
+    {
+        setenv ("TMPDIR", previous.getFullPathName().toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    const juce::File previous, folder;
+};
+
+struct Note
+{
+    int tick, key;
+    bool operator== (const Note&) const = default;
+};
+
+std::ostream& operator<< (std::ostream& os, const Note& n)
+{
+    return os << "{" << n.tick << ", " << n.key << "}";
+}
+
+std::vector<Note> noteOnsOf (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+
+    if (! in.openedOk() || ! midi.readFrom (in) || midi.getNumTracks() != 1)
+        return {};
+
+    std::vector<Note> notes;
+    for (const auto* holder : *midi.getTrack (0))
+        if (holder->message.isNoteOn())
+            notes.push_back ({ juce::roundToInt (holder->message.getTimeStamp()), holder->message.getNoteNumber() });
+    return notes;
+}
+
+/** The open editor with a drop target beside it on the screen. */
+struct DragRig
+{
+    DragRig()
+    {
+        processor.loadSequence (0, { 0, 4, 7 });
+        processor.loadSequence (1, { 0, 12 });
+        processor.sequenceStore.setStartNote (60);
+        processor.set ("arpSyncRate", 6.0f);   // 1/8: 48 ticks a step
+        processor.set ("arpSwing", 0.0f);
+        processor.set ("arpState", 1.0f);
+        editor.setTopLeftPosition (0, 0);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        pumpMessages (100);
+    }
+
+    ~DragRig()
+    {
+        target.releaseButton();
+        target.movePointer (1900, 1000);
+    }
+
+    /** Runs the message loop and handles the target's events until done() or the time is up. */
+    bool pumpUntil (const std::function<bool()>& done, int timeoutMilliseconds = 3000)
+    {
+        return vym::test::pumpUntil ([&] { target.processEvents(); return done(); }, timeoutMilliseconds);
+    }
+
+    void pumpFor (int milliseconds)
+    {
+        pumpUntil ([] { return false; }, milliseconds);
+    }
+
+    /** Puts the pointer on the middle of a component and presses it there; returns that point
+        once the window has seen the press. */
+    juce::Point<int> pressOn (juce::Component& component)
+    {
+        const auto at = component.getScreenBounds().getCentre();
+        target.movePointer (at.x, at.y);
+        pumpFor (50);
+        target.pressButton();
+        pumpUntil ([] { return juce::ModifierKeys::currentModifiers.isLeftButtonDown(); });
+        return at;
+    }
+
+    /** Presses the button, carries the pointer onto the target in steps and lets go there once
+        the target has accepted the position. */
+    void dragOntoTarget (juce::Component& button)
+    {
+        const auto from = pressOn (button);
+        constexpr int steps = 12;
+
+        for (int i = 1; i <= steps; ++i)
+        {
+            const auto at = from + (targetCentre - from) * i / steps;
+            target.movePointer (at.x, at.y);
+            pumpFor (20);
+        }
+
+        const auto positionsBefore = target.positions;
+        target.movePointer (targetCentre.x + 2, targetCentre.y);
+        pumpUntil ([&] { return target.positions > positionsBefore; });
+        pumpFor (100);   // the source takes in the target's answer
+        target.releaseButton();
+    }
+
+    /** A short drag that stays on the button. */
+    void dragWithinButton (juce::Component& button)
+    {
+        const auto from = pressOn (button);
+
+        for (int i = 1; i <= 4; ++i)
+        {
+            target.movePointer (from.x + i, from.y + i);
+            pumpFor (30);
+        }
+
+        target.releaseButton();
+        pumpFor (200);
+    }
+
+    AwkwardTemporaryFolder temporaryFolder;
+    SequencerViewProcessor processor;
+    WyxAudioProcessorEditor editor { processor };
+    const juce::Point<int> targetCentre { 1400, 300 };
+    X11DropTarget target { targetCentre.x - 150, targetCentre.y - 100, 300, 200 };
+};
+} // namespace
+
+TEST (MidiFileDrag, ASequenceDraggedFromItsButtonArrivesInAnotherWindowAsAMidiFile)
+{
+    DragRig rig;
+    ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
+    auto& left = rig.editor.container.leftSidePanel;
+    ASSERT_TRUE (left.seq1DragButton.isShowing());
+
+    struct Case { ZDJuce_Button* button; const char* name; std::vector<Note> notes; };
+    const Case cases[] = {
+        { &left.seq1DragButton, "seq1.mid", { { 0, 60 }, { 48, 64 }, { 96, 67 } } },
+        { &left.seq2DragButton, "seq2.mid", { { 0, 60 }, { 48, 72 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig.processor.set ("arpState", 1.0f);
+        const auto dropsBefore = rig.target.drops;
+        rig.target.droppedData.clear();
+
+        rig.dragOntoTarget (*c.button);
+        ASSERT_TRUE (rig.pumpUntil ([&] { return ! rig.target.droppedData.empty(); }));
+        EXPECT_EQ (rig.target.drops, dropsBefore + 1);
+        EXPECT_TRUE (rig.target.offeredUriList);
+
+        // One well-formed file URI, naming a readable standard MIDI file of the sequence.
+        const auto paths = localPathsOfUriList (rig.target.droppedData);
+        ASSERT_EQ (paths.size(), 1u) << rig.target.droppedData;
+        const juce::File file (juce::String::fromUTF8 (paths.front().c_str()));
+        EXPECT_EQ (file.getFileName(), c.name);
+        EXPECT_TRUE (file.isAChildOf (rig.temporaryFolder.folder)) << file.getFullPathName();
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (noteOnsOf (file), c.notes);
+
+        // A sequence dragged out plays in the host: the arpeggiator goes off once the drop is done.
+        EXPECT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }));
+        EXPECT_EQ (left.arpStateKnob.getParameterValue(), 0.0f);
+        EXPECT_EQ (c.button->getParameterValue(), 0.0f);
+    }
+}
+
+TEST (MidiFileDrag, ADragWhileTheTargetStillTakesInTheLastDropLeavesItsFileAlone)
+{
+    DragRig rig;
+    ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
+    auto& button = rig.editor.container.leftSidePanel.seq1DragButton;
+    rig.target.setFinishesAtOnce (false);
+
+    rig.dragOntoTarget (button);
+    ASSERT_TRUE (rig.pumpUntil ([&] { return ! rig.target.droppedData.empty(); }));
+    const auto paths = localPathsOfUriList (rig.target.droppedData);
+    ASSERT_EQ (paths.size(), 1u) << rig.target.droppedData;
+    const juce::File file (juce::String::fromUTF8 (paths.front().c_str()));
+    const std::vector<Note> first { { 0, 60 }, { 48, 64 }, { 96, 67 } };
+    ASSERT_EQ (noteOnsOf (file), first);
+
+    // The sequence changes and its button is dragged again before the target has finished.
+    rig.processor.loadSequence (0, { 0, 2 });
+    rig.dragWithinButton (button);
+    EXPECT_EQ (noteOnsOf (file), first);
+    EXPECT_EQ (rig.target.drops, 1);
+
+    // Once the target is done, the next drag carries the changed sequence.
+    rig.target.finishDrop();
+    EXPECT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }));
+    rig.target.setFinishesAtOnce (true);
+    rig.target.droppedData.clear();
+    rig.dragOntoTarget (button);
+    ASSERT_TRUE (rig.pumpUntil ([&] { return ! rig.target.droppedData.empty(); }));
+    EXPECT_EQ (noteOnsOf (file), (std::vector<Note> { { 0, 60 }, { 48, 62 } }));
+    EXPECT_EQ (rig.target.drops, 2);
+}
+
+TEST (MidiFileDrag, ADragAskedForAfterTheButtonWasLetGoStartsNothing)
+{
+    DragRig rig;
+    ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
+    rig.pressOn (rig.editor.container.leftSidePanel.seq1DragButton);
+    ASSERT_TRUE (juce::ModifierKeys::currentModifiers.isLeftButtonDown());
+
+    // The button was let go, but the window has not seen the release yet when the request comes.
+    rig.target.releaseButton();
+    rig.editor.actionListenerCallback ("mididrag,0");
+    rig.pumpFor (300);
+
+    EXPECT_FALSE (SequenceMidiExport::privateFolder().getChildFile ("seq1.mid").exists());
+    EXPECT_EQ (rig.processor.get ("arpState"), 1.0f);
+}
