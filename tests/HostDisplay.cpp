@@ -7,8 +7,16 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <set>
+#include <string>
 
 namespace vym::test
 {
@@ -36,9 +44,94 @@ namespace
         "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
     };
 
+    /** A virtual X server of this process's own, started when it runs tests that put windows on
+        the screen: the clicks and key presses those tests make, and the pictures they take, then
+        meet no window of another test process that shares the display. */
+    class PrivateServer
+    {
+    public:
+        PrivateServer()
+        {
+            int pipeEnds[2] {};
+
+            if (::pipe (pipeEnds) != 0)
+                return;
+
+            pid = ::fork();
+
+            if (pid == 0)
+            {
+                ::close (pipeEnds[0]);
+                const auto silent = ::open ("/dev/null", O_WRONLY);
+                ::dup2 (silent, STDOUT_FILENO);
+                ::dup2 (silent, STDERR_FILENO);
+                const auto fd = std::to_string (pipeEnds[1]);
+                ::execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+                          "-nolisten", "tcp", static_cast<char*> (nullptr));
+                ::_exit (127);
+            }
+
+            ::close (pipeEnds[1]);
+            const auto number = readDisplayNumber (pipeEnds[0]);
+            ::close (pipeEnds[0]);
+
+            if (! number.empty())
+                ::setenv ("DISPLAY", (":" + number).c_str(), 1);
+        }
+
+        ~PrivateServer()
+        {
+            if (pid > 0)
+            {
+                ::kill (pid, SIGTERM);
+                ::waitpid (pid, nullptr, 0);
+            }
+        }
+
+    private:
+        /** The server writes its display number and a new line once it accepts connections. */
+        static std::string readDisplayNumber (int fd)
+        {
+            std::string number;
+            pollfd wait { fd, POLLIN, 0 };
+
+            while (::poll (&wait, 1, 10000) > 0)
+            {
+                char c = 0;
+
+                if (::read (fd, &c, 1) != 1 || c == '\n')
+                    break;
+
+                number += c;
+            }
+
+            return number;
+        }
+
+        pid_t pid = -1;
+    };
+
+    bool runsTestsOf (const char* suffix)
+    {
+        const auto& unitTest = *testing::UnitTest::GetInstance();
+
+        for (int i = 0; i < unitTest.total_test_suite_count(); ++i)
+            if (const auto* suite = unitTest.GetTestSuite (i); juce::String (suite->name()).endsWith (suffix)
+                                                                && suite->test_to_run_count() > 0)
+                return true;
+
+        return false;
+    }
+
+    /** Opened before the first test and closed at the end of the process, once the framework and
+        the plug-ins have closed their own connections to the server. */
     struct OpenHostDisplay : testing::Environment
     {
-        void SetUp() override { HostDisplay::get(); }
+        void SetUp() override
+        {
+            if (runsTestsOf ("HostEditorTest"))
+                HostDisplay::get();
+        }
     };
 
     [[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment (new OpenHostDisplay());
@@ -46,6 +139,7 @@ namespace
 
 struct HostDisplay::Connection
 {
+    PrivateServer server;   // first made, last gone
     Display* display = nullptr;
 };
 
@@ -136,65 +230,90 @@ juce::Image HostDisplay::capture (unsigned long window)
     if (xImage == nullptr)
         return {};
 
-    juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    juce::Image result (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
     const juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
 
     for (int y = 0; y < area.getHeight(); ++y)
     {
+        auto* line = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (y));
+
         for (int x = 0; x < area.getWidth(); ++x)
-        {
-            const auto value = XGetPixel (xImage, x, y);
-            pixels.setPixelColour (x, y, juce::Colour (static_cast<juce::uint8> ((value & xImage->red_mask) >> 16),
-                                                       static_cast<juce::uint8> ((value & xImage->green_mask) >> 8),
-                                                       static_cast<juce::uint8> (value & xImage->blue_mask)));
-        }
+            line[x] = 0xff000000u | static_cast<juce::uint32> (XGetPixel (xImage, x, y) & 0xffffffu);
     }
 
     XDestroyImage (xImage);
     return result;
 }
 
+namespace
+{
+    /** Calls visit (colour) for every step-th pixel of every step-th line, in 0xRRGGBB form. */
+    template <typename Visit>
+    void forEachPixel (const juce::Image& image, int step, Visit&& visit)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < image.getHeight(); y += step)
+        {
+            const auto* line = reinterpret_cast<const juce::uint32*> (pixels.getLinePointer (y));
+
+            for (int x = 0; x < image.getWidth(); x += step)
+                visit (line[x] & 0xffffffu, x, y);
+        }
+    }
+
+    int channel (juce::uint32 colour, int shift)
+    {
+        return static_cast<int> ((colour >> shift) & 0xffu);
+    }
+} // namespace
+
 bool looksPainted (const juce::Image& image)
 {
-    if (! image.isValid())
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
         return false;
 
     std::set<juce::uint32> colours;
     int samples = 0, dark = 0;
 
-    for (int y = 0; y < image.getHeight(); y += 3)
+    forEachPixel (image, 3, [&] (juce::uint32 colour, int, int)
     {
-        for (int x = 0; x < image.getWidth(); x += 3)
-        {
-            const auto colour = image.getPixelAt (x, y);
-            colours.insert (colour.getARGB() & 0xf0f0f0u);
-            dark += colour.getBrightness() < 0.06f ? 1 : 0;
-            ++samples;
-        }
-    }
+        colours.insert (colour & 0xf0f0f0u);
+        dark += channel (colour, 16) + channel (colour, 8) + channel (colour, 0) < 45 ? 1 : 0;
+        ++samples;
+    });
 
     return colours.size() > 32 && dark < samples / 2;
 }
 
 double differingShare (const juce::Image& a, const juce::Image& b)
 {
-    if (! a.isValid() || a.getBounds() != b.getBounds())
+    if (! a.isValid() || a.getBounds() != b.getBounds() || a.getFormat() != juce::Image::ARGB || b.getFormat() != juce::Image::ARGB)
         return 1.0;
 
+    const juce::Image::BitmapData other (b, juce::Image::BitmapData::readOnly);
     int differing = 0;
 
-    for (int y = 0; y < a.getHeight(); ++y)
+    forEachPixel (a, 1, [&] (juce::uint32 p, int x, int y)
     {
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const auto distance = std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
-                                + std::abs (p.getBlue() - q.getBlue());
-            differing += distance > 48 ? 1 : 0;
-        }
-    }
+        const auto q = reinterpret_cast<const juce::uint32*> (other.getLinePointer (y))[x] & 0xffffffu;
+        int distance = 0;
+
+        for (const int shift : { 16, 8, 0 })
+            distance += std::abs (channel (p, shift) - channel (q, shift));
+
+        differing += distance > 48 ? 1 : 0;
+    });
 
     return static_cast<double> (differing) / (a.getWidth() * a.getHeight());
 }
 
 } // namespace vym::test
+
+// The framework's VST2 host (compiled into this test) looks up the plug-in's window with
+// XQueryTree and keeps the list of child windows that call returns; it is not the plug-in's.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:XQueryTree\n";
+}

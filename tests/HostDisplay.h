@@ -1,7 +1,9 @@
 #pragma once
 
 /*
-    The X display as the host test sees it, through a connection of its own: real key presses
+    The X display of the hosted editor tests: a virtual X server that the test process starts for
+    itself (so that no window of a test running beside it takes its clicks, keys or pictures),
+    seen through a connection of the test's own besides the framework's: real key presses
     typed through the XTEST extension, pictures of what a window shows on the screen, and a
     count of the X errors that any connection of this process received.
 
@@ -23,7 +25,8 @@ namespace vym::test
 class HostDisplay
 {
 public:
-    /** The connection opened by the test environment; its isOpen() is false without a display. */
+    /** The display the test environment opened for the editor tests; isOpen() is false when
+        no X server could be started. */
     static HostDisplay& get();
 
     HostDisplay();

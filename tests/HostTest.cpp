@@ -595,7 +595,7 @@ struct OpenEditor
     juce::Image picture()
     {
         juce::Image image;
-        pumpUntil ([&] { image = HostDisplay::get().capture (window->windowId()); return looksPainted (image); });
+        pumpUntil ([&] { pump (50); image = HostDisplay::get().capture (window->windowId()); return looksPainted (image); });
         pump (100);
         return HostDisplay::get().capture (window->windowId());
     }
@@ -731,10 +731,12 @@ TEST_P (HostEditorTest, KeyCommandsTypedAtTheWindowChangeViewLearnModeAndPatch)
     // Learn mode shows itself on the controls: the window changes, and changes back.
     type ('m');
     juce::Image learning;
-    EXPECT_TRUE (pumpUntil ([&] { learning = display.capture (open.window->windowId()); return differingShare (beforeLearn, learning) > 0.01; }));
+    const auto changedBy = [&] (juce::Image& now) { pump (100); now = display.capture (open.window->windowId()); return differingShare (beforeLearn, now); };
+    EXPECT_TRUE (pumpUntil ([&] { return changedBy (learning) > 0.01; }));
     savePicture (learning, name ("Learn"));
     type ('m');
-    EXPECT_TRUE (pumpUntil ([&] { return differingShare (beforeLearn, display.capture (open.window->windowId())) < 0.002; }));
+    juce::Image afterLearn;
+    EXPECT_TRUE (pumpUntil ([&] { return changedBy (afterLearn) < 0.002; }));
 
     type ('.');
     EXPECT_TRUE (pumpUntil ([&] { return property ("PRESET", "presetName") != firstPatch; }));
