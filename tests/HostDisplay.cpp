@@ -15,7 +15,7 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <set>
+#include <bitset>
 #include <string>
 
 namespace vym::test
@@ -273,17 +273,17 @@ bool looksPainted (const juce::Image& image)
     if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
         return false;
 
-    std::set<juce::uint32> colours;
+    std::bitset<4096> colours;   // the top four bits of each channel
     int samples = 0, dark = 0;
 
     forEachPixel (image, 3, [&] (juce::uint32 colour, int, int)
     {
-        colours.insert (colour & 0xf0f0f0u);
+        colours.set (((colour >> 12) & 0xf00u) | ((colour >> 8) & 0xf0u) | ((colour >> 4) & 0xfu));
         dark += channel (colour, 16) + channel (colour, 8) + channel (colour, 0) < 45 ? 1 : 0;
         ++samples;
     });
 
-    return colours.size() > 32 && dark < samples / 2;
+    return colours.count() > 32 && dark < samples / 2;
 }
 
 double differingShare (const juce::Image& a, const juce::Image& b)

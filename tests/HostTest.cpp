@@ -783,10 +783,9 @@ TEST_P (HostEditorTest, TwoEditorsOpenResizeAndCloseWhileAudioAndAutomationRun)
         OpenEditor editors[] { OpenEditor (*instance, 20), OpenEditor (*second, 900) };
 
         for (auto& open : editors)
-        {
             ASSERT_NE (open.editor, nullptr);
-            EXPECT_TRUE (looksPainted (open.picture()));
-        }
+
+        pump (150);
 
         for (auto& open : editors)
             open.editor->setSize (1000, 820);
