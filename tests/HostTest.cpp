@@ -1,7 +1,8 @@
 /*
     Loads the built VST3 bundle and VST2 library through JUCE's own plug-in hosting,
     as a host does, and checks what a host sees: the exported entry points, the
-    plug-in's identity, its host parameters, its state and its audio.
+    plug-in's identity, its host parameters, its state and its audio; and the editor in a
+    window of the host's on the screen, with key presses typed at it (HostDisplay).
 
     This executable has its own copy of JUCE with hosting switched on; the plug-in
     brings its own copy inside the loaded library.
