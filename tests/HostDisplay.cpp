@@ -185,6 +185,15 @@ juce::String HostDisplay::lastError()
          + " on resource 0x" + juce::String::toHexString (static_cast<juce::int64> (lastResource.load()));
 }
 
+void HostDisplay::focus (unsigned long window)
+{
+    auto* display = connection->display;
+    const auto area = bounds (window);
+    XWarpPointer (display, None, window, 0, 0, 0, 0, area.getWidth() / 2, area.getHeight() / 2);
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XSync (display, False);
+}
+
 void HostDisplay::click (unsigned long window, juce::Point<int> position)
 {
     auto* display = connection->display;

@@ -38,6 +38,10 @@ public:
     static int errorCount();
     static juce::String lastError();
 
+    /** Moves the pointer over the middle of the window and gives the window the keyboard focus,
+        as a window manager does for a window just opened. */
+    void focus (unsigned long window);
+
     /** Clicks the left button at a point of the window, as a person does to work in it. */
     void click (unsigned long window, juce::Point<int> position);
 

@@ -695,15 +695,18 @@ TEST_P (HostEditorTest, KeyCommandsTypedAtTheWindowChangeViewLearnModeAndPatch)
     EXPECT_FALSE (firstPatch.isEmpty());
     savePicture (normal, name ("Normal"));
 
-    // A click on the top panel's free space between its buttons puts the keyboard focus into
-    // the editor, as a person does before typing at a window.
+    // The window just opened has the focus and the pointer is over it: nothing in the editor
+    // has the keyboard focus yet.
     auto& display = HostDisplay::get();
-    display.click (open.window->windowId(), { normalWidth * 92 / 100, open.editor->getHeight() * 4 / 100 });
-    pump (200);
     const auto type = [&] (char key) { display.typeWithAlt (key); };
-
+    display.focus (open.window->windowId());
     type ('x');
     EXPECT_TRUE (pumpUntil ([&] { return open.editor->getWidth() == 2 * normalWidth; })) << open.editor->getWidth();
+
+    // A click on the top panel's free space between its buttons puts the keyboard focus into
+    // the editor, as a person does before working in a window.
+    display.click (open.window->windowId(), { normalWidth * 92 / 100 * 2, open.editor->getHeight() * 4 / 100 });
+    pump (200);
     EXPECT_EQ (property ("PLUGINPROPERTIES", "extend"), "1");
     const auto extended = open.picture();
     EXPECT_TRUE (looksPainted (extended));
