@@ -57,6 +57,8 @@ namespace
             if (::pipe (pipeEnds) != 0)
                 return;
 
+            // The child only calls what is safe between fork and exec: nothing allocates there.
+            const auto fd = std::to_string (pipeEnds[1]);
             pid = ::fork();
 
             if (pid == 0)
@@ -65,7 +67,6 @@ namespace
                 const auto silent = ::open ("/dev/null", O_WRONLY);
                 ::dup2 (silent, STDOUT_FILENO);
                 ::dup2 (silent, STDERR_FILENO);
-                const auto fd = std::to_string (pipeEnds[1]);
                 ::execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
                           "-nolisten", "tcp", static_cast<char*> (nullptr));
                 ::_exit (127);
