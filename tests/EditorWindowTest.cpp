@@ -178,6 +178,27 @@ TEST (EditorWindow, KeyboardCommandsTypedAtTheWindowWithAKnobFocused)
     EXPECT_FALSE (processor.midiLearnActive.load());
 }
 
+TEST (EditorWindow, KeyboardCommandsReachTheEditorFromItsWindowUntilItLeavesIt)
+{
+    DefaultViewProcessor processor;
+    juce::Component window;   // a plug-in wrapper's or a host's component around the editor
+    WyxAudioProcessorEditor editor (processor);
+    window.addAndMakeVisible (editor);
+    window.setSize (editor.getWidth(), editor.getHeight());
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pumpMessages (30);
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+
+    const auto type = [&] { return window.getPeer()->handleKeyPress (juce::KeyPress ('x', juce::ModifierKeys::altModifier, 0)); };
+    EXPECT_TRUE (type());
+    EXPECT_TRUE (editor.extend);
+
+    window.removeChildComponent (&editor);
+    EXPECT_FALSE (type());
+    EXPECT_TRUE (editor.extend);
+}
+
 TEST (EditorWindow, TwoEditorsOnTwoProcessorsOpenAndClose)
 {
     DefaultViewProcessor first, second;

@@ -1,13 +1,15 @@
 /*
     Loads the built VST3 bundle and VST2 library through JUCE's own plug-in hosting,
     as a host does, and checks what a host sees: the exported entry points, the
-    plug-in's identity, its host parameters, its state and its audio.
+    plug-in's identity, its host parameters, its state and its audio; and the editor in a
+    window of the host's on the screen, with key presses typed at it (HostDisplay).
 
     This executable has its own copy of JUCE with hosting switched on; the plug-in
     brings its own copy inside the loaded library.
 */
 
 #include "ExpectedHostParameters.h"
+#include "HostDisplay.h"
 #include "PluginChunk.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +26,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-namespace juce
-{
-// The message loop's own step (the framework's, not exported in a header).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -514,7 +510,249 @@ TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterOnceTheEditorW
     ccFile.deleteFile();
 }
 
-TEST_P (HostTest, TwoEditorsOpenResizeAndCloseWhileAudioAndAutomationRun)
+/** Runs the message loop for the given time: the host's own messages and, through the loop
+    the host lends them, the plug-in's. */
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Runs the message loop until done() holds or the time is up; returns done(). */
+bool pumpUntil (const std::function<bool()>& done, int timeoutMilliseconds = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        pump (10);
+
+    return done();
+}
+
+/** The plug-in's own state (its XML) inside what the host saves: for VST3 the component state
+    in the host's XML, for VST2 the chunk inside the program the host writes. */
+std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+
+    if (auto chunk = pluginChunkOf (state); chunk.state != nullptr)
+        return std::move (chunk.state);
+
+    // The framework's binary XML starts with the bytes "VC2!".
+    const auto* bytes = static_cast<const char*> (state.getData());
+
+    for (size_t i = 0; i + 8 < state.getSize(); ++i)
+        if (bytes[i] == 'V' && bytes[i + 1] == 'C' && bytes[i + 2] == '2' && bytes[i + 3] == '!')
+            return juce::AudioProcessor::getXmlFromBinary (bytes + i, static_cast<int> (state.getSize() - i));
+
+    return {};
+}
+
+/** One property of the plug-in's state, as the host's saved state holds it. */
+juce::String stateProperty (juce::AudioPluginInstance& plugin, const char* element, const char* name)
+{
+    const auto state = pluginStateOf (plugin);
+    const auto* child = state != nullptr ? state->getChildByName (element) : nullptr;
+    return child != nullptr ? child->getStringAttribute (name) : juce::String();
+}
+
+/** A host's window around a plug-in's editor: a top-level window on the desktop that takes the
+    editor's size and follows it, as hosts show plug-in editors. */
+struct HostWindow : juce::DocumentWindow
+{
+    HostWindow (juce::AudioProcessorEditor& editor, int left)
+        : DocumentWindow ("VYM", juce::Colours::black, 0, false)
+    {
+        setUsingNativeTitleBar (true);
+        setContentNonOwned (&editor, true);
+        setTopLeftPosition (left, 20);
+        addToDesktop();
+        setVisible (true);
+    }
+
+    ~HostWindow() override { clearContentComponent(); }
+
+    void closeButtonPressed() override {}
+
+    unsigned long windowId() { return reinterpret_cast<unsigned long> (getWindowHandle()); }
+};
+
+/** An editor that the host opened in a window of its own. */
+struct OpenEditor
+{
+    OpenEditor (juce::AudioPluginInstance& plugin, int left = 20)
+        : editor (plugin.createEditorIfNeeded()),
+          window (editor != nullptr ? std::make_unique<HostWindow> (*editor, left) : nullptr)
+    {
+    }
+
+    ~OpenEditor()
+    {
+        window.reset();
+        editor.reset();
+    }
+
+    /** What the window shows once the plug-in has painted it, within a few seconds. */
+    juce::Image picture()
+    {
+        juce::Image image;
+        pumpUntil ([&] { pump (50); image = HostDisplay::get().capture (window->windowId()); return looksPainted (image); });
+        pump (100);
+        return HostDisplay::get().capture (window->windowId());
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<HostWindow> window;
+};
+
+/** Pictures of the hosted editor go next to the in-process editor's snapshots. */
+void savePicture (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (VYM_SNAPSHOT_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    EXPECT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream)) << name;
+}
+
+class HostEditorTest : public HostTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (HostDisplay::get().isOpen()) << "the hosted editor tests need a display";
+        errorsBefore = HostDisplay::errorCount();
+        HostTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        HostTest::TearDown();
+        EXPECT_EQ (HostDisplay::errorCount(), errorsBefore) << "X errors, the last: " << HostDisplay::lastError();
+    }
+
+    juce::String name (const char* view) const { return juce::String ("Hosted") + GetParam().formatName + view; }
+
+    int errorsBefore = 0;
+};
+
+TEST_P (HostEditorTest, OpensAtTheSizeTheRestoredStateHolds)
+{
+    juce::MemoryBlock saved;
+    {
+        OpenEditor open (*instance);
+        ASSERT_NE (open.editor, nullptr);
+        open.picture();
+
+        // The editor leaves resizing to its corner until a state was restored into it (a
+        // project loaded); from then on the host resizes it too.
+        juce::MemoryBlock current;
+        instance->getStateInformation (current);
+        instance->setStateInformation (current.getData(), static_cast<int> (current.getSize()));
+        pump (300);
+        open.editor->setSize (1030, 845);   // on the editor's aspect ratio
+        ASSERT_TRUE (pumpUntil ([&] { return stateProperty (*instance, "PLUGINPROPERTIES", "pluginWidth") == "1030"; }))
+            << stateProperty (*instance, "PLUGINPROPERTIES", "pluginWidth");
+        instance->getStateInformation (saved);
+
+        // The window settings the plug-in keeps for new instances now differ from the saved state.
+        open.editor->setSize (824, 676);
+        pumpUntil ([&] { return stateProperty (*instance, "PLUGINPROPERTIES", "pluginWidth") == "824"; });
+    }
+
+    auto restored = createInstance();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    OpenEditor open (*restored, 60);
+    ASSERT_NE (open.editor, nullptr);
+    const auto picture = open.picture();
+
+    EXPECT_EQ (open.editor->getBounds(), juce::Rectangle<int> (0, 0, 1030, 845));
+    EXPECT_EQ (HostDisplay::get().bounds (open.window->windowId()).getWidth(), 1030);
+    EXPECT_EQ (HostDisplay::get().bounds (open.window->windowId()).getHeight(), 845);
+    EXPECT_TRUE (looksPainted (picture));
+    savePicture (picture, name ("Restored"));
+}
+
+TEST_P (HostEditorTest, KeyCommandsTypedAtTheWindowChangeViewLearnModeAndPatch)
+{
+    // With the factory patches installed the editor steps through them.
+    const auto patches = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+                             .getChildFile ("Zandrel/VYM/Patches");
+    ASSERT_TRUE (juce::File (VYM_FACTORY_DIR).getChildFile ("Patches").copyDirectoryTo (patches));
+    instance.reset();
+    instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    const auto property = [&] (const char* element, const char* name) { return stateProperty (*instance, element, name); };
+    OpenEditor open (*instance);
+    ASSERT_NE (open.editor, nullptr);
+    const auto normal = open.picture();
+    const auto normalWidth = open.editor->getWidth();
+    const auto firstPatch = property ("PRESET", "presetName");
+    EXPECT_TRUE (looksPainted (normal));
+    EXPECT_FALSE (firstPatch.isEmpty());
+    savePicture (normal, name ("Normal"));
+
+    // The window just opened has the focus and the pointer is over it: nothing in the editor
+    // has the keyboard focus yet.
+    auto& display = HostDisplay::get();
+    const auto type = [&] (char key) { display.typeWithAlt (key); };
+    display.focus (open.window->windowId());
+    type ('x');
+    EXPECT_TRUE (pumpUntil ([&] { return open.editor->getWidth() == 2 * normalWidth; })) << open.editor->getWidth();
+
+    // A click on the top panel's free space between its buttons puts the keyboard focus into
+    // the editor, as a person does before working in a window.
+    display.click (open.window->windowId(), { normalWidth * 92 / 100 * 2, open.editor->getHeight() * 4 / 100 });
+    pump (200);
+    EXPECT_EQ (property ("PLUGINPROPERTIES", "extend"), "1");
+    const auto extended = open.picture();
+    EXPECT_TRUE (looksPainted (extended));
+    EXPECT_EQ (extended.getWidth(), 2 * normalWidth);
+    savePicture (extended, name ("Extended"));
+
+    type ('f');   // no flip in the extended view
+    pump (300);
+    EXPECT_EQ (property ("PLUGINPROPERTIES", "flip"), "0");
+
+    type ('x');
+    EXPECT_TRUE (pumpUntil ([&] { return open.editor->getWidth() == normalWidth; })) << open.editor->getWidth();
+    EXPECT_EQ (property ("PLUGINPROPERTIES", "extend"), "0");
+
+    type ('f');
+    EXPECT_TRUE (pumpUntil ([&] { return property ("PLUGINPROPERTIES", "flip") == "1"; }));
+    const auto flipped = open.picture();
+    EXPECT_TRUE (looksPainted (flipped));
+    EXPECT_GT (differingShare (normal, flipped), 0.1);
+    savePicture (flipped, name ("Flipped"));
+
+    type ('f');
+    EXPECT_TRUE (pumpUntil ([&] { return property ("PLUGINPROPERTIES", "flip") == "0"; }));
+    const auto beforeLearn = open.picture();
+
+    // Learn mode shows itself on the controls: the window changes, and changes back.
+    type ('m');
+    juce::Image learning;
+    const auto changedBy = [&] (juce::Image& now) { pump (100); now = display.capture (open.window->windowId()); return differingShare (beforeLearn, now); };
+    EXPECT_TRUE (pumpUntil ([&] { return changedBy (learning) > 0.01; }));
+    savePicture (learning, name ("Learn"));
+    type ('m');
+    juce::Image afterLearn;
+    EXPECT_TRUE (pumpUntil ([&] { return changedBy (afterLearn) < 0.002; }));
+
+    type ('.');
+    EXPECT_TRUE (pumpUntil ([&] { return property ("PRESET", "presetName") != firstPatch; }));
+    const auto secondPatch = property ("PRESET", "presetName");
+    type (',');
+    EXPECT_TRUE (pumpUntil ([&] { return property ("PRESET", "presetName") == firstPatch; }))
+        << firstPatch << " " << secondPatch << " " << property ("PRESET", "presetName");
+
+    patches.deleteRecursively();
+}
+
+TEST_P (HostEditorTest, TwoEditorsOpenResizeAndCloseWhileAudioAndAutomationRun)
 {
     auto second = createInstance();
     ASSERT_NE (second, nullptr);
@@ -522,6 +760,7 @@ TEST_P (HostTest, TwoEditorsOpenResizeAndCloseWhileAudioAndAutomationRun)
     prepare (*second);
 
     std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&]
     {
         juce::MidiBuffer midi;
@@ -529,55 +768,50 @@ TEST_P (HostTest, TwoEditorsOpenResizeAndCloseWhileAudioAndAutomationRun)
 
         for (int block = 0; running; ++block)
         {
+            if (block % 64 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 24, static_cast<juce::uint8> (100)), 0);
+
             for (auto* plugin : { instance.get(), second.get() })
             {
                 const auto& parameters = plugin->getParameters();
                 parameters[block % parameters.size()]->setValueNotifyingHost (static_cast<float> (block % 7) / 6.0f);
                 render (*plugin, midi, statistics);
             }
+
+            ++blocks;
         }
     });
 
-    // This target is built without modal loops, so the message loop is pumped by hand.
-    const auto pump = [] (int ms)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (ms);
-
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
-    };
-
     for (int round = 0; round < 3; ++round)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editors[] = { std::unique_ptr<juce::AudioProcessorEditor> (instance->createEditor()),
-                                                                  std::unique_ptr<juce::AudioProcessorEditor> (second->createEditor()) };
+        OpenEditor editors[] { OpenEditor (*instance, 20), OpenEditor (*second, 900) };
 
-        // The editors stay off the desktop: the plug-in library's own windowing copy and this
-        // host's share one X display, which a real host does not ask of it.
-        for (auto& editor : editors)
-            ASSERT_NE (editor, nullptr);
+        for (auto& open : editors)
+            ASSERT_NE (open.editor, nullptr);
 
         pump (150);
 
-        for (auto& editor : editors)
-        {
-            EXPECT_GE (editor->getWidth(), 618);
-            editor->setSize (1000, 820);
-        }
+        for (auto& open : editors)
+            open.editor->setSize (1000, 820);
 
         pump (150);
 
-        for (auto& editor : editors)
+        for (auto& open : editors)
         {
-            EXPECT_GE (editor->getWidth(), 618);
-            EXPECT_LE (editor->getWidth(), 2472);
+            EXPECT_GE (open.editor->getWidth(), 618);
+            EXPECT_LE (open.editor->getWidth(), 2472);
+            EXPECT_EQ (HostDisplay::get().bounds (open.window->windowId()).getWidth(), open.editor->getWidth());
+            EXPECT_TRUE (looksPainted (open.picture()));
         }
     }
 
     running = false;
     audio.join();
+    EXPECT_GT (blocks.load(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostEditorTest, ::testing::ValuesIn (hostedFormats()),
+                          [] (const ::testing::TestParamInfo<HostedFormat>& info) { return std::string (info.param.formatName); });
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::ValuesIn (hostedFormats()),
                           [] (const ::testing::TestParamInfo<HostedFormat>& info) { return std::string (info.param.formatName); });

@@ -168,6 +168,8 @@ WyxAudioProcessorEditor::~WyxAudioProcessorEditor()
     topPanel.removeActionListener (this);
     stopTimer();
     removeKeyListener (commandManager.getKeyMappings());
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (commandManager.getKeyMappings());
     setLookAndFeel (nullptr);
 }
 
@@ -195,6 +197,23 @@ void WyxAudioProcessorEditor::installCallbacks()
     topPanel.initButton.clickCallback = [this] (float v) { onInitClicked (v); };
     topPanel.infoButton.clickCallback = [this] (float v) { onInfoClicked (v); };
     topPanel.settingsButton.clickCallback = [this] (float v) { onSettingsClicked (v); };
+}
+
+void WyxAudioProcessorEditor::parentHierarchyChanged()
+{
+    auto* top = getTopLevelComponent();
+    auto* window = top != this ? top : nullptr;
+
+    if (window == keyWindow.getComponent())
+        return;
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (commandManager.getKeyMappings());
+
+    keyWindow = window;
+
+    if (keyWindow != nullptr)
+        keyWindow->addKeyListener (commandManager.getKeyMappings());
 }
 
 void WyxAudioProcessorEditor::registerCommands()

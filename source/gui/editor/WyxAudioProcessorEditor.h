@@ -35,6 +35,8 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** Lets the window that holds the editor hear the keyboard commands too (see keyWindow). */
+    void parentHierarchyChanged() override;
     void actionListenerCallback (const juce::String& message) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
@@ -126,6 +128,12 @@ private:
     juce::AudioProcessorValueTreeState& valueTreeState;
     juce::UndoManager& undoManager;
     juce::ApplicationCommandManager commandManager;
+    // The top-level component of the window that holds the editor (a host's or the framework's
+    // plug-in wrapper) when it is not the editor. A window gives its key presses to the component
+    // with the keyboard focus or, while nothing in it has the focus (a window just opened, with
+    // the pointer over it), to this component, which the editor's own listener never hears: the
+    // command listener is on both.
+    juce::Component::SafePointer<juce::Component> keyWindow;
     std::unique_ptr<juce::FileChooser> fileChooser;
     ZDJuce_WYX_InfoView infoView;
     // Set on this editor only: every child inherits it, other instances in the process keep theirs.
