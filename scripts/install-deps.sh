@@ -10,7 +10,6 @@ packages=(
   libasound2-dev libjack-jackd2-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
   libxtst-dev
-  libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libxtst-dev
   libfreetype-dev libfontconfig1-dev fonts-dejavu-core fonts-linuxlibertine
   libpng-dev libjpeg-dev zlib1g-dev
   libgl-dev
