@@ -61,6 +61,7 @@ set(VYM_GUI_SOURCES
     gui/components/GUIAttachment.cpp
     gui/components/PanelImageSet.cpp
     gui/components/ValueGestures.cpp
+    gui/components/WholePixelImageCache.cpp
     gui/components/ZDJuce_Button.cpp
     gui/components/ZDJuce_DiagonalButton.cpp
     gui/components/ZDJuce_Display.cpp

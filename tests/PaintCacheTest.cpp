@@ -1,0 +1,134 @@
+// The drawings kept between repaints (a display's glow, a caption's image) show what a fresh
+// component of the same state would draw, after a change of content, size or scale.
+
+#include "ControlTestSupport.h"
+#include "gui/components/WholePixelImageCache.h"
+#include "gui/components/ZDJuce_WYX_AftertouchDisplay.h"
+#include "gui/components/ZDJuce_WYX_WaveDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using vym::test::render;
+
+namespace
+{
+/** The largest difference of one channel between two images of the same size; -1 for other sizes. */
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y).getPixelARGB(), q = b.getPixelAt (x, y).getPixelARGB();
+            for (const auto channel : { &juce::PixelARGB::getAlpha, &juce::PixelARGB::getRed,
+                                        &juce::PixelARGB::getGreen, &juce::PixelARGB::getBlue })
+                largest = juce::jmax (largest, std::abs ((p.*channel)() - (q.*channel)()));
+        }
+    }
+    return largest;
+}
+
+using DisplayFactory = std::function<std::unique_ptr<ZDJuce_Display>()>;
+
+template <typename DisplayType>
+DisplayFactory factory()
+{
+    return [] { return std::make_unique<DisplayType>(); };
+}
+
+/** A caption as the panels make them, inside a plain parent (the cache serves children). */
+struct CaptionRig
+{
+    explicit CaptionRig (bool cached)
+    {
+        parent.setBounds (0, 0, 120, 40);
+        label.setBounds (10, 5, 100, 30);
+        label.setText ("CUTOFF", juce::dontSendNotification);
+        label.setJustificationType (juce::Justification::centred);
+        label.setColour (juce::Label::textColourId, juce::Colours::black);
+        parent.addAndMakeVisible (label);
+        if (cached)
+            WholePixelImageCache::attachToStaticChildren (parent);
+    }
+
+    juce::Component parent;
+    juce::Label label;
+};
+} // namespace
+
+TEST (PaintCache, DisplayGlowFollowsValueColourSizeAndScale)
+{
+    struct Change { const char* name; std::function<void (ZDJuce_Display&)> apply; };
+    const Change changes[] = {
+        { "value", [] (ZDJuce_Display& d) { d.value = 4.0f; } },
+        { "colour", [] (ZDJuce_Display& d) { d.foregroundColour = juce::Colours::cyan; } },
+        { "radius", [] (ZDJuce_Display& d) { d.glowRadius = 5.0f; } },
+        { "size", [] (ZDJuce_Display& d) { d.setSize (90, 52); } },
+    };
+    const std::pair<const char*, DisplayFactory> types[] = {
+        { "number", factory<ZDJuce_Display>() },
+        { "wave", factory<ZDJuce_WYX_WaveDisplay>() },
+        { "aftertouch", factory<ZDJuce_WYX_AftertouchDisplay>() },
+    };
+
+    for (const auto& [type, make] : types)
+    {
+        auto cached = make(), fresh = make();
+        for (auto* d : { cached.get(), fresh.get() })
+        {
+            d->setBounds (0, 0, 60, 40);
+            d->value = 2.0f;
+        }
+
+        for (const auto& change : changes)
+        {
+            for (const auto scale : { 1.0f, 2.0f })
+            {
+                render (*cached, scale); // leaves the glow of the old state behind
+                change.apply (*cached);
+                change.apply (*fresh);
+                const auto after = render (*cached, scale);
+                EXPECT_EQ (largestDifference (after, render (*fresh, scale)), 0)
+                    << type << " after a " << change.name << " change at scale " << scale;
+                EXPECT_EQ (largestDifference (render (*cached, scale), after), 0) << type << " drawn again";
+            }
+        }
+    }
+}
+
+TEST (PaintCache, CaptionFollowsTextColourSizeAndScale)
+{
+    struct Change { const char* name; std::function<void (juce::Label&)> apply; };
+    const Change changes[] = {
+        { "text", [] (juce::Label& l) { l.setText ("RES", juce::dontSendNotification); } },
+        { "colour", [] (juce::Label& l) { l.setColour (juce::Label::textColourId, juce::Colours::red); } },
+        { "font", [] (juce::Label& l) { l.setFont (juce::Font (21.0f)); } },
+        { "size", [] (juce::Label& l) { l.setSize (60, 20); } },
+    };
+
+    CaptionRig cached (true), plain (false);
+    ASSERT_NE (cached.label.getCachedComponentImage(), nullptr);
+
+    for (const auto& change : changes)
+    {
+        for (const auto scale : { 1.0f, 2.0f, 1.5f })
+        {
+            render (cached.parent, scale);
+            change.apply (cached.label);
+            change.apply (plain.label);
+            // Whole-number scales draw from the image (blending may round one level apart);
+            // others draw directly.
+            const auto tolerance = scale == 1.5f ? 0 : 2;
+            const auto difference = largestDifference (render (cached.parent, scale), render (plain.parent, scale));
+            EXPECT_GE (difference, 0) << change.name << " at scale " << scale;
+            EXPECT_LE (difference, tolerance) << change.name << " at scale " << scale;
+        }
+    }
+}
