@@ -56,6 +56,7 @@ set(VYM_ENGINE_SOURCES
 set(VYM_GUI_SOURCES
     gui/components/ActionMessages.cpp
     gui/components/AsyncAudioParameterListener.cpp
+    gui/components/DropShadowCache.cpp
     gui/components/EmbeddedPictures.cpp
     gui/components/EmbeddedTypefaces.cpp
     gui/components/GUIAttachment.cpp

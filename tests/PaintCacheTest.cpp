@@ -1,8 +1,12 @@
-// The drawings kept between repaints (a display's glow, a caption's image) show what a fresh
-// component of the same state would draw, after a change of content, size or scale.
+// The drawings kept between repaints (a display's glow, a caption's image, a knob's notch ring,
+// shadow masks) show what a fresh component of the same state would draw, after a change of
+// content, size or scale.
 
 #include "ControlTestSupport.h"
+#include "gui/components/DropShadowCache.h"
 #include "gui/components/WholePixelImageCache.h"
+#include "gui/components/ZDJuce_WYX_LargeKnob.h"
+#include "gui/components/ZDJuce_WYX_SmallKnob.h"
 #include "gui/components/ZDJuce_WYX_AftertouchDisplay.h"
 #include "gui/components/ZDJuce_WYX_WaveDisplay.h"
 
@@ -129,6 +133,80 @@ TEST (PaintCache, CaptionFollowsTextColourSizeAndScale)
             const auto difference = largestDifference (render (cached.parent, scale), render (plain.parent, scale));
             EXPECT_GE (difference, 0) << change.name << " at scale " << scale;
             EXPECT_LE (difference, tolerance) << change.name << " at scale " << scale;
+        }
+    }
+}
+
+TEST (PaintCache, KnobFollowsValueAndSize)
+{
+    const auto check = [] (auto& cached, auto& fresh, const char* type)
+    {
+        struct Step { const char* name; std::function<void (ZDJuce_Knob&)> apply; };
+        const Step steps[] = {
+            { "value", [] (ZDJuce_Knob& k) { k.setValue (0.8f); } },
+            { "larger", [] (ZDJuce_Knob& k) { k.setSize (97, 97); } },
+            { "value again", [] (ZDJuce_Knob& k) { k.setValue (0.1f); } },
+            { "smaller", [] (ZDJuce_Knob& k) { k.setSize (41, 41); } },
+        };
+
+        cached.setSize (70, 70);
+        fresh.setSize (70, 70);
+        for (const auto& step : steps)
+        {
+            render (cached); // keeps the ring and shadows of the old state
+            step.apply (cached);
+            step.apply (fresh);
+            EXPECT_EQ (largestDifference (render (cached), render (fresh)), 0) << type << " after " << step.name;
+        }
+    };
+
+    ZDJuce_WYX_SmallKnob small, otherSmall;
+    check (small, otherSmall, "small knob");
+    ZDJuce_WYX_LargeKnob large, otherLarge;
+    check (large, otherLarge, "large knob");
+}
+
+TEST (PaintCache, KeptShadowDrawsAsTheFrameworksShadow)
+{
+    // Within any clip the kept shadow shows the framework's shadow of an unclipped repaint (the
+    // framework's own blur of a clipped repaint may differ by a few levels near the clip).
+    juce::Path shapes[3];
+    shapes[0].addEllipse (10.0f, 12.0f, 31.0f, 31.0f);
+    shapes[1].addTriangle (5.0f, 40.0f, 30.0f, 4.5f, 50.0f, 44.0f);
+    shapes[2].addRoundedRectangle (8.0f, 8.0f, 40.0f, 20.0f, 5.0f);
+    const juce::Rectangle<int> clips[] = { { 0, 0, 60, 60 }, { 20, 10, 15, 30 }, { 0, 30, 60, 6 } };
+
+    for (const auto& shape : shapes)
+    {
+        for (const auto radius : { 1, 3, 6 })
+        {
+            const juce::DropShadow shadow (juce::Colour (0x90000000), radius, { 0, 2 });
+            juce::Image unclipped (juce::Image::ARGB, 60, 60, true);
+            {
+                juce::Graphics g (unclipped);
+                g.fillAll (juce::Colours::beige);
+                shadow.drawForPath (g, shape);
+            }
+
+            for (const auto& clip : clips)
+            {
+                juce::Image expected (juce::Image::ARGB, 60, 60, true), drawn (juce::Image::ARGB, 60, 60, true);
+                for (auto* image : { &expected, &drawn })
+                {
+                    juce::Graphics g (*image);
+                    g.fillAll (juce::Colours::beige);
+                    g.reduceClipRegion (clip);
+                    if (image == &expected)
+                        g.drawImageAt (unclipped, 0, 0);
+                    else
+                        DropShadowCache::drawForPath (g, shape, shadow);
+                }
+                // A clip that cuts the mask may round one level apart.
+                const auto tolerance = clip == clips[0] ? 0 : 1;
+                const auto difference = largestDifference (drawn, expected);
+                EXPECT_GE (difference, 0);
+                EXPECT_LE (difference, tolerance) << "radius " << radius << " clip " << clip.toString();
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "ZDJuce_Knob.h"
 
+#include "DropShadowCache.h"
+
 #include <cmath>
 #include <utility>
 
@@ -169,7 +171,7 @@ void ZDJuce_Knob::buildNotchPath (juce::Path& path, float notchFactor) const
     const auto r0 = static_cast<float> (notchRingFraction * w);
     const auto g = r0 * notchFactor;
     const auto r = r0 - static_cast<float> (tickInset) - rimWidth - pointerLength - g / 3.0f;
-    const juce::Point<float> centre (static_cast<float> (w / 2), static_cast<float> (getHeight() / 2.0));
+    const auto centre = notchCentre();
 
     path.clear();
 
@@ -183,8 +185,18 @@ void ZDJuce_Knob::buildNotchPath (juce::Path& path, float notchFactor) const
     }
 
     path.closeSubPath();
-    path.applyTransform (juce::AffineTransform::rotation (juce::degreesToRadians (degreesOfTravel * position + degreesAtZero),
-                                                          centre.x, centre.y));
+}
+
+juce::Point<float> ZDJuce_Knob::notchCentre() const noexcept
+{
+    return { static_cast<float> (getWidth() / 2.0), static_cast<float> (getHeight() / 2.0) };
+}
+
+juce::AffineTransform ZDJuce_Knob::notchRotation() const noexcept
+{
+    const auto centre = notchCentre();
+    return juce::AffineTransform::rotation (juce::degreesToRadians (degreesOfTravel * position + degreesAtZero),
+                                            centre.x, centre.y);
 }
 
 juce::Path ZDJuce_Knob::circle (juce::Point<float> centre, float radius)
@@ -194,15 +206,28 @@ juce::Path ZDJuce_Knob::circle (juce::Point<float> centre, float radius)
     return p;
 }
 
-void ZDJuce_Knob::paintNotchRing (juce::Graphics& g, juce::Path& path, float notchFactor, float brightnessTop,
-                                  float brightnessBottom) const
+void ZDJuce_Knob::paintNotchRing (juce::Graphics& g, juce::Path& outline, float notchFactor, float brightnessTop,
+                                  float brightnessBottom)
 {
-    buildNotchPath (path, notchFactor);
+    // The ring's outline depends only on the geometry; the value turns it.
+    const auto strokeWidth = fractionOf (ringStrokeFraction, getWidth());
+    const NotchRingShape shape { getWidth(), getHeight(), notchFactor, static_cast<float> (tickInset), rimWidth,
+                                 pointerLength, strokeWidth };
+
+    if (shape != notchRingShape || outline.isEmpty())
+    {
+        juce::Path ring;
+        buildNotchPath (ring, notchFactor);
+        outline.clear();
+        juce::PathStrokeType (strokeWidth).createStrokedPath (outline, ring);
+        notchRingShape = shape;
+    }
+
     const juce::Colour light (notchGrey);
     const auto x = static_cast<float> (getWidth()) / 2.0f;
     g.setGradientFill (juce::ColourGradient (light.withBrightness (brightnessTop), x, 0.0f, light.withBrightness (brightnessBottom),
                                              x, fractionOf (notchGradientBottom, getHeight()), false));
-    g.strokePath (path, juce::PathStrokeType (fractionOf (ringStrokeFraction, getWidth())));
+    g.fillPath (outline, notchRotation());
 }
 
 void ZDJuce_Knob::paintCapRings (juce::Graphics& g, juce::Point<float> centre, juce::Colour cap,
@@ -296,7 +321,7 @@ void ZDJuce_Knob::paint (juce::Graphics& g)
     {
         juce::Path shadowShape;
         shadowShape.addEllipse (area.reduced (inset));
-        juce::DropShadow (juce::Colour (shadowColour), shadowRadius, {}).drawForPath (g, shadowShape);
+        DropShadowCache::drawForPath (g, shadowShape, juce::DropShadow (juce::Colour (shadowColour), shadowRadius, {}));
     }
 
     const auto body = area.reduced (inset + thickness);
