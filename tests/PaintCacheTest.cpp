@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using vym::test::render;
 
@@ -84,21 +85,30 @@ TEST (PaintCache, DisplayGlowFollowsValueColourSizeAndScale)
 
     for (const auto& [type, make] : types)
     {
-        auto cached = make(), fresh = make();
-        for (auto* d : { cached.get(), fresh.get() })
+        const auto startState = [] (ZDJuce_Display& d)
         {
-            d->setBounds (0, 0, 60, 40);
-            d->value = 2.0f;
-        }
+            d.setBounds (0, 0, 60, 40);
+            d.value = 2.0f;
+        };
+        auto cached = make();
+        startState (*cached);
+        std::vector<const Change*> applied;
 
         for (const auto& change : changes)
         {
+            applied.push_back (&change);
+
             for (const auto scale : { 1.0f, 2.0f })
             {
                 render (*cached, scale); // leaves the glow of the old state behind
                 change.apply (*cached);
-                change.apply (*fresh);
                 const auto after = render (*cached, scale);
+
+                auto fresh = make();
+                startState (*fresh);
+                for (const auto* c : applied)
+                    c->apply (*fresh);
+
                 EXPECT_EQ (largestDifference (after, render (*fresh, scale)), 0)
                     << type << " after a " << change.name << " change at scale " << scale;
                 EXPECT_EQ (largestDifference (render (*cached, scale), after), 0) << type << " drawn again";
@@ -137,33 +147,31 @@ TEST (PaintCache, CaptionFollowsTextColourSizeAndScale)
     }
 }
 
+template <typename KnobType>
+void checkKnobFollowsValueAndSize (const char* type)
+{
+    struct State { const char* name; int size; float value; };
+    const State states[] = { { "start", 70, 0.5f }, { "value", 70, 0.8f }, { "larger", 97, 0.8f },
+                             { "value again", 97, 0.1f }, { "smaller", 41, 0.1f } };
+
+    KnobType cached;
+    for (const auto& state : states)
+    {
+        render (cached); // keeps the ring and shadows of the old state
+        cached.setSize (state.size, state.size);
+        cached.setValue (state.value);
+
+        KnobType fresh;
+        fresh.setSize (state.size, state.size);
+        fresh.setValue (state.value);
+        EXPECT_EQ (largestDifference (render (cached), render (fresh)), 0) << type << " after " << state.name;
+    }
+}
+
 TEST (PaintCache, KnobFollowsValueAndSize)
 {
-    const auto check = [] (auto& cached, auto& fresh, const char* type)
-    {
-        struct Step { const char* name; std::function<void (ZDJuce_Knob&)> apply; };
-        const Step steps[] = {
-            { "value", [] (ZDJuce_Knob& k) { k.setValue (0.8f); } },
-            { "larger", [] (ZDJuce_Knob& k) { k.setSize (97, 97); } },
-            { "value again", [] (ZDJuce_Knob& k) { k.setValue (0.1f); } },
-            { "smaller", [] (ZDJuce_Knob& k) { k.setSize (41, 41); } },
-        };
-
-        cached.setSize (70, 70);
-        fresh.setSize (70, 70);
-        for (const auto& step : steps)
-        {
-            render (cached); // keeps the ring and shadows of the old state
-            step.apply (cached);
-            step.apply (fresh);
-            EXPECT_EQ (largestDifference (render (cached), render (fresh)), 0) << type << " after " << step.name;
-        }
-    };
-
-    ZDJuce_WYX_SmallKnob small, otherSmall;
-    check (small, otherSmall, "small knob");
-    ZDJuce_WYX_LargeKnob large, otherLarge;
-    check (large, otherLarge, "large knob");
+    checkKnobFollowsValueAndSize<ZDJuce_WYX_SmallKnob> ("small knob");
+    checkKnobFollowsValueAndSize<ZDJuce_WYX_LargeKnob> ("large knob");
 }
 
 TEST (PaintCache, KeptShadowDrawsAsTheFrameworksShadow)
