@@ -3,12 +3,14 @@
 // content, size or scale.
 
 #include "ControlTestSupport.h"
+#include "core/WyxAudioProcessor.h"
 #include "gui/components/DropShadowCache.h"
 #include "gui/components/WholePixelImageCache.h"
 #include "gui/components/ZDJuce_WYX_LargeKnob.h"
 #include "gui/components/ZDJuce_WYX_SmallKnob.h"
 #include "gui/components/ZDJuce_WYX_AftertouchDisplay.h"
 #include "gui/components/ZDJuce_WYX_WaveDisplay.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -217,4 +219,53 @@ TEST (PaintCache, KeptShadowDrawsAsTheFrameworksShadow)
             }
         }
     }
+}
+
+TEST (PaintCache, OpaqueComponentsOfTheEditorCoverTheirArea)
+{
+    // What lies behind an opaque component is not painted: each must fill every pixel itself.
+    WyxAudioProcessor processor (false);
+    WyxAudioProcessorEditor editor (processor);
+    int checked = 0;
+
+    const std::function<void (juce::Component&)> checkTree = [&] (juce::Component& c)
+    {
+        if ((&c != &editor && ! c.isVisible()) || c.getWidth() <= 0 || c.getHeight() <= 0)
+            return;
+
+        if (c.isOpaque())
+        {
+            // Not a component snapshot: that of an opaque component has no alpha channel.
+            juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+            {
+                juce::Graphics g (image);
+                c.paintEntireComponent (g, true);
+            }
+            const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+            int clear = 0;
+            for (int y = 0; y < data.height; ++y)
+                for (int x = 0; x < data.width; ++x)
+                    clear += data.getPixelColour (x, y).getAlpha() < 255 ? 1 : 0;
+            EXPECT_EQ (clear, 0) << typeid (c).name() << " " << c.getBounds().toString() << " in an editor of "
+                                 << editor.getWidth() << " x " << editor.getHeight();
+            ++checked;
+        }
+
+        for (auto* child : c.getChildren())
+            checkTree (*child);
+    };
+
+    for (const auto extended : { false, true })
+    {
+        for (const auto height : { 507, 676, 701, 1014 })
+        {
+            editor.onExtendClicked (0.0f);
+            editor.setSize (juce::roundToInt (height * 1236.0 / 1014.0), height);
+            if (extended)
+                editor.onExtendClicked (1.0f);
+            vym::test::pumpMessages (30);
+            checkTree (editor);
+        }
+    }
+    EXPECT_GE (checked, 30);
 }
