@@ -1,5 +1,5 @@
 // The drawings kept between repaints (a display's glow, a caption's image, a knob's notch ring,
-// shadow masks) show what a fresh component of the same state would draw, after a change of
+// a dashed outline, shadow masks) show what a fresh component of the same state would draw, after a change of
 // content, size or scale.
 
 #include "ControlTestSupport.h"
@@ -174,6 +174,42 @@ TEST (PaintCache, KnobFollowsValueAndSize)
 {
     checkKnobFollowsValueAndSize<ZDJuce_WYX_SmallKnob> ("small knob");
     checkKnobFollowsValueAndSize<ZDJuce_WYX_LargeKnob> ("large knob");
+}
+
+TEST (PaintCache, DashedOutlineFollowsSizeAndPattern)
+{
+    struct Change { const char* name; std::function<void (ZDJuce_View&)> apply; };
+    const Change changes[] = {
+        { "size", [] (ZDJuce_View& v) { v.setSize (150, 64); } },
+        { "corner", [] (ZDJuce_View& v) { v.setCornerSize (14); } },
+        { "dash length", [] (ZDJuce_View& v) { v.setDashLength (7.0f); } },
+        { "dash gap", [] (ZDJuce_View& v) { v.setDashGap (5.0f); } },
+        { "thickness", [] (ZDJuce_View& v) { v.setDashThickness (2.0f); } },
+    };
+    const auto startState = [] (ZDJuce_View& v)
+    {
+        v.setBounds (0, 0, 120, 80);
+        v.setDashed();
+        v.setCornerSize (10);
+        v.setOutlineColour (juce::Colours::black);
+    };
+
+    ZDJuce_View cached;
+    startState (cached);
+    std::vector<const Change*> applied;
+
+    for (const auto& change : changes)
+    {
+        applied.push_back (&change);
+        render (cached);
+        change.apply (cached);
+
+        ZDJuce_View fresh;
+        startState (fresh);
+        for (const auto* c : applied)
+            c->apply (fresh);
+        EXPECT_EQ (largestDifference (render (cached), render (fresh)), 0) << "after a " << change.name << " change";
+    }
 }
 
 TEST (PaintCache, KeptShadowDrawsAsTheFrameworksShadow)

@@ -2,6 +2,7 @@
 
 #include "DropShadowCache.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -17,6 +18,7 @@ namespace
     constexpr double overlayFontFraction = 0.25;
 
     constexpr int notchCount = 12;
+    constexpr size_t sharedOutlineCount = 8;
     constexpr float notchFirstDegrees = 15.0f;
     constexpr float notchStepDegrees = 30.0f;
     constexpr double notchRingFraction = 0.43;
@@ -216,10 +218,13 @@ void ZDJuce_Knob::paintNotchRing (juce::Graphics& g, juce::Path& outline, float 
 
     if (shape != notchRingShape || outline.isEmpty())
     {
-        juce::Path ring;
-        buildNotchPath (ring, notchFactor);
-        outline.clear();
-        juce::PathStrokeType (strokeWidth).createStrokedPath (outline, ring);
+        outline = sharedNotchOutline (shape, [&]
+        {
+            juce::Path ring, stroked;
+            buildNotchPath (ring, notchFactor);
+            juce::PathStrokeType (strokeWidth).createStrokedPath (stroked, ring);
+            return stroked;
+        });
         notchRingShape = shape;
     }
 
@@ -228,6 +233,23 @@ void ZDJuce_Knob::paintNotchRing (juce::Graphics& g, juce::Path& outline, float 
     g.setGradientFill (juce::ColourGradient (light.withBrightness (brightnessTop), x, 0.0f, light.withBrightness (brightnessBottom),
                                              x, fractionOf (notchGradientBottom, getHeight()), false));
     g.fillPath (outline, notchRotation());
+}
+
+const juce::Path& ZDJuce_Knob::sharedNotchOutline (const NotchRingShape& shape, const std::function<juce::Path()>& build)
+{
+    // The outlines of the last few geometries: the knobs of a panel share a few sizes, so after
+    // a resize the first knob of each size builds the outline and the others copy it.
+    static std::array<std::pair<NotchRingShape, juce::Path>, sharedOutlineCount> outlines;
+    static size_t next = 0;
+
+    for (const auto& [knownShape, knownOutline] : outlines)
+        if (knownShape == shape && ! knownOutline.isEmpty())
+            return knownOutline;
+
+    auto& entry = outlines[next];
+    next = (next + 1) % outlines.size();
+    entry = { shape, build() };
+    return entry.second;
 }
 
 void ZDJuce_Knob::paintCapRings (juce::Graphics& g, juce::Point<float> centre, juce::Colour cap,

@@ -19,6 +19,8 @@
 
 #include "ZDJuce_View.h"
 
+#include <functional>
+
 class ZDJuce_Knob : public ZDJuce_View
 {
 public:
@@ -117,6 +119,10 @@ private:
         float notchFactor = 0.0f, tickInset = 0.0f, rimWidth = 0.0f, pointerLength = 0.0f, strokeWidth = 0.0f;
         bool operator== (const NotchRingShape&) const = default;
     };
+
+    /** The ring outline of a geometry, built by build unless a knob of the same geometry drew
+        it lately. Message thread only. */
+    static const juce::Path& sharedNotchOutline (const NotchRingShape& shape, const std::function<juce::Path()>& build);
 
     /** The current press began a host gesture, which its release ends. */
     bool gestureOpen = false;
