@@ -6,10 +6,12 @@
     editor's size. Two figures, each the median of the given number of repaints
     (default 50) after a warm-up:
 
-      cached     the editor is repainted; controls that keep their drawing in an
-                 image (knobs, switches) draw that image
+      cached     the editor is repainted; components that keep their drawing in an
+                 image (knobs, switches, captions, pictures) draw that image
       redrawn    every component is invalidated first, so every control draws
-                 itself anew, as on the first paint or after a resize
+                 itself anew, as on the first paint or after a resize; drawings kept
+                 by their content and size (glow blurs, shadow masks, ring and dash
+                 outlines) are still reused
 
     A second argument times only that figure (for a profiler).
 
