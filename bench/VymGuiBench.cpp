@@ -1,17 +1,25 @@
 /*
-    vym_gui_bench [iterations] [cached | redrawn]
+    vym_gui_bench [iterations] [cached | redrawn | resized]
 
     Times full repaints of the editor in its extended view (1648 x 676), as the
     window's peer paints it: the whole component tree into an ARGB image of the
     editor's size. Two figures, each the median of the given number of repaints
     (default 50) after a warm-up:
 
-      cached     the editor is repainted; controls that keep their drawing in an
-                 image (knobs, switches) draw that image
+      cached     the editor is repainted; components that keep their drawing in an
+                 image (knobs, switches, captions, pictures) draw that image
       redrawn    every component is invalidated first, so every control draws
-                 itself anew, as on the first paint or after a resize
+                 itself anew, as on the first paint or after a resize; drawings kept
+                 by their content and size (glow blurs, shadow masks, ring and dash
+                 outlines) are still reused
 
-    A second argument times only that figure (for a profiler).
+    A second argument times only that figure (for a profiler). A third figure is timed only when
+    asked for:
+
+      resized    before each repaint the editor takes another size, 2 pixels narrower
+                 than the last, over 50 sizes from 1648 x 676 down, so that the kept
+                 drawings are made anew, as while the window is dragged to another
+                 size; the layout itself is not timed
 
     Needs a display: run it under xvfb-run. A tool to run by hand; not part of ctest.
 */
@@ -44,9 +52,21 @@ void invalidateAll (juce::Component& component)
         invalidateAll (*child);
 }
 
-double paintMilliseconds (juce::Component& editor, juce::Image& image, bool redrawEverything)
+enum class Figure { cached, redrawn, resized };
+
+/** The resized figure steps the width down by this many pixels a repaint, over this many sizes. */
+constexpr int resizeStep = 2;
+constexpr int resizeSizeCount = 50;
+
+double paintMilliseconds (juce::Component& editor, juce::Image& image, Figure figure, int iteration)
 {
-    if (redrawEverything)
+    if (figure == Figure::resized)
+    {
+        const auto width = 1648 - resizeStep * (iteration % resizeSizeCount);
+        editor.setSize (width, juce::roundToInt (width * 676.0 / 1648.0));
+    }
+
+    if (figure == Figure::redrawn)
         invalidateAll (editor);
     else
         editor.repaint();
@@ -60,16 +80,16 @@ double paintMilliseconds (juce::Component& editor, juce::Image& image, bool redr
     return elapsed.count();
 }
 
-double medianPaintMilliseconds (juce::Component& editor, int iterations, bool redrawEverything)
+double medianPaintMilliseconds (juce::Component& editor, int iterations, Figure figure)
 {
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
 
     for (int i = 0; i < warmUpIterations; ++i)
-        paintMilliseconds (editor, image, redrawEverything);
+        paintMilliseconds (editor, image, figure, i);
 
     std::vector<double> times;
     for (int i = 0; i < iterations; ++i)
-        times.push_back (paintMilliseconds (editor, image, redrawEverything));
+        times.push_back (paintMilliseconds (editor, image, figure, i));
 
     std::sort (times.begin(), times.end());
     return times[times.size() / 2];
@@ -82,9 +102,10 @@ int main (int argc, char** argv)
     const int iterations = argc > 1 ? std::atoi (argv[1]) : defaultIterations;
     const std::string only = argc > 2 ? argv[2] : "";
 
-    if (argc > 3 || iterations <= 0 || ! (only.empty() || only == "cached" || only == "redrawn"))
+    if (argc > 3 || iterations <= 0 || ! (only.empty() || only == "cached" || only == "redrawn" || only == "resized"))
     {
-        std::fprintf (stderr, "usage: %s [repaints per figure, default %d] [cached | redrawn]\n", argv[0], defaultIterations);
+        std::fprintf (stderr, "usage: %s [repaints per figure, default %d] [cached | redrawn | resized]\n", argv[0],
+                      defaultIterations);
         return 2;
     }
 
@@ -98,9 +119,11 @@ int main (int argc, char** argv)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
     std::printf ("extended view %d x %d, median of %d full repaints\n", editor.getWidth(), editor.getHeight(), iterations);
-    if (only != "redrawn")
-        std::printf ("  cached   %7.2f ms\n", medianPaintMilliseconds (editor, iterations, false));
-    if (only != "cached")
-        std::printf ("  redrawn  %7.2f ms\n", medianPaintMilliseconds (editor, iterations, true));
+    if (only.empty() || only == "cached")
+        std::printf ("  cached   %7.2f ms\n", medianPaintMilliseconds (editor, iterations, Figure::cached));
+    if (only.empty() || only == "redrawn")
+        std::printf ("  redrawn  %7.2f ms\n", medianPaintMilliseconds (editor, iterations, Figure::redrawn));
+    if (only == "resized")
+        std::printf ("  resized  %7.2f ms\n", medianPaintMilliseconds (editor, iterations, Figure::resized));
     return 0;
 }

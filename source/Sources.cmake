@@ -56,11 +56,13 @@ set(VYM_ENGINE_SOURCES
 set(VYM_GUI_SOURCES
     gui/components/ActionMessages.cpp
     gui/components/AsyncAudioParameterListener.cpp
+    gui/components/DropShadowCache.cpp
     gui/components/EmbeddedPictures.cpp
     gui/components/EmbeddedTypefaces.cpp
     gui/components/GUIAttachment.cpp
     gui/components/PanelImageSet.cpp
     gui/components/ValueGestures.cpp
+    gui/components/WholePixelImageCache.cpp
     gui/components/ZDJuce_Button.cpp
     gui/components/ZDJuce_DiagonalButton.cpp
     gui/components/ZDJuce_Display.cpp

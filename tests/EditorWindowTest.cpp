@@ -24,10 +24,11 @@ struct DefaultViewProcessor : WyxAudioProcessor
     DefaultViewProcessor() : WyxAudioProcessor (false) { setDefaultView (parameters.state); }
 };
 
-/** Counts every paint of the window that holds the editor. */
+/** Counts every paint of the window that holds the editor. Counted over the children: the
+    window's own paint is left out where opaque panels cover all that is repainted. */
 struct PaintCounter : juce::Component
 {
-    void paint (juce::Graphics&) override { ++paints; }
+    void paintOverChildren (juce::Graphics&) override { ++paints; }
     int paints = 0;
 };
 } // namespace

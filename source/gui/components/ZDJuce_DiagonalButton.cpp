@@ -1,5 +1,6 @@
 #include "ZDJuce_DiagonalButton.h"
 
+#include "DropShadowCache.h"
 #include "core/ColourStrings.h"
 
 ZDJuce_DiagonalButton::ZDJuce_DiagonalButton()
@@ -32,7 +33,7 @@ void ZDJuce_DiagonalButton::paint (juce::Graphics& g)
     const auto outer = triangle (s);
 
     if (! pressed && s > 0)
-        juce::DropShadow (juce::Colour (shadowColour), s, {}).drawForPath (g, outer);
+        DropShadowCache::drawForPath (g, outer, juce::DropShadow (juce::Colour (shadowColour), s, {}));
 
     g.setColour (backgroundColour);
     g.fillPath (outer);

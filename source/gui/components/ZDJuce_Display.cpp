@@ -6,6 +6,7 @@
 #include "core/ColourStrings.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -118,8 +119,15 @@ bool ZDJuce_Display::beginGlowLayer (const juce::Graphics& g)
 
     // At the scale the context draws in, so that a scaled editor shows the layer as crisp as the rest.
     layerScale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    image = juce::Image (juce::Image::ARGB, juce::roundToInt (getWidth() * layerScale),
-                         juce::roundToInt (getHeight() * layerScale), true);
+    const auto w = juce::roundToInt (getWidth() * layerScale);
+    const auto h = juce::roundToInt (getHeight() * layerScale);
+
+    // The layer image is never shared: the kept blur's source is a copy.
+    if (image.isValid() && image.getWidth() == w && image.getHeight() == h)
+        image.clear (image.getBounds());
+    else
+        image = juce::Image (juce::Image::ARGB, w, h, true);
+
     return true;
 }
 
@@ -130,17 +138,55 @@ std::unique_ptr<juce::Graphics> ZDJuce_Display::glowLayerContext() const
     return layer;
 }
 
-void ZDJuce_Display::applyGlowLayer (juce::Graphics& g) const
+namespace
+{
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+            return false;
+
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+        const auto rowBytes = static_cast<size_t> (da.width * da.pixelStride);
+
+        for (int y = 0; y < da.height; ++y)
+            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), rowBytes) != 0)
+                return false;
+
+        return true;
+    }
+}
+
+void ZDJuce_Display::updateBlur (float radius)
+{
+    if (radius == blurRadius && samePixels (image, blurSource))
+        return;
+
+    // The framework's glow effect, keeping its blurred image: its kernel grows with glowScale.
+    blur = juce::Image (image.getFormat(), image.getWidth(), image.getHeight(), true);
+    juce::ImageConvolutionKernel kernel (juce::roundToInt (radius * glowScale * 2.0f));
+    kernel.createGaussianBlur (radius);
+    kernel.rescaleAllValues (radius);
+    kernel.applyToImage (blur, image, image.getBounds());
+
+    blurSource = image.createCopy();
+    blurRadius = radius;
+}
+
+void ZDJuce_Display::applyGlowLayer (juce::Graphics& g)
 {
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform::scale (1.0f / layerScale));
 
-    juce::GlowEffect glow;
-    glow.setGlowProperties (glowRadius * layerScale, foregroundColour);
-    auto layer = image;
-    // The framework's glow grows with its radius; at a higher pixel density the radius grows
-    // with the scale, so the strength is divided by it to look as it does at the normal density.
-    glow.applyEffect (layer, g, glowScale, glowAlpha / layerScale);
+    updateBlur (glowRadius * layerScale);
+
+    // At a higher pixel density the radius grows with the scale, so the strength is divided by
+    // it to look as it does at the normal density.
+    const auto alpha = glowAlpha / layerScale;
+    g.setColour (foregroundColour.withMultipliedAlpha (alpha));
+    g.drawImageAt (blur, 0, 0, true);
+    g.setOpacity (alpha);
+    g.drawImageAt (image, 0, 0);
     g.setOpacity (1.0f);
     g.drawImageAt (image, 0, 0);
 }

@@ -7,7 +7,9 @@
     and "eg,<index>"; each drag step sends the value message.
 
     The drawing goes into a glow layer: an offscreen image, blurred in the foreground colour under
-    itself. The wave and aftertouch displays draw their faces with paintStepperFace.
+    itself. The blur is kept until the layer's pixels or the glow's radius change, so a repaint
+    that shows the same content only draws the layer again. The wave and aftertouch displays draw
+    their faces with paintStepperFace.
 */
 
 #include "ZDJuce_View.h"
@@ -50,8 +52,9 @@ protected:
     bool beginGlowLayer (const juce::Graphics& g);
     /** A context drawing into the glow layer in the display's own coordinates. */
     std::unique_ptr<juce::Graphics> glowLayerContext() const;
-    /** Blurs the glow layer onto the component in the foreground colour, then draws it over. */
-    void applyGlowLayer (juce::Graphics& g) const;
+    /** Blurs the glow layer onto the component in the foreground colour (reusing the last blur
+        while the layer is unchanged), then draws it over. */
+    void applyGlowLayer (juce::Graphics& g);
 
     /** The face of the click-stepped displays: a dark gradient frame with arrow marks where a
         step is possible, and the content drawn by the subclass into the glow layer. The content
@@ -67,7 +70,13 @@ protected:
     void stepperMouseDown (const juce::MouseEvent& e);
 
 private:
+    /** Blurs the glow layer into the kept blur unless the layer and radius are those it was made from. */
+    void updateBlur (float radius);
+
     float layerScale = 1.0f;
+    /** The blurred layer, the layer it was made from and the radius it was blurred with. */
+    juce::Image blur, blurSource;
+    float blurRadius = -1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_Display)
 };

@@ -1,5 +1,8 @@
 #include "ZDJuce_Knob.h"
 
+#include "DropShadowCache.h"
+
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -15,6 +18,7 @@ namespace
     constexpr double overlayFontFraction = 0.25;
 
     constexpr int notchCount = 12;
+    constexpr size_t sharedOutlineCount = 8;
     constexpr float notchFirstDegrees = 15.0f;
     constexpr float notchStepDegrees = 30.0f;
     constexpr double notchRingFraction = 0.43;
@@ -169,7 +173,7 @@ void ZDJuce_Knob::buildNotchPath (juce::Path& path, float notchFactor) const
     const auto r0 = static_cast<float> (notchRingFraction * w);
     const auto g = r0 * notchFactor;
     const auto r = r0 - static_cast<float> (tickInset) - rimWidth - pointerLength - g / 3.0f;
-    const juce::Point<float> centre (static_cast<float> (w / 2), static_cast<float> (getHeight() / 2.0));
+    const auto centre = notchCentre();
 
     path.clear();
 
@@ -183,8 +187,18 @@ void ZDJuce_Knob::buildNotchPath (juce::Path& path, float notchFactor) const
     }
 
     path.closeSubPath();
-    path.applyTransform (juce::AffineTransform::rotation (juce::degreesToRadians (degreesOfTravel * position + degreesAtZero),
-                                                          centre.x, centre.y));
+}
+
+juce::Point<float> ZDJuce_Knob::notchCentre() const noexcept
+{
+    return { static_cast<float> (getWidth() / 2.0), static_cast<float> (getHeight() / 2.0) };
+}
+
+juce::AffineTransform ZDJuce_Knob::notchRotation() const noexcept
+{
+    const auto centre = notchCentre();
+    return juce::AffineTransform::rotation (juce::degreesToRadians (degreesOfTravel * position + degreesAtZero),
+                                            centre.x, centre.y);
 }
 
 juce::Path ZDJuce_Knob::circle (juce::Point<float> centre, float radius)
@@ -194,15 +208,48 @@ juce::Path ZDJuce_Knob::circle (juce::Point<float> centre, float radius)
     return p;
 }
 
-void ZDJuce_Knob::paintNotchRing (juce::Graphics& g, juce::Path& path, float notchFactor, float brightnessTop,
-                                  float brightnessBottom) const
+void ZDJuce_Knob::paintNotchRing (juce::Graphics& g, juce::Path& outline, float notchFactor, float brightnessTop,
+                                  float brightnessBottom)
 {
-    buildNotchPath (path, notchFactor);
+    // The ring's outline depends only on the geometry; the value turns it.
+    const auto strokeWidth = fractionOf (ringStrokeFraction, getWidth());
+    const NotchRingShape shape { getWidth(), getHeight(), notchFactor, static_cast<float> (tickInset), rimWidth,
+                                 pointerLength, strokeWidth };
+
+    if (shape != notchRingShape || outline.isEmpty())
+    {
+        outline = sharedNotchOutline (shape, [&]
+        {
+            juce::Path ring, stroked;
+            buildNotchPath (ring, notchFactor);
+            juce::PathStrokeType (strokeWidth).createStrokedPath (stroked, ring);
+            return stroked;
+        });
+        notchRingShape = shape;
+    }
+
     const juce::Colour light (notchGrey);
     const auto x = static_cast<float> (getWidth()) / 2.0f;
     g.setGradientFill (juce::ColourGradient (light.withBrightness (brightnessTop), x, 0.0f, light.withBrightness (brightnessBottom),
                                              x, fractionOf (notchGradientBottom, getHeight()), false));
-    g.strokePath (path, juce::PathStrokeType (fractionOf (ringStrokeFraction, getWidth())));
+    g.fillPath (outline, notchRotation());
+}
+
+const juce::Path& ZDJuce_Knob::sharedNotchOutline (const NotchRingShape& shape, const std::function<juce::Path()>& build)
+{
+    // The outlines of the last few geometries: the knobs of a panel share a few sizes, so after
+    // a resize the first knob of each size builds the outline and the others copy it.
+    static std::array<std::pair<NotchRingShape, juce::Path>, sharedOutlineCount> outlines;
+    static size_t next = 0;
+
+    for (const auto& [knownShape, knownOutline] : outlines)
+        if (knownShape == shape && ! knownOutline.isEmpty())
+            return knownOutline;
+
+    auto& entry = outlines[next];
+    next = (next + 1) % outlines.size();
+    entry = { shape, build() };
+    return entry.second;
 }
 
 void ZDJuce_Knob::paintCapRings (juce::Graphics& g, juce::Point<float> centre, juce::Colour cap,
@@ -296,7 +343,7 @@ void ZDJuce_Knob::paint (juce::Graphics& g)
     {
         juce::Path shadowShape;
         shadowShape.addEllipse (area.reduced (inset));
-        juce::DropShadow (juce::Colour (shadowColour), shadowRadius, {}).drawForPath (g, shadowShape);
+        DropShadowCache::drawForPath (g, shadowShape, juce::DropShadow (juce::Colour (shadowColour), shadowRadius, {}));
     }
 
     const auto body = area.reduced (inset + thickness);

@@ -19,6 +19,8 @@
 
 #include "ZDJuce_View.h"
 
+#include <functional>
+
 class ZDJuce_Knob : public ZDJuce_View
 {
 public:
@@ -81,13 +83,15 @@ protected:
     float arcAngle (float p) const noexcept;
     static juce::Point<float> pointAt (juce::Point<float> centre, float radius, float angle) noexcept;
 
-    /** Twelve scalloped notches around the centre, turned with the value; notchFactor sets their
-        size against the knob's width. */
+    /** Twelve scalloped notches around the centre, at position 0; notchFactor sets their size
+        against the knob's width. notchRotation turns them with the value. */
     void buildNotchPath (juce::Path& path, float notchFactor) const;
+    juce::AffineTransform notchRotation() const noexcept;
     /** The notch ring stroked 0.02 x width wide in light grey, lit from above: brightness
-        brightnessTop at the top edge falling to brightnessBottom at 0.65 x height. */
-    void paintNotchRing (juce::Graphics& g, juce::Path& path, float notchFactor, float brightnessTop,
-                         float brightnessBottom) const;
+        brightnessTop at the top edge falling to brightnessBottom at 0.65 x height. The stroke's
+        outline is kept in outline and built again only when the knob's geometry changes. */
+    void paintNotchRing (juce::Graphics& g, juce::Path& outline, float notchFactor, float brightnessTop,
+                         float brightnessBottom);
     /** The cap: three concentric discs (the cap colour, a faint grey sheen, then the cap colour
         darkening to black at the bottom from gradientStart); capRadius keeps the innermost. */
     void paintCapRings (juce::Graphics& g, juce::Point<float> centre, juce::Colour cap, juce::Point<float> gradientStart);
@@ -106,8 +110,23 @@ private:
     bool pressIsInCentreZone (juce::Point<float> press) const;
     float dragTarget (const juce::MouseEvent& e) const;
 
+    juce::Point<float> notchCentre() const noexcept;
+
+    /** What the notch ring's outline was built for. */
+    struct NotchRingShape
+    {
+        int width = 0, height = 0;
+        float notchFactor = 0.0f, tickInset = 0.0f, rimWidth = 0.0f, pointerLength = 0.0f, strokeWidth = 0.0f;
+        bool operator== (const NotchRingShape&) const = default;
+    };
+
+    /** The ring outline of a geometry, built by build unless a knob of the same geometry drew
+        it lately. Message thread only. */
+    static const juce::Path& sharedNotchOutline (const NotchRingShape& shape, const std::function<juce::Path()>& build);
+
     /** The current press began a host gesture, which its release ends. */
     bool gestureOpen = false;
+    NotchRingShape notchRingShape;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_Knob)
 };

@@ -181,10 +181,18 @@ void ZDJuce_View::paint (juce::Graphics& g)
 
     if (dashedOutline)
     {
-        stroke.setStrokeThickness (dashThickness);
-        const float pattern[] = { static_cast<float> (dashLength), static_cast<float> (dashGap) };
-        juce::Path dashes;
-        stroke.createDashedStroke (dashes, outline, pattern, 2);
+        // The dashes are built again only when the box or the dash pattern changes.
+        const DashedShape shape { box, cornerSize, dashThickness, dashLength, dashGap };
+
+        if (shape != dashedShape)
+        {
+            stroke.setStrokeThickness (dashThickness);
+            const float pattern[] = { static_cast<float> (dashLength), static_cast<float> (dashGap) };
+            dashes.clear();
+            stroke.createDashedStroke (dashes, outline, pattern, 2);
+            dashedShape = shape;
+        }
+
         g.setColour (outlineColour);
         g.fillPath (dashes);
         return;

@@ -147,5 +147,18 @@ private:
     /** The value a normalised parameter position gives, rounded as an integer or three-position control. */
     float roundedValue (float unroundedValue) const;
 
+    /** What the dashed outline was built for. */
+    struct DashedShape
+    {
+        juce::Rectangle<float> box;
+        int cornerSize = 0;
+        float thickness = 0.0f;
+        int length = 0, gap = 0;
+        bool operator== (const DashedShape&) const = default;
+    };
+
+    DashedShape dashedShape;
+    juce::Path dashes;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_View)
 };

@@ -1,5 +1,6 @@
 #include "ZDJuce_WYX_Button.h"
 
+#include "DropShadowCache.h"
 #include "core/ColourStrings.h"
 
 namespace
@@ -57,7 +58,7 @@ void ZDJuce_WYX_Button::paint (juce::Graphics& g)
     {
         juce::Path shape;
         shape.addRoundedRectangle (rim.toFloat(), static_cast<float> (cornerSize));
-        juce::DropShadow (juce::Colour (shadowColour), shadowRadiusHere, { 0, 1 }).drawForPath (g, shape);
+        DropShadowCache::drawForPath (g, shape, juce::DropShadow (juce::Colour (shadowColour), shadowRadiusHere, { 0, 1 }));
     }
 
     g.setColour (outlineColour);

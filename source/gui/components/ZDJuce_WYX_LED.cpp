@@ -1,5 +1,6 @@
 #include "ZDJuce_WYX_LED.h"
 
+#include "DropShadowCache.h"
 #include "ActionMessages.h"
 #include "core/ColourStrings.h"
 
@@ -87,7 +88,7 @@ void ZDJuce_WYX_LED::paint (juce::Graphics& g)
         const auto radius = static_cast<float> (lampRadiusFraction * w);
         juce::Path lamp;
         lamp.addEllipse (static_cast<float> (w / 2) - radius, static_cast<float> (h / 2) - radius, 2.0f * radius, 2.0f * radius);
-        juce::DropShadow (juce::Colours::black, s, { 0, 1 }).drawForPath (g, lamp);
+        DropShadowCache::drawForPath (g, lamp, juce::DropShadow (juce::Colours::black, s, { 0, 1 }));
     }
 
     drawFrame (g, innerBounds(), value == maxValue);

@@ -1,5 +1,6 @@
 #include "ZDJuce_WYX_LargeKnob.h"
 
+#include "DropShadowCache.h"
 #include "core/ColourStrings.h"
 
 namespace
@@ -81,7 +82,7 @@ void ZDJuce_WYX_LargeKnob::paintBody (juce::Graphics& g) const
     const auto dark = backgroundColour.withBrightness (bodyDarkBrightness);
 
     if (shadowRadius > 0)
-        juce::DropShadow (juce::Colour (shadowColour), shadowRadius, { 0, 2 }).drawForPath (g, body);
+        DropShadowCache::drawForPath (g, body, juce::DropShadow (juce::Colour (shadowColour), shadowRadius, { 0, 2 }));
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (lightGrey), bodyLight, dark, bodyDark, true));
     g.fillPath (body);

@@ -1,5 +1,6 @@
 #include "ZDJuce_WYX_SmallKnob.h"
 
+#include "DropShadowCache.h"
 #include "core/ColourStrings.h"
 
 #include <cmath>
@@ -96,8 +97,8 @@ void ZDJuce_WYX_SmallKnob::paintBody (juce::Graphics& g, juce::Point<float> cent
     const auto body = circle (centre, fractionOf (bodyFraction, getWidth()) - static_cast<float> (tickInset) - pointerLength);
 
     if (shadowRadius > 0)
-        juce::DropShadow (juce::Colour (shadowColour), static_cast<int> (bodyShadowFraction * getHeight()), { 0, 2 })
-            .drawForPath (g, body);
+        DropShadowCache::drawForPath (g, body, juce::DropShadow (juce::Colour (shadowColour),
+                                                                 static_cast<int> (bodyShadowFraction * getHeight()), { 0, 2 }));
 
     g.setColour (juce::Colours::black);
     g.fillPath (body);
@@ -114,7 +115,7 @@ void ZDJuce_WYX_SmallKnob::paintPointer (juce::Graphics& g, juce::Point<float> c
                          pointAt (centre, base, v - halfAngle));
 
     if (shadowRadius > 0)
-        juce::DropShadow (juce::Colour (shadowColour), shadowRadius, { 0, 2 }).drawForPath (g, pointer);
+        DropShadowCache::drawForPath (g, pointer, juce::DropShadow (juce::Colour (shadowColour), shadowRadius, { 0, 2 }));
 
     g.setColour (juce::Colour (pointerFill).withAlpha (pointerFillAlpha));
     g.fillPath (pointer);

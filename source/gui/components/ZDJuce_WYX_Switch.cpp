@@ -1,5 +1,6 @@
 #include "ZDJuce_WYX_Switch.h"
 
+#include "DropShadowCache.h"
 #include "ActionMessages.h"
 
 #include <cmath>
@@ -177,7 +178,7 @@ void ZDJuce_WYX_Switch::paint (juce::Graphics& g)
     capShape.addRoundedRectangle (cap, static_cast<float> (cornerSize));
 
     if (shadowRadius > 0)
-        juce::DropShadow (juce::Colour (shadowColour), shadowRadius, { 0, 1 }).drawForPath (g, capShape);
+        DropShadowCache::drawForPath (g, capShape, juce::DropShadow (juce::Colour (shadowColour), shadowRadius, { 0, 1 }));
 
     g.setColour (slotColour);
     g.fillPath (capShape);

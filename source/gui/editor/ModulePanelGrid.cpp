@@ -158,6 +158,8 @@ void ModulePanelGrid::stylePanel (ZDJuce_View& panel)
     panel.setBackgroundColour (juce::Colour (panelColour));
     panel.setOutlineColour (juce::Colour (panelOutlineColour));
     panel.setLineThickness (0);
+    // Filled edge to edge: whatever lies behind is not painted.
+    panel.setOpaque (true);
 }
 
 juce::PathStrokeType ModulePanelGrid::initialSeparatorStroke()

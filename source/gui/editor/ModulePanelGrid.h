@@ -72,7 +72,8 @@ public:
     static void styleLabel (juce::Label& label, const juce::String& text);
     /** Gives the four screws the screw-head picture and adds them to the panel; they take no clicks. */
     static void addScrews (juce::Component& panel, std::array<juce::ImageComponent, 4>& screws, const juce::Image& head);
-    /** The panel's own colours: light face, dark outline, no outline drawn by the base paint. */
+    /** The panel's own colours: light face, dark outline, no outline drawn by the base paint; the
+        panel is opaque. */
     static void stylePanel (ZDJuce_View& panel);
     /** The stroke of the extended view's separator, before the editor's layout sets its thickness. */
     static juce::PathStrokeType initialSeparatorStroke();

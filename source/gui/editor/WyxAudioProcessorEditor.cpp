@@ -4,6 +4,7 @@
 #include "core/DataFolders.h"
 #include "core/GuiSettings.h"
 #include "core/PatchFile.h"
+#include "gui/components/WholePixelImageCache.h"
 #include "gui/editor/AudioMidiSettingsDialog.h"
 #include "gui/editor/EditorWindowSize.h"
 
@@ -100,6 +101,12 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     container.initPressureIndicators();
     container.refreshVelocityDisplays();
     createLocks();
+
+    // Captions and pictures draw from images; the rear panel is outside the tree in the normal view.
+    for (auto* root : { static_cast<juce::Component*> (&topPanel), static_cast<juce::Component*> (&container),
+                        static_cast<juce::Component*> (moduleView.frontPanel.get()),
+                        static_cast<juce::Component*> (moduleView.rearPanel.get()) })
+        WholePixelImageCache::attachToStaticChildren (*root);
 }
 
 void WyxAudioProcessorEditor::loadStartUpPatch()

@@ -42,6 +42,7 @@ ZDJuce_VYM_SidePanel_Left::ZDJuce_VYM_SidePanel_Left (juce::AudioProcessorValueT
     arpExtend = static_cast<bool> (state.state.getOrCreateChildWithName (pluginProperties, nullptr).getProperty (arpExtendProperty, false));
     lineThickness = 0;
     backgroundColour = colourFromHexString ("EAE2D6");
+    setOpaque (true); // filled edge to edge
     outlineColour = colourFromHexString ("31322D");
 
     buildKeyboardAndArpeggiator();

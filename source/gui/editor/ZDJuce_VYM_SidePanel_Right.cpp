@@ -33,6 +33,7 @@ ZDJuce_VYM_SidePanel_Right::ZDJuce_VYM_SidePanel_Right (juce::AudioProcessorValu
     undoManager = um;
     lineThickness = 0;
     backgroundColour = colourFromHexString ("EAE2D6");
+    setOpaque (true); // filled edge to edge
     outlineColour = colourFromHexString ("31322D");
 
     buildSections();

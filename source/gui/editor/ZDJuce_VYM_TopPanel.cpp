@@ -32,6 +32,7 @@ ZDJuce_VYM_TopPanel::ZDJuce_VYM_TopPanel (juce::AudioProcessorValueTreeState& s,
     images.loadImages();
     undoManager = um;
     backgroundColour = colourFromHexString ("31322D");
+    setOpaque (true); // filled edge to edge
 
     addAndMakeVisible (patchNameDisplay);
 
