@@ -14,6 +14,14 @@ using namespace vym::test;
 
 namespace
 {
+/** Counts every paint of the window that holds the editor. Counted over the children: the
+    window's own paint is left out where opaque panels cover all that is repainted. */
+struct PaintCounter : juce::Component
+{
+    void paintOverChildren (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
 /** The window that holds the editor. Each time it is painted, the region being painted (the
     areas invalidated since the last paint) is checked against the components allowed to
     change; the innermost components under any other part of it are kept as stray repaints. */
@@ -158,5 +166,32 @@ TEST (EditorRepaint, APlayingEditorRepaintsOnlyTheLampsTheStepDisplaysAndPolledC
     playNotes ({ 60, 64, 67, 72 });
     EXPECT_EQ (recordedStepsShown, (std::set<float> { 1.0f, 2.0f, 3.0f, 4.0f }));
     EXPECT_EQ (window.stray, std::set<std::string> {});
+    window.removeChildComponent (&editor);
+}
+
+TEST (EditorRepaint, AnIdleEditorPaintsNothingOnceStartedUp)
+{
+    WyxAudioProcessor processor (false);
+    setDefaultView (processor.parameters.state);
+    PaintCounter window;
+    WyxAudioProcessorEditor editor (processor);
+    window.addAndMakeVisible (editor);
+    window.setSize (editor.getWidth(), editor.getHeight());
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pumpMessages (1000);
+    ASSERT_GT (window.paints, 0);
+
+    // The start-up work (bindings, arcs, the patch name) has settled within the first second of
+    // a release build; a sanitizer build is several times slower, so the idle span starts once
+    // no paint came for a while, and then lasts three seconds.
+    pumpUntil ([&] { const auto before = window.paints; pumpMessages (300); return window.paints == before; }, 4000);
+    window.paints = 0;
+    pumpMessages (3000);
+    EXPECT_EQ (window.paints, 0);
+
+    processor.pushNoteLamp (1);   // a note: the lamp repaints
+    pumpMessages (200);
+    EXPECT_GT (window.paints, 0);
     window.removeChildComponent (&editor);
 }

@@ -24,13 +24,6 @@ struct DefaultViewProcessor : WyxAudioProcessor
     DefaultViewProcessor() : WyxAudioProcessor (false) { setDefaultView (parameters.state); }
 };
 
-/** Counts every paint of the window that holds the editor. Counted over the children: the
-    window's own paint is left out where opaque panels cover all that is repainted. */
-struct PaintCounter : juce::Component
-{
-    void paintOverChildren (juce::Graphics&) override { ++paints; }
-    int paints = 0;
-};
 } // namespace
 
 TEST (EditorWindowSize, WidthsOutsideTheLimitsSnapToTheLimitSizes)
@@ -233,32 +226,6 @@ TEST (EditorWindow, InfoButtonShowsAndHidesTheInfoView)
     EXPECT_EQ (editor.getInfoView().getBounds().getCentre(), editor.getLocalBounds().getCentre());
     editor.topPanel.infoButton.clickCallback (1.0f);
     EXPECT_FALSE (editor.getInfoView().isVisible());
-}
-
-TEST (EditorWindow, AnIdleEditorPaintsNothingOnceStartedUp)
-{
-    DefaultViewProcessor processor;
-    PaintCounter window;
-    WyxAudioProcessorEditor editor (processor);
-    window.addAndMakeVisible (editor);
-    window.setSize (editor.getWidth(), editor.getHeight());
-    window.addToDesktop (0);
-    window.setVisible (true);
-    pumpMessages (1000);
-    ASSERT_GT (window.paints, 0);
-
-    // The start-up work (bindings, arcs, the patch name) has settled within the first second of
-    // a release build; a sanitizer build is several times slower, so the idle span starts once
-    // no paint came for a while, and then lasts three seconds.
-    pumpUntil ([&] { const auto before = window.paints; pumpMessages (300); return window.paints == before; }, 4000);
-    window.paints = 0;
-    pumpMessages (3000);
-    EXPECT_EQ (window.paints, 0);
-
-    processor.pushNoteLamp (1);   // a note: the lamp repaints
-    pumpMessages (200);
-    EXPECT_GT (window.paints, 0);
-    window.removeChildComponent (&editor);
 }
 
 TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
