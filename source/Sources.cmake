@@ -57,6 +57,7 @@ set(VYM_GUI_SOURCES
     gui/components/ActionMessages.cpp
     gui/components/AsyncAudioParameterListener.cpp
     gui/components/DropShadowCache.cpp
+    gui/components/KnobLayerCache.cpp
     gui/components/EmbeddedPictures.cpp
     gui/components/EmbeddedTypefaces.cpp
     gui/components/GUIAttachment.cpp

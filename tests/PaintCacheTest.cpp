@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using vym::test::render;
@@ -139,12 +140,16 @@ TEST (PaintCache, CaptionFollowsTextColourSizeAndScale)
             render (cached.parent, scale);
             change.apply (cached.label);
             change.apply (plain.label);
-            // Whole-number scales draw from the image (blending may round one level apart);
-            // others draw directly.
-            const auto tolerance = scale == 1.5f ? 0 : 2;
-            const auto difference = largestDifference (render (cached.parent, scale), render (plain.parent, scale));
-            EXPECT_GE (difference, 0) << change.name << " at scale " << scale;
-            EXPECT_LE (difference, tolerance) << change.name << " at scale " << scale;
+            const auto expected = render (plain.parent, scale);
+            // The first paint after the change draws directly, the next ones from the image at
+            // whole-number scales (blending may round one level apart); other scales draw directly.
+            for (const auto* paint : { "first", "second", "third" })
+            {
+                const auto tolerance = scale == 1.5f || paint == std::string ("first") ? 0 : 2;
+                const auto difference = largestDifference (render (cached.parent, scale), expected);
+                EXPECT_GE (difference, 0) << change.name << " at scale " << scale << ", " << paint << " paint";
+                EXPECT_LE (difference, tolerance) << change.name << " at scale " << scale << ", " << paint << " paint";
+            }
         }
     }
 }
@@ -247,8 +252,9 @@ TEST (PaintCache, KeptShadowDrawsAsTheFrameworksShadow)
                     else
                         DropShadowCache::drawForPath (g, shape, shadow);
                 }
-                // A clip that cuts the mask may round one level apart.
-                const auto tolerance = clip == clips[0] ? 0 : 1;
+                // A clip (or the image's edge) that cuts the mask may round one level apart.
+                const auto maskArea = (shape.getBounds().getSmallestIntegerContainer() + shadow.offset).expanded (radius + 1);
+                const auto tolerance = clip == clips[0] && clip.contains (maskArea) ? 0 : 1;
                 const auto difference = largestDifference (drawn, expected);
                 EXPECT_GE (difference, 0);
                 EXPECT_LE (difference, tolerance) << "radius " << radius << " clip " << clip.toString();

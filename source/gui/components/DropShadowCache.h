@@ -6,6 +6,10 @@
     the buttons of a row) share one mask and a repaint draws it without blurring again. The
     drawing is the framework's DropShadow::drawForPath to the pixel.
 
+    At a pixel scale of one the mask is also kept tinted in the shadow's colour, as an image whose
+    pixels are what the framework's blend of the colour through the mask adds; drawing it is a
+    plain image blit, much cheaper than clipping to the mask.
+
     A few dozen masks are kept, the least recently drawn going first. Message thread only.
 */
 
@@ -38,11 +42,15 @@ private:
         /** The blurred mask and where its top left lies in the path's coordinates. */
         juce::Image image;
         juce::Point<int> origin;
+        /** The mask tinted in tintColour (made when first drawn at a pixel scale of one). */
+        juce::Image tinted;
+        juce::Colour tintColour;
         std::uint64_t lastUse = 0;
     };
 
-    const Mask& find (const juce::Path& path, int radius, juce::Point<int> offset);
+    Mask& find (const juce::Path& path, int radius, juce::Point<int> offset);
     static Mask render (const juce::Path& path, int radius, juce::Point<int> offset);
+    static juce::Image tint (const juce::Image& mask, juce::Colour colour);
 
     std::vector<Mask> masks;
     std::uint64_t useCount = 0;

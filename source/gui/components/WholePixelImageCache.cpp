@@ -40,7 +40,7 @@ namespace
     }
 }
 
-int WholePixelImageCache::wholePixelScale (const juce::Graphics& g) const
+int WholePixelImageCache::wholePixelScale (const juce::Graphics& g, const juce::Component& component)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto whole = std::round (scale);
@@ -48,7 +48,7 @@ int WholePixelImageCache::wholePixelScale (const juce::Graphics& g) const
     if (whole < 1.0f || std::abs (scale - whole) > scaleTolerance)
         return 0;
 
-    for (auto* c = &owner; c != nullptr; c = c->getParentComponent())
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
         if (c->isTransformed())
             return 0;
 
@@ -58,7 +58,7 @@ int WholePixelImageCache::wholePixelScale (const juce::Graphics& g) const
 void WholePixelImageCache::paint (juce::Graphics& g)
 {
     const auto bounds = owner.getLocalBounds();
-    const auto scale = wholePixelScale (g);
+    const auto scale = wholePixelScale (g, owner);
 
     if (scale == 0 || bounds.isEmpty())
     {
@@ -70,7 +70,18 @@ void WholePixelImageCache::paint (juce::Graphics& g)
         valid = false;
 
     if (! valid)
+    {
+        if (! drawnSinceChange || drawnScale != scale || drawnArea != bounds)
+        {
+            drawnSinceChange = true;
+            drawnScale = scale;
+            drawnArea = bounds;
+            owner.paintEntireComponent (g, false);
+            return;
+        }
+
         render (bounds, scale);
+    }
 
     if (image.isValid())
     {
@@ -102,6 +113,7 @@ void WholePixelImageCache::render (juce::Rectangle<int> bounds, int scale)
 bool WholePixelImageCache::invalidateAll()
 {
     valid = false;
+    drawnSinceChange = false;
     return true;
 }
 
@@ -109,6 +121,7 @@ void WholePixelImageCache::releaseResources()
 {
     image = {};
     valid = false;
+    drawnSinceChange = false;
 }
 
 void WholePixelImageCache::attachToStaticChildren (juce::Component& root)

@@ -9,6 +9,10 @@
     scale and with no transform on the component or above it. Anywhere else (a fractional desktop
     scale, a rotated parent) the component draws itself as it would without a cache, so text
     never gets resampled.
+
+    After a change (a repaint, a new size or scale) the component first draws itself directly: an
+    image is made only when it is drawn again unchanged, so while the window is dragged to
+    another size no image is made that would be thrown away at the next step.
 */
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,9 +31,11 @@ public:
         tree below root a cache of this kind, unless it has a cache already. */
     static void attachToStaticChildren (juce::Component& root);
 
+    /** The whole-number scale the context draws the component at, or 0 when an image of it would
+        not land on the screen's pixels. */
+    static int wholePixelScale (const juce::Graphics& g, const juce::Component& component);
+
 private:
-    /** The whole-number scale the context draws at, or 0 when the image would not land on its pixels. */
-    int wholePixelScale (const juce::Graphics& g) const;
 
     /** Draws the component at the scale and keeps the part of the drawing that has ink. */
     void render (juce::Rectangle<int> bounds, int scale);
@@ -41,6 +47,10 @@ private:
     juce::Rectangle<int> imageArea;
     int imageScale = 0;
     bool valid = false;
+    /** The component was drawn directly since the last change, at this size and scale. */
+    bool drawnSinceChange = false;
+    juce::Rectangle<int> drawnArea;
+    int drawnScale = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WholePixelImageCache)
 };

@@ -1,6 +1,7 @@
 #include "ZDJuce_Knob.h"
 
 #include "DropShadowCache.h"
+#include "KnobLayerCache.h"
 
 #include <array>
 #include <cmath>
@@ -39,6 +40,33 @@ namespace
 
     /** An arc offset that is not a number counts as none. */
     float finiteOr0 (float offset) noexcept { return std::isfinite (offset) ? offset : 0.0f; }
+
+    /** How far (in pixels at a pixel scale of one) a notch's chords may stray from its ellipse. */
+    constexpr float notchChordDeviation = 0.01f;
+    constexpr float notchLargestStep = 0.5f;
+
+    /** Path::addCentredArc with as few chords as keep within notchChordDeviation of the ellipse:
+        the framework steps every 0.05 radians, which on a notch a few pixels wide gives chords
+        far below a pixel and a ring outline of thousands of points. */
+    void addNotchArc (juce::Path& path, juce::Point<float> centre, float radiusX, float radiusY, float rotation,
+                      float fromRadians, float toRadians, bool startAsNewSubPath)
+    {
+        if (radiusX <= 0.0f || radiusY <= 0.0f)
+            return;
+
+        const auto step = juce::jmin (notchLargestStep, std::sqrt (8.0f * notchChordDeviation / juce::jmax (radiusX, radiusY)));
+        const auto steps = juce::jmax (1, static_cast<int> (std::ceil (std::abs (toRadians - fromRadians) / step)));
+        const auto turn = juce::AffineTransform::rotation (rotation, centre.x, centre.y);
+        const auto pointAtAngle = [&] (float a) { return centre.getPointOnCircumference (radiusX, radiusY, a).transformedBy (turn); };
+
+        if (startAsNewSubPath)
+            path.startNewSubPath (pointAtAngle (fromRadians));
+        else
+            path.lineTo (pointAtAngle (fromRadians));
+
+        for (int i = 1; i <= steps; ++i)
+            path.lineTo (pointAtAngle (fromRadians + (toRadians - fromRadians) * static_cast<float> (i) / static_cast<float> (steps)));
+    }
 }
 
 ZDJuce_Knob::ZDJuce_Knob()
@@ -181,9 +209,8 @@ void ZDJuce_Knob::buildNotchPath (juce::Path& path, float notchFactor) const
     {
         const auto m = notchFirstDegrees + notchStepDegrees * static_cast<float> (k);
         const auto notchCentre = pointAt (centre, r, juce::degreesToRadians (m));
-        path.addCentredArc (notchCentre.x, notchCentre.y, notchHalfWidth * g, notchHalfDepth * g,
-                            juce::degreesToRadians (90.0f - m), juce::MathConstants<float>::pi,
-                            juce::MathConstants<float>::twoPi, k == 0);
+        addNotchArc (path, notchCentre, notchHalfWidth * g, notchHalfDepth * g, juce::degreesToRadians (90.0f - m),
+                     juce::MathConstants<float>::pi, juce::MathConstants<float>::twoPi, k == 0);
     }
 
     path.closeSubPath();
@@ -256,20 +283,25 @@ void ZDJuce_Knob::paintCapRings (juce::Graphics& g, juce::Point<float> centre, j
                                  juce::Point<float> gradientStart)
 {
     const auto w = getWidth();
-    auto radius = fractionOf (capFraction, w) - rimWidth - pointerLength;
+    const auto outer = fractionOf (capFraction, w) - rimWidth - pointerLength;
+    const auto sheen = outer - fractionOf (sheenStepFraction, w);
+    const auto inner = sheen - fractionOf (capStepFraction, w);
+    capRadius = inner;
 
-    g.setColour (cap);
-    g.fillPath (circle (centre, radius));
+    const auto key = "cap " + cap.toString() + " " + juce::String (centre.x) + " " + juce::String (centre.y) + " "
+                     + juce::String (gradientStart.x) + " " + juce::String (gradientStart.y) + " " + juce::String (outer);
+    KnobLayerCache::draw (g, *this, key, [&] (juce::Graphics& layer)
+    {
+        layer.setColour (cap);
+        layer.fillPath (circle (centre, outer));
 
-    radius -= fractionOf (sheenStepFraction, w);
-    g.setColour (juce::Colour (sheenGrey).withAlpha (sheenAlpha));
-    g.fillPath (circle (centre, radius));
+        layer.setColour (juce::Colour (sheenGrey).withAlpha (sheenAlpha));
+        layer.fillPath (circle (centre, sheen));
 
-    radius -= fractionOf (capStepFraction, w);
-    g.setGradientFill (juce::ColourGradient (cap, gradientStart, juce::Colours::black,
-                                             { centre.x, static_cast<float> (getHeight()) }, false));
-    g.fillPath (circle (centre, radius));
-    capRadius = radius;
+        layer.setGradientFill (juce::ColourGradient (cap, gradientStart, juce::Colours::black,
+                                                     { centre.x, static_cast<float> (getHeight()) }, false));
+        layer.fillPath (circle (centre, inner));
+    });
 }
 
 void ZDJuce_Knob::paintValueArcs (juce::Graphics& g, juce::Path& linkedArc, juce::Path& secondaryArc,

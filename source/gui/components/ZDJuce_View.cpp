@@ -171,8 +171,12 @@ void ZDJuce_View::paint (juce::Graphics& g)
     if (box.getWidth() <= 0.0f || box.getHeight() <= 0.0f)
         return;
 
-    g.setColour (backgroundColour);
-    g.fillRect (box);
+    // A clear background (a section frame over its panel) leaves every pixel as it is.
+    if (! backgroundColour.isTransparent())
+    {
+        g.setColour (backgroundColour);
+        g.fillRect (box);
+    }
 
     juce::Path outline;
     outline.addRoundedRectangle (box, static_cast<float> (cornerSize));

@@ -1,6 +1,7 @@
 #include "ZDJuce_WYX_LargeKnob.h"
 
 #include "DropShadowCache.h"
+#include "KnobLayerCache.h"
 #include "core/ColourStrings.h"
 
 namespace
@@ -78,17 +79,24 @@ void ZDJuce_WYX_LargeKnob::paint (juce::Graphics& g)
 
 void ZDJuce_WYX_LargeKnob::paintBody (juce::Graphics& g) const
 {
-    const auto body = circle (centre, bodyRadius);
-    const auto dark = backgroundColour.withBrightness (bodyDarkBrightness);
+    const auto key = "large body " + backgroundColour.toString() + " " + juce::String (shadowRadius) + " "
+                     + juce::String (centre.x) + " " + juce::String (centre.y) + " " + juce::String (bodyRadius) + " "
+                     + juce::String (innerDiscRadius) + " " + juce::String (bodyLight.y) + " " + juce::String (bodyDark.y);
 
-    if (shadowRadius > 0)
-        DropShadowCache::drawForPath (g, body, juce::DropShadow (juce::Colour (shadowColour), shadowRadius, { 0, 2 }));
+    KnobLayerCache::draw (g, *this, key, [&] (juce::Graphics& layer)
+    {
+        const auto body = circle (centre, bodyRadius);
+        const auto dark = backgroundColour.withBrightness (bodyDarkBrightness);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (lightGrey), bodyLight, dark, bodyDark, true));
-    g.fillPath (body);
+        if (shadowRadius > 0)
+            DropShadowCache::drawForPath (layer, body, juce::DropShadow (juce::Colour (shadowColour), shadowRadius, { 0, 2 }));
 
-    g.setColour (dark);
-    g.fillPath (circle (centre, innerDiscRadius));
+        layer.setGradientFill (juce::ColourGradient (juce::Colour (lightGrey), bodyLight, dark, bodyDark, true));
+        layer.fillPath (body);
+
+        layer.setColour (dark);
+        layer.fillPath (circle (centre, innerDiscRadius));
+    });
 }
 
 void ZDJuce_WYX_LargeKnob::paintPointer (juce::Graphics& g) const

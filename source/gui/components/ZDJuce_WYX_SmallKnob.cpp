@@ -1,6 +1,7 @@
 #include "ZDJuce_WYX_SmallKnob.h"
 
 #include "DropShadowCache.h"
+#include "KnobLayerCache.h"
 #include "core/ColourStrings.h"
 
 #include <cmath>
@@ -94,14 +95,21 @@ void ZDJuce_WYX_SmallKnob::paint (juce::Graphics& g)
 
 void ZDJuce_WYX_SmallKnob::paintBody (juce::Graphics& g, juce::Point<float> centre) const
 {
-    const auto body = circle (centre, fractionOf (bodyFraction, getWidth()) - static_cast<float> (tickInset) - pointerLength);
+    const auto radius = fractionOf (bodyFraction, getWidth()) - static_cast<float> (tickInset) - pointerLength;
+    const auto key = "small body " + juce::String (shadowRadius) + " " + juce::String (centre.x) + " "
+                     + juce::String (centre.y) + " " + juce::String (radius);
 
-    if (shadowRadius > 0)
-        DropShadowCache::drawForPath (g, body, juce::DropShadow (juce::Colour (shadowColour),
-                                                                 static_cast<int> (bodyShadowFraction * getHeight()), { 0, 2 }));
+    KnobLayerCache::draw (g, *this, key, [&] (juce::Graphics& layer)
+    {
+        const auto body = circle (centre, radius);
 
-    g.setColour (juce::Colours::black);
-    g.fillPath (body);
+        if (shadowRadius > 0)
+            DropShadowCache::drawForPath (layer, body, juce::DropShadow (juce::Colour (shadowColour),
+                                                                         static_cast<int> (bodyShadowFraction * getHeight()), { 0, 2 }));
+
+        layer.setColour (juce::Colours::black);
+        layer.fillPath (body);
+    });
 }
 
 void ZDJuce_WYX_SmallKnob::paintPointer (juce::Graphics& g, juce::Point<float> centre) const
@@ -134,6 +142,14 @@ void ZDJuce_WYX_SmallKnob::paintTurnArrows (juce::Graphics& g, juce::Point<float
     const auto w = getWidth();
     const auto reach = fractionOf (bodyFraction, w) - static_cast<float> (tickInset) - pointerLength
                        + fractionOf (arrowRadiusExtra, w);
+
+    const auto key = "turn arrows " + juce::String (centre.x) + " " + juce::String (centre.y) + " " + juce::String (reach);
+    KnobLayerCache::draw (g, *this, key, [&] (juce::Graphics& layer) { paintTurnArrows (layer, centre, reach); });
+}
+
+void ZDJuce_WYX_SmallKnob::paintTurnArrows (juce::Graphics& g, juce::Point<float> centre, float reach) const
+{
+    const auto w = getWidth();
     const auto lineWidth = fractionOf (arrowLineFraction, w);
     const auto headWidth = fractionOf (arrowHeadWidthFraction, w);
     const auto headLength = fractionOf (arrowHeadLengthFraction, w);

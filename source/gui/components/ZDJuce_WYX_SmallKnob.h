@@ -43,6 +43,7 @@ private:
     void paintBody (juce::Graphics& g, juce::Point<float> centre) const;
     void paintPointer (juce::Graphics& g, juce::Point<float> centre) const;
     void paintTurnArrows (juce::Graphics& g, juce::Point<float> centre) const;
+    void paintTurnArrows (juce::Graphics& g, juce::Point<float> centre, float reach) const;
 
     std::array<ZDJuce_Knob*, numPressureTargets> pressureTargets {};
 

@@ -131,6 +131,8 @@ void ModulePanelGrid::styleSection (ZDJuce_View& section)
     section.setDashLength (constructionDashLength);
     section.setOutlineColour (juce::Colours::black);
     section.setBackgroundColour (juce::Colour (panelColour));
+    // It fills its box edge to edge, so the panel need not paint behind it.
+    section.setOpaque (true);
 }
 
 void ModulePanelGrid::styleLabel (juce::Label& label, const juce::String& text)
