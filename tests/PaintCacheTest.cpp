@@ -181,6 +181,62 @@ TEST (PaintCache, KnobFollowsValueAndSize)
     checkKnobFollowsValueAndSize<ZDJuce_WYX_LargeKnob> ("large knob");
 }
 
+template <typename KnobType>
+void checkKnobLayersMatchDirectDrawing (const char* type, const std::function<void (KnobType&)>& recolour)
+{
+    // A knob under a parent with a transform draws every part directly; the one under a plain
+    // parent draws its still parts from the shared images (blending may round one level apart at
+    // their edges). A snapshot of the parent leaves out the parent's own transform.
+    struct State { const char* name; int size; float value; bool recoloured; };
+    const State states[] = { { "start", 70, 0.3f, false }, { "value", 70, 0.9f, false }, { "colour", 70, 0.9f, true },
+                             { "larger", 97, 0.9f, true }, { "smaller", 41, 0.2f, true } };
+
+    juce::Component plainParent, transformedParent;
+    KnobType cached, direct;
+    plainParent.addAndMakeVisible (cached);
+    transformedParent.addAndMakeVisible (direct);
+    transformedParent.setTransform (juce::AffineTransform::translation (1.0f, 0.0f));
+
+    for (const auto& state : states)
+    {
+        for (auto* knob : { &cached, &direct })
+        {
+            knob->setValue (state.value);
+            if (state.recoloured)
+                recolour (*knob);
+            knob->setBounds (0, 0, state.size, state.size);
+        }
+        for (auto* parent : { &plainParent, &transformedParent })
+            parent->setSize (state.size, state.size);
+
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            for (const auto* paint : { "first", "second" }) // the second finds the kept images
+            {
+                const auto difference = largestDifference (render (plainParent, scale), render (transformedParent, scale));
+                EXPECT_GE (difference, 0);
+                EXPECT_LE (difference, 2) << type << " after " << state.name << " at scale " << scale << ", " << paint << " paint";
+            }
+        }
+    }
+}
+
+TEST (PaintCache, KnobLayersMatchDirectDrawing)
+{
+    checkKnobLayersMatchDirectDrawing<ZDJuce_WYX_SmallKnob> ("small knob", [] (ZDJuce_WYX_SmallKnob& k)
+    {
+        k.capColour = juce::Colours::darkred;
+        k.showTurnArrows();
+        k.repaint();
+    });
+    checkKnobLayersMatchDirectDrawing<ZDJuce_WYX_LargeKnob> ("large knob", [] (ZDJuce_WYX_LargeKnob& k)
+    {
+        k.capColour = juce::Colours::darkblue;
+        k.backgroundColour = juce::Colours::darkgreen;
+        k.repaint();
+    });
+}
+
 TEST (PaintCache, DashedOutlineFollowsSizeAndPattern)
 {
     struct Change { const char* name; std::function<void (ZDJuce_View&)> apply; };
