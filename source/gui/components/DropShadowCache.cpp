@@ -1,6 +1,6 @@
 #include "DropShadowCache.h"
 
-#include <algorithm>
+#include "LeastRecentlyUsed.h"
 
 JUCE_IMPLEMENT_SINGLETON (DropShadowCache)
 
@@ -98,13 +98,7 @@ DropShadowCache::Mask& DropShadowCache::find (const juce::Path& path, int radius
     auto fresh = render (path, radius, offset);
     fresh.lastUse = useCount;
 
-    if (masks.size() < capacity)
-        return masks.emplace_back (std::move (fresh));
-
-    auto& oldest = *std::min_element (masks.begin(), masks.end(),
-                                      [] (const Mask& a, const Mask& b) { return a.lastUse < b.lastUse; });
-    oldest = std::move (fresh);
-    return oldest;
+    return keepInPlaceOfLeastRecentlyUsed (masks, std::move (fresh), capacity);
 }
 
 DropShadowCache::Mask DropShadowCache::render (const juce::Path& path, int radius, juce::Point<int> offset)

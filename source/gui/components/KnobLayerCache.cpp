@@ -1,8 +1,7 @@
 #include "KnobLayerCache.h"
 
+#include "LeastRecentlyUsed.h"
 #include "WholePixelImageCache.h"
-
-#include <algorithm>
 
 JUCE_IMPLEMENT_SINGLETON (KnobLayerCache)
 
@@ -50,11 +49,5 @@ const KnobLayerCache::Layer& KnobLayerCache::find (const juce::String& key, juce
         paint (imageContext);
     }
 
-    if (layers.size() < capacity)
-        return layers.emplace_back (std::move (fresh));
-
-    auto& oldest = *std::min_element (layers.begin(), layers.end(),
-                                      [] (const Layer& a, const Layer& b) { return a.lastUse < b.lastUse; });
-    oldest = std::move (fresh);
-    return oldest;
+    return keepInPlaceOfLeastRecentlyUsed (layers, std::move (fresh), capacity);
 }
