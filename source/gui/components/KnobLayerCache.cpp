@@ -23,8 +23,13 @@ void KnobLayerCache::draw (juce::Graphics& g, const juce::Component& knob, const
     }
 
     const auto& layer = getInstance()->find (key, area, scale, paint);
+
+    if (! layer.image.isValid())
+        return;
+
     g.setColour (juce::Colours::black); // draws the image at full opacity
-    g.drawImageTransformed (layer.image, juce::AffineTransform::scale (1.0f / static_cast<float> (scale)), false);
+    g.drawImageTransformed (layer.image, juce::AffineTransform::translation (layer.inkOrigin.toFloat())
+                                             .scaled (1.0f / static_cast<float> (scale)), false);
 }
 
 const KnobLayerCache::Layer& KnobLayerCache::find (const juce::String& key, juce::Rectangle<int> area, int scale,
@@ -41,13 +46,17 @@ const KnobLayerCache::Layer& KnobLayerCache::find (const juce::String& key, juce
         }
     }
 
-    Layer fresh { key, area, scale, juce::Image (juce::Image::ARGB, area.getWidth() * scale, area.getHeight() * scale, true),
-                  useCount };
+    juce::Image full (juce::Image::ARGB, area.getWidth() * scale, area.getHeight() * scale, true);
     {
-        juce::Graphics imageContext (fresh.image);
+        juce::Graphics imageContext (full);
         imageContext.addTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
         paint (imageContext);
     }
+
+    // Only the part with ink is kept: blending the clear rest would cost as much as the part.
+    const auto ink = WholePixelImageCache::inkBounds (full);
+    Layer fresh { key, area, scale, ink.isEmpty() ? juce::Image() : full.getClippedImage (ink).createCopy(),
+                  ink.getPosition(), useCount };
 
     return keepInPlaceOfLeastRecentlyUsed (layers, std::move (fresh), capacity);
 }

@@ -39,7 +39,9 @@ private:
         juce::String key;
         juce::Rectangle<int> area;
         int scale = 0;
+        /** The inked part of the drawing at the scale, and its top left in the drawing. */
         juce::Image image;
+        juce::Point<int> inkOrigin;
         std::uint64_t lastUse = 0;
     };
 

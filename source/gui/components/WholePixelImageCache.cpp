@@ -13,31 +13,30 @@ namespace
 
         return dynamic_cast<const juce::ImageComponent*> (&c) != nullptr;
     }
+}
 
-    /** The smallest area holding every pixel of the image that isn't fully transparent. */
-    juce::Rectangle<int> inkBounds (const juce::Image& image)
+juce::Rectangle<int> WholePixelImageCache::inkBounds (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    int left = data.width, right = -1, top = data.height, bottom = -1;
+
+    for (int y = 0; y < data.height; ++y)
     {
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        int left = data.width, right = -1, top = data.height, bottom = -1;
+        const auto* row = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
 
-        for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
         {
-            const auto* row = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
-
-            for (int x = 0; x < data.width; ++x)
+            if (row[x].getAlpha() != 0)
             {
-                if (row[x].getAlpha() != 0)
-                {
-                    left = juce::jmin (left, x);
-                    right = juce::jmax (right, x);
-                    top = juce::jmin (top, y);
-                    bottom = y;
-                }
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+                top = juce::jmin (top, y);
+                bottom = y;
             }
         }
-
-        return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
     }
+
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
 }
 
 int WholePixelImageCache::wholePixelScale (const juce::Graphics& g, const juce::Component& component)

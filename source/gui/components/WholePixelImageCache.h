@@ -35,6 +35,9 @@ public:
         not land on the screen's pixels. */
     static int wholePixelScale (const juce::Graphics& g, const juce::Component& component);
 
+    /** The smallest area holding every pixel of the image that isn't fully transparent. */
+    static juce::Rectangle<int> inkBounds (const juce::Image& image);
+
 private:
 
     /** Draws the component at the scale and keeps the part of the drawing that has ink. */
