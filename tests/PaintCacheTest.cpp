@@ -1,4 +1,4 @@
-// The drawings kept between repaints (a display's glow, a caption's image, a knob's notch ring,
+// The drawings kept between repaints (a display's glow, a caption's image, a knob's notch ring and still layers,
 // a dashed outline, shadow masks) show what a fresh component of the same state would draw, after a change of
 // content, size or scale.
 
