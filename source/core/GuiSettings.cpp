@@ -16,11 +16,6 @@ namespace
     const juce::String rootTag { "GuiSettings" };
     const juce::Identifier valueAttribute { "val" };
 
-    constexpr int minimumWidth = 618;
-    constexpr int maximumWidth = 1236;
-    constexpr int minimumHeight = 507;
-    constexpr int maximumHeight = 1014;
-
     /** An element's value: its first attribute, whatever its name, read like atoi. */
     int readValue (const juce::XmlElement& element)
     {

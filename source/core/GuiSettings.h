@@ -23,6 +23,10 @@ namespace GuiSettings
 {
     extern const juce::Identifier pluginPropertiesType; // "PLUGINPROPERTIES"
 
+    /** The editor's size limits in the normal view; the extended view is twice as wide. */
+    inline constexpr int minimumWidth = 618, maximumWidth = 1236;
+    inline constexpr int minimumHeight = 507, maximumHeight = 1014;
+
     /** The six settings in file order. */
     struct WindowSettings
     {

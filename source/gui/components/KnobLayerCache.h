@@ -11,6 +11,8 @@
     A few dozen images are kept, the least recently drawn going first. Message thread only.
 */
 
+#include "WholePixelImageCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -38,10 +40,7 @@ private:
     {
         juce::String key;
         juce::Rectangle<int> area;
-        int scale = 0;
-        /** The inked part of the drawing at the scale, and its top left in the drawing. */
-        juce::Image image;
-        juce::Point<int> inkOrigin;
+        WholePixelImageCache::InkedDrawing drawing;
         std::uint64_t lastUse = 0;
     };
 

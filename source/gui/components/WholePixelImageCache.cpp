@@ -13,9 +13,9 @@ namespace
 
         return dynamic_cast<const juce::ImageComponent*> (&c) != nullptr;
     }
-}
 
-juce::Rectangle<int> WholePixelImageCache::inkBounds (const juce::Image& image)
+/** The smallest area holding every pixel of the image that isn't fully transparent. */
+juce::Rectangle<int> inkBounds (const juce::Image& image)
 {
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
     int left = data.width, right = -1, top = data.height, bottom = -1;
@@ -37,6 +37,31 @@ juce::Rectangle<int> WholePixelImageCache::inkBounds (const juce::Image& image)
     }
 
     return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+}
+} // namespace
+
+WholePixelImageCache::InkedDrawing WholePixelImageCache::InkedDrawing::render (
+    juce::Rectangle<int> area, int scale, const std::function<void (juce::Graphics&)>& paint)
+{
+    juce::Image full (juce::Image::ARGB, area.getWidth() * scale, area.getHeight() * scale, true);
+    {
+        juce::Graphics imageContext (full);
+        imageContext.addTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
+        paint (imageContext);
+    }
+
+    const auto ink = inkBounds (full);
+    return { ink.isEmpty() ? juce::Image() : full.getClippedImage (ink).createCopy(), ink.getPosition(), scale };
+}
+
+void WholePixelImageCache::InkedDrawing::draw (juce::Graphics& g, float alpha) const
+{
+    if (! image.isValid())
+        return;
+
+    g.setColour (juce::Colours::black.withAlpha (alpha));
+    g.drawImageTransformed (image, juce::AffineTransform::translation (origin.toFloat())
+                                       .scaled (1.0f / static_cast<float> (scale)), false);
 }
 
 int WholePixelImageCache::wholePixelScale (const juce::Graphics& g, const juce::Component& component)
@@ -65,7 +90,7 @@ void WholePixelImageCache::paint (juce::Graphics& g)
         return;
     }
 
-    if (scale != imageScale || bounds != imageArea)
+    if (scale != drawing.scale || bounds != imageArea)
         valid = false;
 
     if (! valid)
@@ -79,34 +104,12 @@ void WholePixelImageCache::paint (juce::Graphics& g)
             return;
         }
 
-        render (bounds, scale);
+        drawing = InkedDrawing::render (bounds, scale, [this] (juce::Graphics& ig) { owner.paintEntireComponent (ig, true); });
+        imageArea = bounds;
+        valid = true;
     }
 
-    if (image.isValid())
-    {
-        g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-        g.drawImageTransformed (image, juce::AffineTransform::translation (inkOrigin.toFloat())
-                                           .scaled (1.0f / static_cast<float> (scale)), false);
-    }
-}
-
-void WholePixelImageCache::render (juce::Rectangle<int> bounds, int scale)
-{
-    // Drawn in full, then only the part with ink is kept, so that a short caption in a wide box
-    // costs only its text to draw.
-    juce::Image full (juce::Image::ARGB, bounds.getWidth() * scale, bounds.getHeight() * scale, true);
-    {
-        juce::Graphics imageContext (full);
-        imageContext.addTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
-        owner.paintEntireComponent (imageContext, true);
-    }
-
-    const auto ink = inkBounds (full);
-    image = ink.isEmpty() ? juce::Image() : full.getClippedImage (ink).createCopy();
-    inkOrigin = ink.getPosition();
-    imageArea = bounds;
-    imageScale = scale;
-    valid = true;
+    drawing.draw (g, owner.getAlpha());
 }
 
 bool WholePixelImageCache::invalidateAll()
@@ -118,7 +121,7 @@ bool WholePixelImageCache::invalidateAll()
 
 void WholePixelImageCache::releaseResources()
 {
-    image = {};
+    drawing = {};
     valid = false;
     drawnSinceChange = false;
 }

@@ -17,6 +17,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class WholePixelImageCache : public juce::CachedComponentImage
 {
 public:
@@ -35,20 +37,28 @@ public:
         not land on the screen's pixels. */
     static int wholePixelScale (const juce::Graphics& g, const juce::Component& component);
 
-    /** The smallest area holding every pixel of the image that isn't fully transparent. */
-    static juce::Rectangle<int> inkBounds (const juce::Image& image);
+    /** A drawing kept at a whole-number pixel scale. Only the part with ink is kept: blending
+        the clear rest would cost as much as the part, and a short caption in a wide box then
+        costs only its text. */
+    struct InkedDrawing
+    {
+        /** Draws paint over an area of that size at the scale. */
+        static InkedDrawing render (juce::Rectangle<int> area, int scale,
+                                    const std::function<void (juce::Graphics&)>& paint);
+
+        /** Draws the kept part where paint would have drawn it, at the given opacity. */
+        void draw (juce::Graphics& g, float alpha = 1.0f) const;
+
+        /** The inked part, its top left in the drawing, and the scale it was drawn at. */
+        juce::Image image;
+        juce::Point<int> origin;
+        int scale = 0;
+    };
 
 private:
-
-    /** Draws the component at the scale and keeps the part of the drawing that has ink. */
-    void render (juce::Rectangle<int> bounds, int scale);
-
     juce::Component& owner;
-    /** The inked part of the drawing, its top left in the drawing, and the size and scale drawn at. */
-    juce::Image image;
-    juce::Point<int> inkOrigin;
+    InkedDrawing drawing;
     juce::Rectangle<int> imageArea;
-    int imageScale = 0;
     bool valid = false;
     /** The component was drawn directly since the last change, at this size and scale. */
     bool drawnSinceChange = false;

@@ -6,14 +6,15 @@
     A width outside the limits snaps to the nearer limit size; the height follows the ratio.
 */
 
+#include "core/GuiSettings.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
 
 namespace EditorWindowSize
 {
-constexpr int minimumWidth = 618, maximumWidth = 1236;
-constexpr int minimumHeight = 507, maximumHeight = 1014;
+using GuiSettings::minimumWidth, GuiSettings::maximumWidth, GuiSettings::minimumHeight, GuiSettings::maximumHeight;
 
 /** The ratio the window keeps once a view has been chosen. */
 constexpr double aspectRatio (bool extended) noexcept
