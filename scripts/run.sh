@@ -3,6 +3,7 @@
 #   ~/.vst3/VYM.vst3   VST3 bundle
 #   ~/.vst/VYM.so   VST2 library (named as the build names it)
 #   ~/.local/share/Zandrel/VYM/Patches/Patches   factory patches (replaced on every run)
+#   ~/.local/share/Zandrel/VYM/Manual   the user manual (replaced on every run)
 # and starts the standalone instrument. Arguments are passed to the standalone application.
 set -euo pipefail
 
@@ -40,6 +41,11 @@ mkdir -p "$data_root/Patches"
 rm -rf "$data_root/Patches/Patches"
 cp -R "$root/resources/factory/Patches/Patches" "$data_root/Patches/"
 echo "Installed the factory patches in $data_root/Patches/Patches"
+
+# The user manual beside them, where the info view's "User Manual" and "Website" buttons find it.
+rm -rf "$data_root/Manual"
+cp -R "$root/docs/manual" "$data_root/Manual"
+echo "Installed the user manual in $data_root/Manual (start page index.html)"
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY is not set): cannot start the standalone instrument" >&2
