@@ -5,8 +5,10 @@
 // manager's error text, the device list follows the type's changes, and the MIDI channel
 // selector reports item ids (1 "ALL", 2..17 channels 1..16) to the caller.
 
+#include "AlertRecorder.h"
 #include "GuiTestSupport.h"
 #include "ParameterHostProcessor.h"
+#include "core/WyxAudioProcessor.h"
 #include "gui/editor/AudioMidiSettingsDialog.h"
 
 #include <gtest/gtest.h>
@@ -206,22 +208,6 @@ void closeDialog (juce::Component* content)
         delete window;
 }
 
-/** Records the alerts shown with it and draws them as the instrument does. */
-struct AlertRecorder : ZDJuce_WYX_DefaultLookAndFeel
-{
-    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& b1,
-                                          const juce::String& b2, const juce::String& b3, juce::MessageBoxIconType icon,
-                                          int numButtons, juce::Component* associated) override
-    {
-        titles.add (title);
-        messages.add (message);
-        last = ZDJuce_WYX_DefaultLookAndFeel::createAlertWindow (title, message, b1, b2, b3, icon, numButtons, associated);
-        return last;
-    }
-
-    juce::StringArray titles, messages;
-    juce::Component::SafePointer<juce::AlertWindow> last;
-};
 } // namespace
 
 TEST (SettingsDialog, BufferSizesBelow64AreNotOfferedAndUnknownValuesShowNoSelection)
@@ -543,18 +529,66 @@ TEST (SettingsDialog, ChannelSelectorReportsItemIds)
     closeDialog (dialog);
 }
 
-TEST (SettingsDialog, OpeningWithAChannelReportsItOnceAndAllReportsNothing)
+TEST (SettingsDialog, OpeningShowsTheChannelAndReportsOnlyTheUsersChoice)
 {
     Rig rig;
 
-    for (auto [channel, expected] : { std::pair { 0, juce::Array<int>() }, std::pair { 5, juce::Array<int> ({ 6 }) } })
+    for (auto channel : { 0, 5, 16 })
     {
         juce::Array<int> reported;
         auto* dialog = AudioMidiSettingsDialog::show (accessTo (rig.manager), 0, 2, channel, [&] (int id) { reported.add (id); });
+        auto& selector = dialog->deviceSelector.midiChannelSelector;
         pumpMessages (100);
-        EXPECT_EQ (reported, expected) << channel;
+        EXPECT_EQ (selector.getSelectedId(), channel + 1);
+        EXPECT_TRUE (reported.isEmpty()) << channel;
+
+        selector.setSelectedId (3, juce::sendNotificationSync);   // channel 2, picked by the user
+        EXPECT_EQ (reported, juce::Array<int> ({ 3 })) << channel;
         closeDialog (dialog);
     }
+}
+
+TEST (SettingsDialog, OpeningKeepsTheNotesThatSound)
+{
+    // Every channel report resets the instrument, as a new channel must: opening the dialog on
+    // the channel in use reports nothing, so a held note sounds on.
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 480;
+    constexpr int channel = 5;
+    WyxAudioProcessor processor (true);
+    processor.prepareToPlay (rate, blockSize);
+    if (auto* saw = processor.parameters.getParameter ("vco1mix"))
+        saw->setValueNotifyingHost (0.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const auto render = [&] (juce::MidiBuffer midi = {})
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        return buffer.getRMSLevel (0, 0, blockSize);
+    };
+
+    processor.setMidiChannel (channel + 1);
+    render();
+    ASSERT_EQ (processor.midiChannel.load(), channel);
+    juce::MidiBuffer noteOn;
+    noteOn.addEvent (juce::MidiMessage::noteOn (channel, 60, juce::uint8 (100)), 0);
+    render (noteOn);
+    for (int i = 0; i < 20; ++i)
+        render();
+    const auto before = render();
+    ASSERT_GT (before, 0.01f);
+
+    Rig rig;
+    auto* dialog = AudioMidiSettingsDialog::show (accessTo (rig.manager), 0, 2, processor.midiChannel.load(),
+                                                  [&processor] (int id) { processor.setMidiChannel (id); });
+    pumpMessages (100);
+    for (int i = 0; i < 5; ++i)
+        render();
+    EXPECT_NEAR (render(), before, before * 0.5f);
+    EXPECT_EQ (processor.midiChannel.load(), channel);
+    closeDialog (dialog);
+    processor.releaseResources();
 }
 
 TEST (SettingsDialog, FeedbackLoopOffersToMuteTheInput)

@@ -1,9 +1,11 @@
 // The top panel's keyboard commands, reached through the command manager while a knob has the
-// focus, and the info view's title, version and buttons.
+// focus, and the info view: title, version, and the buttons that open the installed manual.
 
+#include "AlertRecorder.h"
 #include "PanelTestRig.h"
 #include "gui/editor/ZDJuce_VYM_TopPanel.h"
 #include "gui/editor/ZDJuce_WYX_InfoView.h"
+#include "core/DataFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +150,118 @@ TEST (InfoView, TitleNamesTheWrapperAndDoneHides)
     EXPECT_EQ (info.doneButton.getBounds().getCentre(), juce::Point<int> (189, 243));
     info.doneButton.clickCallback (1.0f);
     EXPECT_FALSE (info.isVisible());
+}
+
+namespace
+{
+void writeManual (const juce::File& folder)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto* page : { "index.html", "about.html" })
+        ASSERT_TRUE (folder.getChildFile (page).replaceWithText ("<!DOCTYPE html>"));
+}
+
+/** An info view whose browser and search are the test's. */
+struct InfoViewRig
+{
+    InfoViewRig()
+    {
+        root.createDirectory();
+        info.manualSearchFolders = [this] { return juce::Array<juce::File> { first, second }; };
+        info.openUrl = [this] (const juce::URL& url) { opened.add (url.toString (false)); return true; };
+        info.setLookAndFeel (&alerts);
+    }
+
+    ~InfoViewRig()
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpMessages (20);
+        info.setLookAndFeel (nullptr);
+        root.deleteRecursively();
+    }
+
+    juce::StringArray click (ZDJuce_WYX_Button& button)
+    {
+        opened.clear();
+        button.clickCallback (1.0f);
+        pumpMessages (20);
+        return opened;
+    }
+
+    juce::File root = juce::File::createTempFile ("manual-search");
+    juce::File first = root.getChildFile ("usr/share/Zandrel/VYM/Manual"), second = root.getChildFile ("opt/Zandrel/VYM/Manual");
+    vym::test::AlertRecorder alerts;
+    ZDJuce_WYX_InfoView info { "VST3" };
+    juce::StringArray opened;
+};
+
+juce::String urlOf (const juce::File& file)
+{
+    return juce::URL (file).toString (false);
+}
+} // namespace
+
+TEST (InfoView, WithoutAnInstalledManualTheButtonsSayWhereTheyLookedAndOpenNothing)
+{
+    InfoViewRig rig;
+    rig.first.createDirectory();   // a folder without the start page is no copy
+
+    for (auto* button : { &rig.info.userManualButton, &rig.info.websiteButton })
+    {
+        EXPECT_TRUE (rig.click (*button).isEmpty());
+        ASSERT_NE (rig.alerts.last, nullptr);
+        EXPECT_TRUE (rig.alerts.last->isCurrentlyModal());
+        EXPECT_EQ (&rig.alerts.last->getLookAndFeel(), &rig.alerts);   // drawn in the instrument's style
+        writePng (rig.alerts.last->createComponentSnapshot (rig.alerts.last->getLocalBounds()), "InfoViewNoManual");
+        rig.alerts.last->exitModalState (0);
+        pumpMessages (20);
+    }
+
+    ASSERT_EQ (rig.alerts.titles, juce::StringArray ({ "User manual not installed", "User manual not installed" }));
+    for (const auto& message : rig.alerts.messages)
+        EXPECT_TRUE (message.contains (rig.first.getFullPathName()) && message.contains (rig.second.getFullPathName())) << message;
+
+    // A view that closes (with its editor) under its alert takes the alert along.
+    juce::Component::SafePointer<juce::AlertWindow> alert;
+    {
+        ZDJuce_WYX_InfoView info ("VST3");
+        info.manualSearchFolders = rig.info.manualSearchFolders;
+        info.setLookAndFeel (&rig.alerts);
+        info.userManualButton.clickCallback (1.0f);
+        alert = rig.alerts.last;
+        ASSERT_NE (alert, nullptr);
+        info.setLookAndFeel (nullptr);
+    }
+    EXPECT_EQ (&alert->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+    pumpMessages (20);
+    EXPECT_EQ (alert, nullptr);
+}
+
+TEST (InfoView, ButtonsOpenThePagesOfTheFirstInstalledCopy)
+{
+    InfoViewRig rig;
+    writeManual (rig.second);
+    EXPECT_EQ (rig.click (rig.info.userManualButton), juce::StringArray (urlOf (rig.second.getChildFile ("index.html"))));
+    EXPECT_EQ (rig.click (rig.info.websiteButton), juce::StringArray (urlOf (rig.second.getChildFile ("about.html"))));
+
+    writeManual (rig.first);
+    EXPECT_EQ (rig.click (rig.info.userManualButton), juce::StringArray (urlOf (rig.first.getChildFile ("index.html"))));
+    EXPECT_EQ (rig.click (rig.info.websiteButton), juce::StringArray (urlOf (rig.first.getChildFile ("about.html"))));
+    EXPECT_TRUE (rig.alerts.titles.isEmpty());
+    EXPECT_TRUE (urlOf (rig.first.getChildFile ("index.html")).startsWith ("file://"));
+}
+
+TEST (InfoView, FindsTheManualWhereTheFactoryPatchesAreSearched)
+{
+    // The user's data folder comes first, as for the factory patches: a copy there is the one opened.
+    const auto userCopy = DataFolders::getUserDataRoot().getChildFile ("Manual");
+    ASSERT_EQ (DataFolders::getManualSearchFolders().getFirst(), userCopy);
+    writeManual (userCopy);
+    ZDJuce_WYX_InfoView info ("VST3");
+    juce::StringArray opened;
+    info.openUrl = [&] (const juce::URL& url) { opened.add (url.toString (false)); return true; };
+    info.websiteButton.clickCallback (1.0f);
+    EXPECT_EQ (opened, juce::StringArray (urlOf (userCopy.getChildFile ("about.html"))));
+    EXPECT_EQ (DataFolders::findManualFolder(), std::optional (userCopy));
+    userCopy.deleteRecursively();
 }

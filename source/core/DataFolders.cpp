@@ -10,6 +10,8 @@ namespace
     constexpr const char* factoryPatches = "Patches/Patches";
     constexpr const char* userPatches = "Patches/User";
     constexpr const char* initialisePatchName = "Initialise.xml";
+    constexpr const char* manualFolderName = "Manual";
+    constexpr const char* manualStartPage = "index.html";
 
     juce::File special (juce::File::SpecialLocationType type)
     {
@@ -65,6 +67,34 @@ juce::Array<juce::File> getDataRoots()
         roots.addIfNotAlreadyThere (juce::File (path));
 
     return roots;
+}
+
+juce::Array<juce::File> getManualSearchFolders()
+{
+    juce::Array<juce::File> folders;
+
+   #if JUCE_LINUX || JUCE_BSD
+    for (const auto& root : getDataRoots())
+        folders.add (root.getChildFile (manualFolderName));
+   #else
+    // Beside the factory patches: their folder ends in ".../VYM/Patches/Patches" (Windows) or
+    // ".../VYM/Patches" (macOS).
+    auto product = juce::File (getPatchesFolder());
+    while (product.getFileName() == "Patches")
+        product = product.getParentDirectory();
+    folders.add (product.getChildFile (manualFolderName));
+   #endif
+
+    return folders;
+}
+
+std::optional<juce::File> findManualFolder()
+{
+    for (const auto& folder : getManualSearchFolders())
+        if (folder.getChildFile (manualStartPage).existsAsFile())
+            return folder;
+
+    return std::nullopt;
 }
 
 } // namespace DataFolders

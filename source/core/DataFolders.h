@@ -11,6 +11,7 @@
       factory patches     "Patches/Patches" under the first data root that holds it (the user
                           root when none does): "Initialise.xml", "Alpha Patches", ".factory.txt"
       user patches        "Patches/User" under the user root
+      user manual         "Manual" under the first data root that holds its start page "index.html"
       "cc.xml", "gui.xml" $XDG_CONFIG_HOME/Zandrel/VYM/Data/, by default ~/.config/Zandrel/VYM/Data/
 
     Relative XDG values are ignored. Windows and macOS use the folders built below from the
@@ -18,6 +19,8 @@
 */
 
 #include <juce_core/juce_core.h>
+
+#include <optional>
 
 /** The factory patches folder. */
 juce::String getPatchesFolder();
@@ -42,4 +45,13 @@ namespace DataFolders
 
     /** The data roots searched for the factory patches, user root first, without repeats (Linux). */
     juce::Array<juce::File> getDataRoots();
+
+    /** The folders where an installed user manual may lie, in the order they are searched: the
+        "Manual" folder beside the factory patches of every data root (Linux), or of the product's
+        data folder (Windows, macOS). */
+    juce::Array<juce::File> getManualSearchFolders();
+
+    /** The first of those folders that holds the manual's start page "index.html"; none when no
+        copy is installed. */
+    std::optional<juce::File> findManualFolder();
 } // namespace DataFolders

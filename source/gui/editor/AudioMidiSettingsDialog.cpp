@@ -99,7 +99,9 @@ SettingsComponent* show (const StandaloneAccess& access, int maxInputs, int maxO
     content->setSize (500, 400);
 
     auto& selector = content->deviceSelector.midiChannelSelector;
-    selector.setSelectedId (juce::jlimit (0, 16, currentMidiChannel) + 1, juce::sendNotificationAsync);
+    // Showing the current channel is not a change: only the user's choices are reported, since
+    // every report resets the instrument and cuts the notes that sound.
+    selector.setSelectedId (juce::jlimit (0, 16, currentMidiChannel) + 1, juce::dontSendNotification);
     selector.onChange = [&selector, onChannelChanged = std::move (onChannelChanged)]
     {
         if (onChannelChanged)

@@ -66,7 +66,8 @@ private:
 std::pair<int, int> maxChannels (const juce::AudioProcessor& processor, std::optional<std::pair<int, int>> configured);
 
 /** Opens the dialog and returns at once. currentMidiChannel: 0 all, 1..16 one channel.
-    onChannelChanged receives the channel selector's item id (1 "ALL", 2..17 channels 1..16).
+    onChannelChanged receives the channel selector's item id (1 "ALL", 2..17 channels 1..16)
+    each time the user picks another channel; opening the dialog reports nothing.
     Returns the content, owned by the dialog window. */
 SettingsComponent* show (const StandaloneAccess& access, int maxInputs, int maxOutputs, int currentMidiChannel,
                          std::function<void (int)> onChannelChanged);

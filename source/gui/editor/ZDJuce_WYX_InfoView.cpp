@@ -1,5 +1,6 @@
 #include "ZDJuce_WYX_InfoView.h"
 
+#include "core/DataFolders.h"
 #include "gui/components/EmbeddedPictures.h"
 #include "gui/components/EmbeddedTypefaces.h"
 
@@ -20,14 +21,16 @@ ZDJuce_WYX_InfoView::ZDJuce_WYX_InfoView (const juce::String& wrapperTypeName)
     outlineColour = juce::Colours::black;
     shadowRadius = 3;
 
-    userManualUrl = juce::URL ("https://vym.example.org/manual");
+    manualSearchFolders = DataFolders::getManualSearchFolders;
     setUpButton (userManualButton, "User Manual", [this] { onUserManualClicked(); });
-    websiteUrl = juce::URL ("https://vym.example.org");
     setUpButton (websiteButton, "Website", [this] { onWebsiteClicked(); });
     setUpButton (doneButton, "Done", [this] { onDoneClicked(); });
 }
 
-ZDJuce_WYX_InfoView::~ZDJuce_WYX_InfoView() = default;
+ZDJuce_WYX_InfoView::~ZDJuce_WYX_InfoView()
+{
+    closeAlert();
+}
 
 void ZDJuce_WYX_InfoView::setUpButton (ZDJuce_WYX_Button& button, const juce::String& caption,
                                        std::function<void()> action)
@@ -42,12 +45,55 @@ void ZDJuce_WYX_InfoView::setUpButton (ZDJuce_WYX_Button& button, const juce::St
 
 void ZDJuce_WYX_InfoView::onUserManualClicked()
 {
-    userManualUrl.launchInDefaultBrowser();
+    openManualPage (manualStartPage);
 }
 
 void ZDJuce_WYX_InfoView::onWebsiteClicked()
 {
-    websiteUrl.launchInDefaultBrowser();
+    openManualPage (aboutPage);
+}
+
+std::optional<juce::URL> ZDJuce_WYX_InfoView::findManualPage (const juce::String& page) const
+{
+    // The first copy that has a start page is the installed manual.
+    for (const auto& folder : manualSearchFolders())
+        if (folder.getChildFile (manualStartPage).existsAsFile())
+            return folder.getChildFile (page).existsAsFile() ? std::optional (juce::URL (folder.getChildFile (page)))
+                                                             : std::nullopt;
+
+    return std::nullopt;
+}
+
+void ZDJuce_WYX_InfoView::openManualPage (const juce::String& page)
+{
+    if (const auto url = findManualPage (page))
+    {
+        openUrl (*url); // a browser that does not start changes nothing here
+        return;
+    }
+
+    juce::String places;
+    for (const auto& folder : manualSearchFolders())
+        places << "\n" << folder.getFullPathName();
+
+    // Drawn with the instrument's look-and-feel, which the view gives back when it goes first.
+    closeAlert();
+    auto& lookAndFeel = getLookAndFeel();
+    std::unique_ptr<juce::AlertWindow> window (lookAndFeel.createAlertWindow (
+        "User manual not installed", "No copy of the VYM user manual was found in:" + places, "OK", {}, {},
+        juce::MessageBoxIconType::InfoIcon, 1, this));
+    window->setLookAndFeel (&lookAndFeel);
+    alert = window.get();
+    window.release()->enterModalState (true, nullptr, true);
+}
+
+void ZDJuce_WYX_InfoView::closeAlert()
+{
+    if (auto* open = alert.getComponent())
+    {
+        open->setLookAndFeel (nullptr);
+        open->exitModalState (0);
+    }
 }
 
 void ZDJuce_WYX_InfoView::onDoneClicked()

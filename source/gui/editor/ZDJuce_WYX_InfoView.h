@@ -2,13 +2,19 @@
 
 /*
     The "about" box laid over the instrument: our logo, the product name with the plug-in format
-    of the running instance, the version and three buttons (user manual, web site, done). The
-    editor creates it hidden, sizes and centres it, and shows or hides it with the "?" button.
+    of the running instance, the version and three buttons: "User Manual" opens the installed
+    manual's start page and "Website" its page about VYM in the default browser, "Done" closes
+    the box. The manual is looked for where the factory patches are (DataFolders); where no copy
+    is installed, the two buttons show an alert that says where it was looked for. The editor
+    creates the view hidden, sizes and centres it, and shows or hides it with the "?" button.
     Message thread only.
 */
 
 #include "gui/components/ZDJuce_View.h"
 #include "gui/components/ZDJuce_WYX_Button.h"
+
+#include <functional>
+#include <optional>
 
 class ZDJuce_WYX_InfoView : public ZDJuce_View
 {
@@ -24,21 +30,36 @@ public:
     void onWebsiteClicked();
     void onDoneClicked();
 
+    /** The address of a page of the installed manual ("index.html", "about.html"), or none when
+        no copy is installed. */
+    std::optional<juce::URL> findManualPage (const juce::String& page) const;
+
+    /** Opens an address in the default browser; tests put a recorder here. */
+    std::function<bool (const juce::URL&)> openUrl = [] (const juce::URL& url) { return url.launchInDefaultBrowser(); };
+    /** The folders searched for the manual, in order. */
+    std::function<juce::Array<juce::File>()> manualSearchFolders;
+
+    static constexpr const char* manualStartPage = "index.html";
+    static constexpr const char* aboutPage = "about.html";
+
     const juce::String& getTitleText() const noexcept { return titleText; }
 
     static constexpr const char* versionText = "1.0.0";
 
     std::unique_ptr<juce::Drawable> logoDrawable;
-    juce::URL userManualUrl;
     ZDJuce_WYX_Button userManualButton;
-    juce::URL websiteUrl;
     ZDJuce_WYX_Button websiteButton;
     ZDJuce_WYX_Button doneButton;
 
 private:
     void setUpButton (ZDJuce_WYX_Button& button, const juce::String& caption, std::function<void()> action);
+    /** Opens the page, or says where the manual was looked for. */
+    void openManualPage (const juce::String& page);
+    /** Closes the alert of a missing manual, if it is open. */
+    void closeAlert();
 
     juce::String titleText;
+    juce::Component::SafePointer<juce::AlertWindow> alert;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_WYX_InfoView)
 };
