@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace vym::test;
 
 namespace
@@ -400,4 +403,55 @@ TEST (EditorWindow, AFinishedMidiDragSwitchesTheArpeggiatorOffAndSettingsIsInert
 
     editor.onSettingsClicked (1.0f);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+namespace
+{
+/** How many pixels of the seam's colour lie across the line x = seam of the snapshot, in a row:
+    the darkening of the columns around it, against the panel's colour, as a share of the seam's. */
+float seamInk (const juce::Image& image, int seam, int y)
+{
+    constexpr float face = 0xea, ink = 0x31;
+    float sum = 0.0f;
+
+    for (int x = seam - 4; x < seam + 4; ++x)
+        sum += (face - static_cast<float> (image.getPixelAt (x, y).getRed())) / (face - ink);
+
+    return sum;
+}
+} // namespace
+
+TEST (EditorWindow, SeamBetweenFrontAndRearGrowsWithTheHeight)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    editor.onExtendClicked (1.0f);
+    auto& front = *editor.moduleView.frontPanel;
+    auto& rear = *editor.moduleView.rearPanel;
+
+    for (const auto height : { 507, 1014 })
+    {
+        editor.setSize (juce::roundToInt (height * 2472.0 / 1014.0), height);
+        pumpMessages (30);
+        ASSERT_EQ (editor.getHeight(), height);
+        const auto thickness = static_cast<float> (height) / 614.0f;   // half of it on either panel
+        EXPECT_FLOAT_EQ (front.separatorStroke.getStrokeThickness(), thickness) << height;
+        EXPECT_FLOAT_EQ (rear.separatorStroke.getStrokeThickness(), thickness) << height;
+
+        // What shows: the darkening across the seam, the median of rows down the panels (a row may
+        // cross a section's outline near the seam).
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+        writePng (image, "EditorExtendedSeam" + juce::String (height));
+        const auto origin = editor.getLocalPoint (&rear, juce::Point<int>());
+        const auto seam = origin.x, top = origin.y;
+        std::vector<float> inks;
+        for (int y = top + rear.getHeight() / 10; y < top + rear.getHeight() * 9 / 10; y += 5)
+            inks.push_back (seamInk (image, seam, y));
+        std::nth_element (inks.begin(), inks.begin() + static_cast<long> (inks.size() / 2), inks.end());
+        EXPECT_NEAR (inks[inks.size() / 2], thickness, 0.2f) << height;
+    }
+
+    // The normal view keeps the panels' own thickness for the next extension.
+    editor.onExtendClicked (0.0f);
+    EXPECT_FLOAT_EQ (front.separatorStroke.getStrokeThickness(), 2.0f * static_cast<float> (editor.getHeight()) / 614.0f);
 }

@@ -310,6 +310,7 @@ void WyxAudioProcessorEditor::layoutExtendedView()
     moduleView.extendLabel.setVisible (false);
     placeSmallButtons (0.5f);
     front.extendedView = rear.extendedView = true;
+    setSeamThickness (1.0f);
 }
 
 void WyxAudioProcessorEditor::layoutNormalView()
@@ -329,6 +330,16 @@ void WyxAudioProcessorEditor::layoutNormalView()
     placeSmallButtons (1.0f);
     moduleView.frontPanel->extendedView = moduleView.rearPanel->extendedView = false;
     left.showFxSection();
+    setSeamThickness (2.0f);
+}
+
+void WyxAudioProcessorEditor::setSeamThickness (float share)
+{
+    // The line between the front and rear panels grows with the window: share / 614 of its
+    // height, on every layout. Each panel draws it on its own edge and shows half of it.
+    const auto thickness = static_cast<float> (getHeight()) * share / moduleHeight;
+    moduleView.frontPanel->separatorStroke.setStrokeThickness (thickness);
+    moduleView.rearPanel->separatorStroke.setStrokeThickness (thickness);
 }
 
 void WyxAudioProcessorEditor::placeSmallButtons (float spread)

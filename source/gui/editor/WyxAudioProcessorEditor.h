@@ -114,6 +114,8 @@ private:
     juce::Rectangle<int> instrumentArea() const;
     void layoutExtendedView();
     void layoutNormalView();
+    /** The front and rear panels' seam line: share / 614 of the window's height thick. */
+    void setSeamThickness (float share);
     void showPresetName();
     /** UNDO, REDO, CC and CLEAR along the module view's foot; spread 0.5 in the extended view. */
     void placeSmallButtons (float spread);
