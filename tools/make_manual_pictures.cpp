@@ -163,6 +163,8 @@ int main (int argc, char** argv)
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    // The info view names the plug-in format the instrument runs in: the pictures show the VST3.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     PictureWriter writer (folder);
     drawNormalViews (writer);
     drawExtendedView (writer, false);
