@@ -121,6 +121,8 @@ void ZDJuce_WYX_PatchBrowser::loadNextPatch()
 
 void ZDJuce_WYX_PatchBrowser::stepPatch (int step)
 {
+    // The index counts in the complete folder: a scan still running is finished here first.
+    presetList.listNow();
     const auto numFiles = presetList.getNumFiles();
 
     if (numFiles == 0)

@@ -49,7 +49,7 @@ public:
     ZDJuce_WYX_TagBrowserComponent tagBrowser;
     ZDJuce_WYX_PatchBrowserCloseButton closeButton;
     juce::TimeSliceThread listThread { ZDJuce_FileBrowser::threadName };
-    juce::DirectoryContentsList presetList { nullptr, listThread };
+    PatchFolderList presetList { listThread };
     PatchFileFilter presetFileFilter;
     juce::UndoManager* undoManager = nullptr;
     int presetIndex = 0;
