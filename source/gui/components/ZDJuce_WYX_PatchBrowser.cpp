@@ -161,6 +161,9 @@ void ZDJuce_WYX_PatchBrowser::storePresetIndex()
 void ZDJuce_WYX_PatchBrowser::refreshLists()
 {
     userTab.refreshLists();
+
+    // A patch saved into the current folder is stepped over by PREV and NEXT as the tabs list it.
+    presetList.refresh();
 }
 
 juce::ValueTree ZDJuce_WYX_PatchBrowser::getPreset() const
