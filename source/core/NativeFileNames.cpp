@@ -32,6 +32,14 @@ namespace
 
         return true;
     }
+
+    /** The file's mode as stat gives it (links followed); 0 when there is no such file. */
+    mode_t modeOf (const juce::File& file)
+    {
+        const auto path = nativePath (file);
+        struct stat info {};
+        return ! path.empty() && ::stat (path.c_str(), &info) == 0 ? info.st_mode : 0;
+    }
 }
 
 juce::String decode (const char* bytes)
@@ -78,17 +86,6 @@ std::string nativePath (const juce::File& file)
     }
 
     return resolved;
-}
-
-namespace
-{
-    /** The file's mode as stat gives it (links followed); 0 when there is no such file. */
-    mode_t modeOf (const juce::File& file)
-    {
-        const auto path = nativePath (file);
-        struct stat info {};
-        return ! path.empty() && ::stat (path.c_str(), &info) == 0 ? info.st_mode : 0;
-    }
 }
 
 bool isRegularFile (const juce::File& file)
