@@ -21,6 +21,7 @@ set(VYM_CORE_SOURCES
     core/LegacyPatch.cpp
     core/MidiCCHandler.cpp
     core/MidiCCMapFile.cpp
+    core/NativeFileNames.cpp
     core/PatchFile.cpp
     core/XmlInput.cpp
 )
@@ -93,6 +94,8 @@ set(VYM_GUI_SOURCES
     gui/editor/ZDJuce_WYX_VYMRearPanel.cpp
     gui/editor/ZDJuce_WYX_VYM.cpp
     gui/components/PatchFileFilter.cpp
+    gui/components/PatchFileListView.cpp
+    gui/components/PatchFolderList.cpp
     gui/components/ZDJuce_FileBrowser.cpp
     gui/components/ZDJuce_PatchFileTab.cpp
     gui/components/ZDJuce_WYX_FileBrowserComponent.cpp

@@ -7,6 +7,8 @@
 #include "PatchFolderFixture.h"
 #include "core/WyxAudioProcessor.h"
 #include "gui/components/ActionMessages.h"
+#include "core/NativeFileNames.h"
+#include "core/XmlInput.h"
 #include "gui/components/ZDJuce_WYX_PatchBrowser.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +37,28 @@ struct BrowserRig
     explicit BrowserRig (std::optional<std::pair<juce::String, int>> preset = std::nullopt)
     {
         if (preset.has_value())
-        {
-            juce::ValueTree child (presetType);
-            child.setProperty (presetFilePath, folder.folder (preset->first).getFullPathName(), nullptr);
-            child.setProperty (presetIndex, preset->second, nullptr);
-            host.state.state.appendChild (child, nullptr);
-        }
+            addPreset (folder.folder (preset->first), preset->second);
 
+        makeBrowser();
+    }
+
+    /** A browser over a "PRESET" that points at any folder. */
+    BrowserRig (const juce::File& presetFolder, int index)
+    {
+        addPreset (presetFolder, index);
+        makeBrowser();
+    }
+
+    void addPreset (const juce::File& presetFolder, int index)
+    {
+        juce::ValueTree child (presetType);
+        child.setProperty (presetFilePath, presetFolder.getFullPathName(), nullptr);
+        child.setProperty (presetIndex, index, nullptr);
+        host.state.state.appendChild (child, nullptr);
+    }
+
+    void makeBrowser()
+    {
         browser = std::make_unique<ZDJuce_WYX_PatchBrowser> (host.state);
         browser->undoManager = &undoManager;
         browser->setSize (494, 236);
@@ -156,6 +173,90 @@ TEST (PatchBrowser, PrevAndNextStepThroughTheFolderAndStopAtItsEnds)
     browser.presetIndex = 9;
     EXPECT_EQ (rig.sentBy (next), "");
     EXPECT_EQ (rig.sentBy (prev), lp ("02 Growl.vym"));
+}
+
+TEST (PatchBrowser, PrevAndNextStepInTheWholeSortedFolderWhileAndAfterItIsRead)
+{
+    // 10,000 patches, the current one at index 5000: a step loads its neighbour in the folder's
+    // complete, sorted list, also when it is asked for while the folder is still being read.
+    const ManyPatches many (10000);
+    const auto lp = [&] (int index) { return ActionMessages::loadPatchMessage (many.at (index)); };
+
+    {
+        BrowserRig rig (many.root, 5000);
+        EXPECT_EQ (rig.sentBy ([&] { rig.browser->loadNextPatch(); }), lp (5001)) << "NEXT at once";
+        EXPECT_EQ (rig.browser->presetIndex, 5001);
+    }
+    {
+        BrowserRig rig (many.root, 5000);
+        EXPECT_EQ (rig.sentBy ([&] { rig.browser->loadPreviousPatch(); }), lp (4999)) << "PREV at once";
+        EXPECT_EQ (static_cast<int> (rig.preset()[presetIndex]), 4999);
+    }
+
+    BrowserRig rig (many.root, 5000);
+    auto& list = rig.browser->presetList;
+    ASSERT_TRUE (waitForFiles (list, 10000, 20000));
+    bool sorted = true;
+
+    for (int i = 0; i < list.getNumFiles() && sorted; ++i)
+        sorted = list.getFile (i) == many.at (i);
+
+    EXPECT_TRUE (sorted) << "the list holds the folder's files in natural order";
+    EXPECT_EQ (rig.sentBy ([&] { rig.browser->loadNextPatch(); }), lp (5001));
+    EXPECT_EQ (rig.sentBy ([&] { rig.browser->loadPreviousPatch(); }), lp (5000));
+}
+
+TEST (PatchBrowser, AFolderDeletedWhileItIsReadLeavesNoRows)
+{
+    auto many = std::make_unique<ManyPatches> (3000);
+    BrowserRig rig (many->root, 0);
+    auto& list = rig.browser->presetList;
+
+    // Deleted once the scan has begun (or is done, where it is that quick).
+    pumpUntil ([&] { return list.getNumFiles() > 0 || ! list.isStillLoading(); }, 20000);
+    many.reset();
+
+    EXPECT_TRUE (pumpUntil ([&] { return ! list.isStillLoading() && list.getNumFiles() == 0; }, 5000))
+        << list.getNumFiles() << " rows of a folder that is gone";
+    EXPECT_EQ (rig.sentBy ([&] { rig.browser->loadNextPatch(); }), "");
+}
+
+TEST (PatchBrowser, NamesThatAreNotUtf8AreSteppedToAndReadByTheirOwnBytes)
+{
+    // Seven patches, three named in Latin-1 bytes. Each holds its own text.
+    const PatchFolder folder;
+    const auto raw = folder.folder ("Raw");
+    raw.createDirectory();
+    const std::pair<std::string, juce::String> files[] = {
+        { "Abc.xml", "Abc" },
+        { "Caf\xe9.xml", juce::String::fromUTF8 ("Caf\xc3\xa9") },
+        { "Dub.vym", "Dub" },
+        { "M\xfcller.xml", juce::String::fromUTF8 ("M\xc3\xbcller") },
+        { "Plain.xml", "Plain" },
+        { "\xc3\x89t\xc3\xa9.xml", juce::String::fromUTF8 ("\xc3\x89t\xc3\xa9") },  // UTF-8: listed as it is
+        { "\xd8re.xml", juce::String::fromUTF8 ("\xc3\x98re") },
+    };
+
+    for (const auto& [bytes, name] : files)
+        ASSERT_TRUE (writeFileNamedByBytes (raw, bytes, bytes));
+
+    BrowserRig rig (raw, 0);
+    ASSERT_TRUE (rig.listHolds (7));
+
+    // Every step reaches a file that reads as the one on disk under those bytes.
+    for (int i = 1; i < 7; ++i)
+    {
+        const auto sent = rig.sentBy ([&] { rig.browser->loadNextPatch(); });
+        ASSERT_TRUE (sent.startsWith ("lp,")) << "step " << i;
+        const juce::File file (sent.fromFirstOccurrenceOf (",", false, false));
+        const auto match = std::find_if (std::begin (files), std::end (files),
+                                         [&] (const auto& f) { return file.getFileNameWithoutExtension() == f.second; });
+        ASSERT_NE (match, std::end (files)) << file.getFileName();
+        EXPECT_TRUE (NativeFileNames::isRegularFile (file)) << file.getFileName();
+        const auto bytes = XmlInput::readRegularFile (file);
+        ASSERT_TRUE (bytes.has_value()) << file.getFileName();
+        EXPECT_EQ (std::string (static_cast<const char*> (bytes->getData()), bytes->getSize()), match->first);
+    }
 }
 
 TEST (PatchBrowser, PrevAndNextDoNothingInAFolderOfOneOrNoPatches)

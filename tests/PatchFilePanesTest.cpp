@@ -2,6 +2,7 @@
 // on the right, and the messages that choosing a file sends.
 
 #include "PatchFolderFixture.h"
+#include "core/XmlInput.h"
 #include "gui/components/ActionMessages.h"
 #include "gui/components/ZDJuce_WYX_FileBrowserComponent.h"
 #include "gui/components/ZDJuce_WYX_UserFileBrowserComponent.h"
@@ -160,4 +161,56 @@ TEST (PatchFilePanes, ListsFollowTheDiskOnRefreshAndAGoneFileIsNotAnnounced)
     ASSERT_TRUE (rig.folder.folder ("Leads").getChildFile ("Saw.xml").deleteFile());
     clickRow (rig.right(), 0);
     EXPECT_TRUE (rig.staysSilent()) << rig.recorder.messages.joinIntoString ("|");
+}
+
+TEST (PatchFilePanes, EveryPatchIsListedAndAnnouncedByThePathThatReadsIt)
+{
+    // Beside "Saw.xml", patches whose names are Latin-1 bytes (not UTF-8) and one UTF-8 name.
+    TabRig<ZDJuce_WYX_FileBrowserComponent> rig;
+    const auto leads = rig.folder.folder ("Leads");
+    const std::pair<std::string, const char*> added[] = {
+        { "Caf\xe9.xml", "Caf\xc3\xa9.xml" },
+        { "M\xfcller.vym", "M\xc3\xbcller.vym" },
+        { "\xd8re.xml", "\xc3\x98re.xml" },
+        { "\xc3\x89t\xc3\xa9.xml", "\xc3\x89t\xc3\xa9.xml" },
+    };
+
+    for (const auto& [bytes, shown] : added)
+        ASSERT_TRUE (writeFileNamedByBytes (leads, bytes, bytes));
+
+    ASSERT_TRUE (rig.leftShows (3));
+    ASSERT_TRUE (rig.open (2, 5));
+
+    for (int row = 0; row < 5; ++row)
+    {
+        rig.recorder.messages.clear();
+        clickRow (rig.right(), row);
+        ASSERT_TRUE (pumpUntil ([&] { return rig.recorder.messages.size() == 2; })) << "row " << row;
+
+        const auto file = rig.tab.filePane.contentsList.getFile (row);
+        EXPECT_EQ (rig.recorder.messages, announcement (file, row));
+
+        // The name shown decodes the bytes; the path announced reads the file of those bytes.
+        std::string expected = "patch";
+
+        for (const auto& [bytes, shown] : added)
+            if (file.getFileName() == juce::String::fromUTF8 (shown))
+                expected = bytes;
+
+        const auto read = XmlInput::readRegularFile (file);
+        ASSERT_TRUE (read.has_value()) << file.getFileName();
+        EXPECT_EQ (std::string (static_cast<const char*> (read->getData()), read->getSize()), expected) << file.getFileName();
+    }
+}
+
+TEST (PatchFilePanes, RowsOfAFolderDeletedWhileShownGoAway)
+{
+    TabRig<ZDJuce_WYX_FileBrowserComponent> rig;
+    auto many = std::make_unique<ManyPatches> (2000);
+    rig.tab.filePane.setDirectory (many->root);
+    pumpUntil ([&] { return rig.tab.filePane.contentsList.getNumFiles() > 0; }, 20000);
+    many.reset();
+
+    EXPECT_TRUE (pumpUntil ([&] { return rig.right().getModel()->getNumRows() == 0 && ! rig.tab.filePane.isScanning(); }, 5000))
+        << rig.right().getModel()->getNumRows() << " rows of a folder that is gone";
 }

@@ -17,6 +17,14 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vym::test
 {
 
@@ -49,18 +57,64 @@ struct PatchFolder
                                 .getNonexistentChildFile ("patch-folder", {}, false);
 };
 
+/** A temporary folder of count patch files "Patch 1.xml" to "Patch <count>.xml", written in a
+    scrambled order; in the lists' natural order the file at index i is "Patch <i + 1>.xml". */
+struct ManyPatches
+{
+    explicit ManyPatches (int count)
+    {
+        root.createDirectory();
+        std::vector<int> numbers (static_cast<size_t> (count));
+
+        for (int i = 0; i < count; ++i)
+            numbers[static_cast<size_t> (i)] = i + 1;
+
+        std::shuffle (numbers.begin(), numbers.end(), std::mt19937 (7));
+
+        for (const auto number : numbers)
+            root.getChildFile ("Patch " + juce::String (number) + ".xml").replaceWithText ("patch");
+    }
+
+    ~ManyPatches() { root.deleteRecursively(); }
+
+    ManyPatches (const ManyPatches&) = delete;
+    ManyPatches& operator= (const ManyPatches&) = delete;
+
+    /** The file at index in the folder's sorted list. */
+    juce::File at (int index) const { return root.getChildFile ("Patch " + juce::String (index + 1) + ".xml"); }
+
+    const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("many-patches", {}, false);
+};
+
+/** Writes text to a file of folder whose name is given as raw bytes (which need not be UTF-8). */
+inline bool writeFileNamedByBytes (const juce::File& folder, const std::string& name, const std::string& text)
+{
+    const auto path = std::string (folder.getFullPathName().toRawUTF8()) + "/" + name;
+    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    if (fd < 0)
+        return false;
+
+    const auto written = ::write (fd, text.data(), text.size());
+    ::close (fd);
+    return written == static_cast<ssize_t> (text.size());
+}
+
 /** Pumps the message loop until the list has finished scanning and holds files files. The
     list's last change message is posted just after its scan ends, so the loop runs a little
     longer for views to hear it. */
-inline bool waitForFiles (const juce::DirectoryContentsList& list, int files)
+template <typename FolderList>
+bool waitForFiles (const FolderList& list, int files, int timeoutMilliseconds = 2000)
 {
-    const auto done = pumpUntil ([&] { return ! list.isStillLoading() && list.getNumFiles() == files; });
+    const auto done = pumpUntil ([&] { return ! list.isStillLoading() && list.getNumFiles() == files; }, timeoutMilliseconds);
     pumpMessages (50);
     return done;
 }
 
 /** The same for a list and the file list view that shows it. */
-inline bool waitForRows (const juce::DirectoryContentsList& list, const juce::ListBox& view, int rows)
+template <typename FolderList>
+bool waitForRows (const FolderList& list, const juce::ListBox& view, int rows)
 {
     return waitForFiles (list, rows) && view.getModel()->getNumRows() == rows;
 }

@@ -9,7 +9,58 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace vym::test;
+
+namespace
+{
+/** Lets a reader that waits on a named pipe go: when it is not finished within the grace
+    time, it opens the pipe for writing and closes it again, which gives a blocked reader an end
+    of file. finish() says whether it had to. */
+class PipeRescue : private juce::Thread
+{
+public:
+    explicit PipeRescue (const juce::File& pipeFile) : juce::Thread ("pipe rescue"), pipe (pipeFile) { startThread(); }
+    ~PipeRescue() override { finish(); }
+
+    bool finish()
+    {
+        finished.signal();
+        stopThread (5000);
+        return rescued;
+    }
+
+private:
+    void run() override
+    {
+        if (finished.wait (graceMilliseconds))
+            return;
+
+        // Opening for writing succeeds only while a reader has the pipe open (or waits in open).
+        while (! threadShouldExit())
+        {
+            const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+
+            if (fd >= 0)
+            {
+                rescued = true;
+                ::close (fd);
+            }
+
+            if (finished.wait (10))
+                return;
+        }
+    }
+
+    static constexpr int graceMilliseconds = 2000;
+    const juce::File pipe;
+    juce::WaitableEvent finished;
+    std::atomic<bool> rescued { false };
+};
+} // namespace
 
 TEST (TagBrowser, TagTableSendsTheSelectedTagsInRowOrder)
 {
@@ -63,6 +114,42 @@ TEST (TagBrowser, PatchTableShowsPatchesWhoseTagsHoldEverySelectedTag)
     listFile.deleteFile();
 }
 
+TEST (TagBrowser, TheListFileIsReadWhenAFilterNeedsItAndNeverWaitsForAWriter)
+{
+    const auto folder = InstalledFactory::patchesFolder();
+    const auto madeFolder = ! folder.isDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto listFile = folder.getChildFile (".factory.txt");
+
+    // Built with every editor, the browser leaves the list file alone until a filter needs it.
+    ASSERT_TRUE (listFile.replaceWithText ("Sub,Bass,\nPad,Pad,\n"));
+    {
+        ZDJuce_WYX_TagBrowserComponent browser;
+        listFile.replaceWithText ("Sub,Bass,\nPad,Pad,\nLead,Lead,\n");  // read later, as it is then
+        EXPECT_TRUE (browser.patchesTable.patchNames.isEmpty());
+        browser.patchesTable.actionListenerCallback ("");
+        EXPECT_EQ (browser.patchesTable.shownNames, juce::StringArray ({ "Sub", "Pad", "Lead" }));
+    }
+
+    // A named pipe at the path: neither building the browser nor filtering waits for a writer.
+    ASSERT_TRUE (listFile.deleteFile());
+    ASSERT_EQ (::mkfifo (listFile.getFullPathName().toRawUTF8(), 0644), 0);
+    {
+        PipeRescue rescue (listFile);
+        {
+            ZDJuce_WYX_TagBrowserComponent browser;
+            browser.patchesTable.actionListenerCallback ("");
+            EXPECT_EQ (browser.patchesTable.getNumRows(), 0);
+        }
+        EXPECT_FALSE (rescue.finish()) << "the list file was opened and waited on";
+    }
+
+    listFile.deleteFile();
+
+    if (madeFolder)
+        InstalledFactory::target().deleteRecursively();
+}
+
 TEST (TagBrowser, AChosenPatchNamesItsFileInTheFactoryBank)
 {
     const InstalledFactory factory;
@@ -72,7 +159,6 @@ TEST (TagBrowser, AChosenPatchNamesItsFileInTheFactoryBank)
     browser.setSize (500, 300);
     MessageRecorder recorder;
     browser.addActionListener (&recorder);
-    EXPECT_EQ (browser.patchesTable.patchNames.size(), 34);  // the bank and "Initialise"
     EXPECT_EQ (browser.patchesTable.findPatchFile ("Initialise"), InstalledFactory::patchesFolder().getChildFile ("Initialise.xml"));
 
     // The tables make the panel face the default face of the default look-and-feel.
@@ -81,6 +167,7 @@ TEST (TagBrowser, AChosenPatchNamesItsFileInTheFactoryBank)
 
     browser.tagsTable.selectRow (browser.tagsTable.tags.indexOf ("Deep"));
     ASSERT_TRUE (pumpUntil ([&] { return browser.patchesTable.getNumRows() > 0; }));
+    EXPECT_EQ (browser.patchesTable.patchNames.size(), 34);  // the bank and "Initialise"
     EXPECT_TRUE (browser.patchesTable.shownNames.contains ("02 Cellar Sub"));
 
     // The right arrow chooses the first patch shown; the key is used up.

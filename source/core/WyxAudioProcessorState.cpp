@@ -9,6 +9,7 @@
 #include "core/HostState.h"
 #include "core/LegacyPatch.h"
 #include "core/MidiCCMapFile.h"
+#include "core/NativeFileNames.h"
 #include "core/PatchFile.h"
 #include "core/XmlInput.h"
 
@@ -107,7 +108,8 @@ bool WyxAudioProcessor::loadPatchFile (const juce::File& file)
 {
     patchJustLoaded = true;
 
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    // A name that is not UTF-8 is found by its bytes (NativeFileNames).
+    if (! NativeFileNames::isRegularFile (file))
         return false;
 
     const auto extension = file.getFileExtension();

@@ -1,5 +1,7 @@
 #include "XmlInput.h"
 
+#include "NativeFileNames.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -202,14 +204,14 @@ std::optional<juce::String> readUtf8 (const void* data, size_t size)
 
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maxBytes)
 {
-    const auto path = file.getFullPathName();
+    const auto path = NativeFileNames::nativePath (file);
 
-    if (path.isEmpty())
+    if (path.empty())
         return std::nullopt;
 
     // Opened without waiting (a named pipe would block until a writer came), then checked
     // on the open descriptor, so that what is read is the regular file that was checked.
-    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
     if (fd < 0)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "PatchFileFilter.h"
 
+#include "core/NativeFileNames.h"
+
 PatchFileFilter::PatchFileFilter()
     : juce::WildcardFileFilter ("*.vym;*.xml", "*", "Filter to only show xml presets")
 {
@@ -7,5 +9,5 @@ PatchFileFilter::PatchFileFilter()
 
 bool PatchFileFilter::isPatchFile (const juce::File& file) const
 {
-    return file.existsAsFile() && isFileSuitable (file);
+    return NativeFileNames::isRegularFile (file) && isFileSuitable (file);
 }

@@ -2,7 +2,7 @@
 
 /*
     One list of a patch-file tab: the entries of a folder, scanned on a background thread of the
-    list's own ("File Browser Time Thread"), shown by a framework file list that fills the
+    list's own ("File Browser Time Thread"), shown by a file list view that fills the
     component. The owning tab reaches the three members directly: the list view's selection,
     colours, look-and-feel and listeners, and the contents list's filter and rescans.
 
@@ -10,6 +10,8 @@
     are destroyed before it.
 */
 
+#include "PatchFileListView.h"
+#include "PatchFolderList.h"
 #include "ZDJuce_View.h"
 
 class ZDJuce_FileBrowser : public ZDJuce_View
@@ -30,8 +32,8 @@ public:
     static constexpr const char* threadName = "File Browser Time Thread";
 
     juce::TimeSliceThread listThread { threadName };
-    juce::DirectoryContentsList contentsList { nullptr, listThread };
-    juce::FileListComponent listView { contentsList };
+    PatchFolderList contentsList { listThread };
+    PatchFileListView listView { contentsList };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_FileBrowser)

@@ -2,6 +2,7 @@
 
 #include "ActionMessages.h"
 #include "core/DataFolders.h"
+#include "core/XmlInput.h"
 
 namespace
 {
@@ -13,6 +14,21 @@ namespace
     {
         return juce::File (getPatchesFolder());
     }
+
+    /** UTF-8 text (a byte order mark skipped), or Latin-1 when the bytes are not UTF-8. */
+    juce::String textOf (const juce::MemoryBlock& bytes)
+    {
+        if (auto text = XmlInput::readUtf8 (bytes.getData(), bytes.getSize()))
+            return *text;
+
+        juce::String text;
+        text.preallocateBytes (bytes.getSize() * 2);
+
+        for (size_t i = 0; i < bytes.getSize(); ++i)
+            text += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (bytes[i])));
+
+        return text;
+    }
 }
 
 ZDJuce_PatchesTableList::ZDJuce_PatchesTableList()
@@ -20,23 +36,23 @@ ZDJuce_PatchesTableList::ZDJuce_PatchesTableList()
       listFile (factoryFolder().getChildFile (listFileName))
 {
     setModel (this);
-    readPatchList (listFile);
 }
 
 void ZDJuce_PatchesTableList::readPatchList (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    listRead = true;
+
+    // Read whole and without waiting: a named pipe or a device at the path gives nothing.
+    const auto bytes = XmlInput::readRegularFile (file, maxListFileBytes);
+
+    if (! bytes.has_value())
         return;
 
-    juce::FileInputStream stream (file);
+    juce::StringArray lines;
+    lines.addLines (textOf (*bytes));
 
-    if (! stream.openedOk())
-        return;
-
-    while (! stream.isExhausted())
+    for (const auto& line : lines)
     {
-        const auto line = stream.readNextLine();
-
         if (line.trim().isEmpty())
             continue;
 
@@ -48,6 +64,10 @@ void ZDJuce_PatchesTableList::readPatchList (const juce::File& file)
 
 void ZDJuce_PatchesTableList::actionListenerCallback (const juce::String& message)
 {
+    // The list file is read when the first filter needs it, not while the editor opens.
+    if (! listRead)
+        readPatchList (listFile);
+
     selectedTags.clear();
 
     for (auto rest = message; rest.length() >= 2;)

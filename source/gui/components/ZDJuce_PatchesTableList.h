@@ -8,6 +8,10 @@
     "Bass" also finds "Bassline". The table has no rows until the first filter arrives; the
     empty filter shows every patch.
 
+    The list file is read once, when the first filter arrives (the tag browser is built with
+    every editor but rarely used), as a regular file of at most maxListFileBytes; UTF-8, or
+    Latin-1 when it is not.
+
     Selecting a row sends "lp,<path>" for that patch: the file named after it with ".xml" in the
     factory patch folder or the first of its sub-folders that holds one.
 */
@@ -26,7 +30,8 @@ public:
     /** A tag filter from the tags table. */
     void actionListenerCallback (const juce::String& message) override;
 
-    /** Fills the names and tag texts from a list file; a missing or unreadable file adds nothing. */
+    /** Fills the names and tag texts from a list file; a missing or unreadable file, or
+        anything but a regular file, adds nothing. After it, the list file is not read again. */
     void readPatchList (const juce::File& file);
 
     /** The patch file of a name below the factory patch folder (see above). */
@@ -37,6 +42,11 @@ public:
     juce::StringArray selectedTags;
     juce::StringArray shownNames;
     juce::File listFile;
+    /** Set once a list file has been read (or tried). */
+    bool listRead = false;
+
+    /** A larger list file is not read: the factory list is a few kilobytes. */
+    static constexpr size_t maxListFileBytes = 1024 * 1024;
 
 private:
     bool passesFilter (const juce::String& tagText) const;

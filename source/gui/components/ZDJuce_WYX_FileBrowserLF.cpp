@@ -23,6 +23,12 @@ void ZDJuce_WYX_FileBrowserLF::drawFileBrowserRow (juce::Graphics& g, int width,
                                                    const juce::String&, bool isDirectory, bool isItemSelected, int,
                                                    juce::DirectoryContentsDisplayComponent&)
 {
+    drawPatchFileRow (g, width, height, filename, isDirectory, isItemSelected);
+}
+
+void ZDJuce_WYX_FileBrowserLF::drawPatchFileRow (juce::Graphics& g, int width, int height, const juce::String& filename,
+                                                 bool isDirectory, bool isItemSelected)
+{
     const auto w = static_cast<float> (width);
     const auto h = static_cast<float> (height);
 

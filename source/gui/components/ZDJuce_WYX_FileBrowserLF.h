@@ -15,6 +15,9 @@ public:
                              juce::Image* icon, const juce::String& fileSizeDescription,
                              const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
                              int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+    /** One row of a patch-file list (what drawFileBrowserRow draws). */
+    void drawPatchFileRow (juce::Graphics&, int width, int height, const juce::String& filename, bool isDirectory,
+                           bool isItemSelected);
     void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
                                      juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
                                      juce::TextEditor* filenameBox, juce::Button* goUpButton) override;

@@ -121,6 +121,8 @@ void ZDJuce_WYX_PatchBrowser::loadNextPatch()
 
 void ZDJuce_WYX_PatchBrowser::stepPatch (int step)
 {
+    // The index counts in the complete folder: a scan still running is finished here first.
+    presetList.listNow();
     const auto numFiles = presetList.getNumFiles();
 
     if (numFiles == 0)
@@ -159,6 +161,9 @@ void ZDJuce_WYX_PatchBrowser::storePresetIndex()
 void ZDJuce_WYX_PatchBrowser::refreshLists()
 {
     userTab.refreshLists();
+
+    // A patch saved into the current folder is stepped over by PREV and NEXT as the tabs list it.
+    presetList.refresh();
 }
 
 juce::ValueTree ZDJuce_WYX_PatchBrowser::getPreset() const

@@ -10,7 +10,9 @@
 
     The browser keeps its own list of the patch files of the current folder, scanned on a
     thread of its own, so that loadPreviousPatch and loadNextPatch can step to a neighbour
-    without the tabs being open; they stop at the ends of the folder and send "lp,<path>".
+    without the tabs being open; they stop at the ends of the folder and send "lp,<path>". The
+    list is in the tabs' order and always complete: a step asked for while the folder is still
+    being read lists the folder at once first, so the index counts in the whole folder.
 
     The tag browser is built (it reads the factory tag list) but never shown.
 */
@@ -41,7 +43,7 @@ public:
         stores the index in "PRESET". Nothing happens at the ends or with an empty folder. */
     void loadPreviousPatch();
     void loadNextPatch();
-    /** Makes the User tab's lists scan their folders again. */
+    /** Makes the User tab's lists and the list of the current folder scan their folders again. */
     void refreshLists();
 
     ZDJuce_WYX_FileBrowserComponent factoryTab;
@@ -49,7 +51,7 @@ public:
     ZDJuce_WYX_TagBrowserComponent tagBrowser;
     ZDJuce_WYX_PatchBrowserCloseButton closeButton;
     juce::TimeSliceThread listThread { ZDJuce_FileBrowser::threadName };
-    juce::DirectoryContentsList presetList { nullptr, listThread };
+    PatchFolderList presetList { listThread };
     PatchFileFilter presetFileFilter;
     juce::UndoManager* undoManager = nullptr;
     int presetIndex = 0;

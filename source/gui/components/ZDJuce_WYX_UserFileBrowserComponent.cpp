@@ -18,8 +18,9 @@ bool ZDJuce_WYX_UserFileBrowserComponent::keyPressed (const juce::KeyPress& key)
 void ZDJuce_WYX_UserFileBrowserComponent::selectionChanged()
 {
     const auto entry = folderEntry();
+    const auto row = folderPane.listView.getSelectedRow (0);
 
-    if (entry.existsAsFile())
+    if (row >= 0 && ! folderPane.contentsList.isDirectory (row))
         chooseFileOnLeft (entry);
     else if (! openInFilePane (entry))
         announceSelectedPatch();
@@ -46,13 +47,8 @@ int ZDJuce_WYX_UserFileBrowserComponent::patchIndexOfLeftRow (int row) const
     int index = 0;
 
     for (int i = 0; i < row; ++i)
-    {
-        juce::DirectoryContentsList::FileInfo info;
-
-        if (folderPane.contentsList.getFileInfo (i, info) && ! info.isDirectory
-            && patchFileFilter.isFileSuitable (folderPane.contentsList.getDirectory().getChildFile (info.filename)))
+        if (! folderPane.contentsList.isDirectory (i) && patchFileFilter.isFileSuitable (folderPane.contentsList.getFile (i)))
             ++index;
-    }
 
     return index;
 }

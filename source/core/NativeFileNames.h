@@ -1,0 +1,32 @@
+#pragma once
+
+/*
+    File names as the file system holds them. A POSIX file name is a string of bytes; the
+    framework's file paths are Unicode text, written to the system as UTF-8. A name whose bytes
+    are not UTF-8 (a patch copied from an older system, an archive unpacked without conversion)
+    is read here as Latin-1, one character per byte, so that it can be shown and carried in a
+    path; nativePath finds the file again by turning such a part of the path back into its
+    bytes where the UTF-8 form does not exist.
+*/
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+namespace NativeFileNames
+{
+    /** A name from the file system: its bytes as UTF-8 text, or as Latin-1 when they are not
+        valid UTF-8. */
+    juce::String decode (const char* bytes);
+
+    /** The bytes to hand the system for file: the path as UTF-8 where that exists; otherwise,
+        part by part, the Latin-1 bytes of a part whose UTF-8 form is missing and whose Latin-1
+        form exists. An empty string for the empty file. */
+    std::string nativePath (const juce::File& file);
+
+    /** True for an existing regular file (or a link to one) at nativePath (file). */
+    bool isRegularFile (const juce::File& file);
+
+    /** True for an existing folder (or a link to one) at nativePath (file). */
+    bool isDirectory (const juce::File& file);
+} // namespace NativeFileNames

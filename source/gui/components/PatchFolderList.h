@@ -1,0 +1,93 @@
+#pragma once
+
+/*
+    The entries of one folder, for the lists of the patch browser: its sub-folders and/or its
+    files (those a filter accepts), without hidden ones, in the framework's order for file
+    lists (natural order of the names; folders first on Windows).
+
+    A scan runs on a time-slice thread given by the owner: it reads the whole folder, sorts it
+    once and only then replaces the entries, so the list holds either a complete scan of its
+    folder or nothing (while the first scan of a folder runs). A rescan of the same folder
+    keeps the old entries until the new ones are ready. listNow() scans at once on the calling
+    thread, for a caller that must see the complete folder now. Names that are not UTF-8 are
+    listed as Latin-1 (NativeFileNames). While no scan runs, the thread looks every half second
+    whether the folder still exists and empties the list when it has gone.
+
+    Every change of the entries is announced as a change message (on the message thread).
+    Setting the folder, the filter and the flags, refreshing and clearing are for the message
+    thread; reading the entries is safe from any thread.
+*/
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <vector>
+
+class PatchFolderList : public juce::ChangeBroadcaster,
+                        private juce::TimeSliceClient
+{
+public:
+    explicit PatchFolderList (juce::TimeSliceThread& thread);
+    ~PatchFolderList() override;
+
+    /** Lists folder (folders, files or both); a new folder empties the list and scans it. The
+        same folder with the same flags does nothing. */
+    void setDirectory (const juce::File& folder, bool includeDirectories, bool includeFiles);
+    const juce::File& getDirectory() const noexcept { return root; }
+    bool isFindingDirectories() const noexcept { return findDirectories; }
+    bool isFindingFiles() const noexcept { return findFiles; }
+
+    /** The filter the files and folders must pass (not owned; nullptr for none). A scan that
+        is running starts again with it. */
+    void setFileFilter (const juce::FileFilter* filter);
+
+    /** Scans the folder again; the entries stay until the new scan replaces them. */
+    void refresh();
+    /** Stops scanning and empties the list. */
+    void clear();
+    /** When a scan is running or due: scans the folder at once on this thread and replaces
+        the entries before returning. */
+    void listNow();
+
+    /** True from a change of folder or a refresh until the scan has replaced the entries. */
+    bool isStillLoading() const noexcept { return loading; }
+
+    int getNumFiles() const;
+    /** The entry at index as a file of the folder; the empty file outside the list. */
+    juce::File getFile (int index) const;
+    /** True when the entry at index is a folder. */
+    bool isDirectory (int index) const;
+
+    juce::TimeSliceThread& getTimeSliceThread() const noexcept { return thread; }
+
+    struct Entry
+    {
+        juce::String name;
+        bool isDirectory = false;
+    };
+
+    /** Reads folder whole: its entries of the kinds asked for that filter accepts, sorted.
+        Stops early, with what it has, when stop is set. Any thread. */
+    static std::vector<Entry> scanFolder (const juce::File& folder, bool includeDirectories, bool includeFiles,
+                                          const juce::FileFilter* filter, const std::atomic<bool>& stop);
+
+private:
+    int useTimeSlice() override;
+    void stopScanning();
+    void startScanning();
+    void publish (std::vector<Entry> newEntries);
+
+    juce::TimeSliceThread& thread;
+    juce::File root;
+    bool findDirectories = false;
+    bool findFiles = false;
+    const juce::FileFilter* fileFilter = nullptr;
+    bool running = false;  // on the thread's list of clients (message thread only)
+
+    juce::CriticalSection lock;
+    std::vector<Entry> entries;
+    std::atomic<bool> loading { false };
+    std::atomic<bool> stop { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchFolderList)
+};
