@@ -5,6 +5,7 @@
 // manager's error text, the device list follows the type's changes, and the MIDI channel
 // selector reports item ids (1 "ALL", 2..17 channels 1..16) to the caller.
 
+#include "AlertRecorder.h"
 #include "GuiTestSupport.h"
 #include "ParameterHostProcessor.h"
 #include "gui/editor/AudioMidiSettingsDialog.h"
@@ -206,22 +207,6 @@ void closeDialog (juce::Component* content)
         delete window;
 }
 
-/** Records the alerts shown with it and draws them as the instrument does. */
-struct AlertRecorder : ZDJuce_WYX_DefaultLookAndFeel
-{
-    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& b1,
-                                          const juce::String& b2, const juce::String& b3, juce::MessageBoxIconType icon,
-                                          int numButtons, juce::Component* associated) override
-    {
-        titles.add (title);
-        messages.add (message);
-        last = ZDJuce_WYX_DefaultLookAndFeel::createAlertWindow (title, message, b1, b2, b3, icon, numButtons, associated);
-        return last;
-    }
-
-    juce::StringArray titles, messages;
-    juce::Component::SafePointer<juce::AlertWindow> last;
-};
 } // namespace
 
 TEST (SettingsDialog, BufferSizesBelow64AreNotOfferedAndUnknownValuesShowNoSelection)
