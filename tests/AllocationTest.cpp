@@ -200,7 +200,8 @@ namespace
                 processor.processBlock (buffer, midi);
                 allocations += static_cast<int64_t> (counter.count());
             }
-            peak = std::max (peak, buffer.getMagnitude (0, blockSize));
+            lastPeak = buffer.getMagnitude (0, blockSize);
+            peak = std::max (peak, lastPeak);
         }
 
         /** Plays blocks, each with the MIDI the case gives it. */
@@ -223,6 +224,7 @@ namespace
         juce::AudioBuffer<float> buffer { 2, blockSize };
         int64_t allocations = 0;
         float peak = 0.0f;
+        float lastPeak = 0.0f;
     };
 
     void noteOnAndOff (juce::MidiBuffer& midi, int block)
@@ -313,13 +315,17 @@ TEST (AudioThreadStates, EachStateIsHandledWithoutAllocating)
         juce::MidiBuffer held;
         held.addEvent (juce::MidiMessage::noteOn (1, 64, static_cast<juce::uint8> (100)), 0);
         rig.play (held);
+        rig.play (3, {});
+        const float sounding = rig.lastPeak;
+        ASSERT_GT (sounding, 0.01f);
         rig.processor.setMidiChannel (4);   // channel 3
-        rig.play (60, {});
+        rig.play (4, {});
 
         EXPECT_EQ (rig.allocations, 0);
         EXPECT_EQ (rig.processor.midiChannel.load(), 3);
         EXPECT_FALSE (rig.processor.midiChannelChanging.load());
         EXPECT_TRUE (rig.processor.heldNotes.empty());
+        EXPECT_LT (rig.lastPeak, 0.1f * sounding) << sounding;   // what is left is the effects' tail
     }
     {
         SCOPED_TRACE ("pitch bend moves the pitch");
