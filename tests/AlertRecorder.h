@@ -26,4 +26,14 @@ struct AlertRecorder : ZDJuce_WYX_DefaultLookAndFeel
     juce::Component::SafePointer<juce::AlertWindow> last;
 };
 
+/** Makes a look-and-feel the process-wide default while it lives (alerts without a parent use it). */
+struct ScopedDefaultLookAndFeel
+{
+    explicit ScopedDefaultLookAndFeel (juce::LookAndFeel& lookAndFeel) { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
+    ~ScopedDefaultLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+    ScopedDefaultLookAndFeel (const ScopedDefaultLookAndFeel&) = delete;
+    ScopedDefaultLookAndFeel& operator= (const ScopedDefaultLookAndFeel&) = delete;
+};
+
 } // namespace vym::test

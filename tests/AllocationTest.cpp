@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <random>
+#include <vector>
 
 
 namespace
@@ -155,4 +159,197 @@ TEST_F (AudioThreadAllocations, SysExDoesNotAllocate)
     }
 
     EXPECT_EQ (calls, 0);
+}
+
+//==============================================================================
+// The states the editor and the keyboard put the engine in, one per case: each is driven
+// through the audio callback without an allocation, and each case checks that the callback
+// did what the state asks, so that a state that is skipped cannot pass for one that is free.
+namespace
+{
+    /** A learnable control of an open editor, as the controller map sees it. */
+    struct LearnTarget final : MidiLearnControl
+    {
+        juce::String getLearnParameterID() const override { return "vcfcutoff"; }
+        void showLearntController (int number) override { shown = number; }
+        bool isLearnTargetMarked() const override { return true; }
+        void setLearnTargetMarked (bool) override {}
+
+        int shown = -1;
+    };
+
+    /** A processor of its own, played block by block; counts allocations and keeps the output peak. */
+    struct StateRig
+    {
+        StateRig()
+        {
+            processor.setRateAndBufferSizeDetails (rate, blockSize);
+            processor.prepareToPlay (rate, blockSize);
+            processor.editorOpen = true;
+            juce::MidiBuffer none;
+            play (none);   // the parameters' first values
+            allocations = 0;
+            peak = 0.0f;
+        }
+
+        void play (juce::MidiBuffer& midi)
+        {
+            buffer.clear();
+            {
+                const vym::test::ScopedAllocationCount counter;
+                processor.processBlock (buffer, midi);
+                allocations += static_cast<int64_t> (counter.count());
+            }
+            lastPeak = buffer.getMagnitude (0, blockSize);
+            peak = std::max (peak, lastPeak);
+        }
+
+        /** Plays blocks, each with the MIDI the case gives it. */
+        void play (int blocks, const std::function<void (juce::MidiBuffer&, int)>& midiOfBlock)
+        {
+            for (int block = 0; block < blocks; ++block)
+            {
+                juce::MidiBuffer midi;
+
+                if (midiOfBlock)
+                    midiOfBlock (midi, block);
+
+                play (midi);
+            }
+        }
+
+        juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
+
+        WyxAudioProcessor processor { false };
+        juce::AudioBuffer<float> buffer { 2, blockSize };
+        int64_t allocations = 0;
+        float peak = 0.0f;
+        float lastPeak = 0.0f;
+    };
+
+    void noteOnAndOff (juce::MidiBuffer& midi, int block)
+    {
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, static_cast<juce::uint8> (100)), 10);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60 + block % 12), 90);
+    }
+
+    bool pumpUntil (const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 200 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        return done();
+    }
+}
+
+TEST (AudioThreadStates, EachStateIsHandledWithoutAllocating)
+{
+    constexpr int recordedNotes = 6;
+
+    {
+        SCOPED_TRACE ("learn mode: a controller is learnt, not applied");
+        StateRig rig;
+        LearnTarget control;
+        auto& cutoff = rig.parameter ("vcfcutoff");
+        rig.processor.setMidiLearnTarget (&cutoff, &control);
+        rig.processor.midiCCHandler.assignLearnedController (22);   // bound before learn mode
+        const float before = cutoff.getValue();
+        rig.processor.setMidiLearnMode (true);
+        rig.play (20, [] (juce::MidiBuffer& midi, int block) {
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 22, 127 - block), 5);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 23, block * 5), 7);
+            noteOnAndOff (midi, block);
+        });
+
+        EXPECT_EQ (rig.allocations, 0);
+        EXPECT_EQ (cutoff.getValue(), before);
+        EXPECT_TRUE (pumpUntil ([&] { return rig.processor.midiCCHandler.getControllerFor ("vcfcutoff") == 23; }));
+        rig.processor.setMidiLearnMode (false);
+        rig.processor.midiCCHandler.clearAllMappings();
+    }
+    {
+        SCOPED_TRACE ("step recording: every played note is a step");
+        StateRig rig;
+        rig.processor.selectArpSequence (0, 1, false, false);
+        rig.play (8 * recordedNotes, [] (juce::MidiBuffer& midi, int block) {
+            if (block % 8 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, static_cast<juce::uint8> (100)), 10);
+            else if (block % 8 == 6)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (block - 6) % 12), 10);
+        });
+
+        EXPECT_EQ (rig.allocations, 0);
+        rig.processor.deliverArpReports();
+        EXPECT_EQ (rig.processor.sequenceStore.getSteps (0).size(), static_cast<size_t> (recordedNotes));
+        EXPECT_GT (rig.peak, 0.01f);   // heard as it is played
+    }
+    {
+        SCOPED_TRACE ("the editor's test note sounds");
+        StateRig rig;
+        rig.processor.playTestNote (1.0f);
+        rig.play (40, {});
+
+        EXPECT_EQ (rig.allocations, 0);
+        EXPECT_EQ (rig.processor.simpleVoice->soundingNote.pitch, 60);
+        EXPECT_GT (rig.peak, 0.01f);
+    }
+    {
+        SCOPED_TRACE ("a loaded sequence reaches the arpeggiator");
+        StateRig rig;
+        ArpSequence loaded (1);
+        const std::vector<ArpStep> steps { { 0, 100, 1, 0, ArpStep::note }, ArpSequence::restStep(),
+                                           { 7, 90, 1, 0, ArpStep::note }, ArpSequence::tieStep(), { 12, 80, 1, 0, ArpStep::note } };
+        loaded.setSteps (steps.data(), static_cast<int32_t> (steps.size()));
+        rig.processor.sequenceStore.loadSequences (1, *loaded.toXml());
+        rig.play (4, noteOnAndOff);
+
+        EXPECT_EQ (rig.allocations, 0);
+        ZDJuce_Arpeggiator::SequenceSnapshot snapshot;
+        ASSERT_TRUE (rig.processor.arpeggiator.takeSequenceSnapshot (1, snapshot));
+        EXPECT_EQ (snapshot.count, static_cast<int32_t> (steps.size()));
+        EXPECT_EQ (rig.processor.arpeggiator.mode, ZDJuce_Arpeggiator::sequence2);
+    }
+    {
+        SCOPED_TRACE ("a MIDI channel change is taken and silences the held note");
+        StateRig rig;
+        juce::MidiBuffer held;
+        held.addEvent (juce::MidiMessage::noteOn (1, 64, static_cast<juce::uint8> (100)), 0);
+        rig.play (held);
+        rig.play (3, {});
+        const float sounding = rig.lastPeak;
+        ASSERT_GT (sounding, 0.01f);
+        rig.processor.setMidiChannel (4);   // channel 3
+        rig.play (4, {});
+
+        EXPECT_EQ (rig.allocations, 0);
+        EXPECT_EQ (rig.processor.midiChannel.load(), 3);
+        EXPECT_FALSE (rig.processor.midiChannelChanging.load());
+        EXPECT_TRUE (rig.processor.heldNotes.empty());
+        EXPECT_LT (rig.lastPeak, 0.1f * sounding) << sounding;   // what is left is the effects' tail
+    }
+    {
+        SCOPED_TRACE ("pitch bend moves the pitch");
+        StateRig rig;
+        rig.play (10, [] (juce::MidiBuffer& midi, int block) {
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 57, static_cast<juce::uint8> (100)), 0);
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 20);
+        });
+
+        EXPECT_EQ (rig.allocations, 0);
+        // Full bend over the default range of two semitones.
+        EXPECT_NEAR (rig.processor.voice->pitchWheelRatio, std::pow (2.0, 2.0 / 12.0), 1.0e-3);
+    }
+    {
+        SCOPED_TRACE ("channel pressure reaches the voice");
+        StateRig rig;
+        rig.play (10, [] (juce::MidiBuffer& midi, int block) {
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 57, static_cast<juce::uint8> (100)), 0);
+            midi.addEvent (juce::MidiMessage::channelPressureChange (1, 127), 20);
+        });
+
+        EXPECT_EQ (rig.allocations, 0);
+        EXPECT_FLOAT_EQ (rig.processor.voice->channelPressure.load(), 1.0f);
+    }
 }

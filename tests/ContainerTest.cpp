@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <utility>
 
 using namespace vym::test;
 
@@ -449,9 +450,22 @@ TEST_F (ContainerFixture, ChildrenAndTheLeftPanelsMessages)
     EXPECT_TRUE (pumpUntil ([&] { return display.getNameLabel().getText().isNotEmpty(); }));
 }
 
+namespace
+{
+/** A read-out display that counts what the bindings ask it to show (without touching the control). */
+struct CountingDisplay : ZDJuce_TextDisplay
+{
+    void showParameter (juce::RangedAudioParameter&, ZDJuce_View&) override { ++shown; }
+    int shown = 0;
+};
+} // namespace
+
+// Also meant for the sanitizer build, where a binding's update that outlives its container
+// shows as a use after free. Here: no update of a destroyed container reaches its display.
 TEST (Container, DestroyedWhileAnotherThreadAutomatesParameters)
 {
     InstrumentParameters parameters;
+    CountingDisplay display;
     std::atomic<bool> running { true };
     std::thread automation ([&]
     {
@@ -462,10 +476,13 @@ TEST (Container, DestroyedWhileAnotherThreadAutomatesParameters)
                 p->setValueNotifyingHost (random.nextFloat());
     });
 
+    int shownWhileAlive = 0, shownAfterwards = 0;
+
     for (int round = 0; round < 8; ++round)
     {
         auto container = std::make_unique<ZDJuce_VYM_Container> (parameters.state, &parameters.undoManager);
         container->setBounds (0, 0, containerWidth, containerHeight);
+        container->setTextDisplay (&display);
         container->buildAttachments();
         container->moduleView.linkPressureIndicators();
         container->linkAmpPressureIndicators();
@@ -475,13 +492,16 @@ TEST (Container, DestroyedWhileAnotherThreadAutomatesParameters)
         container->leftSidePanel.masterVolumeKnob.resetToDefault();
         container->moduleView.rearPanel->pressureAmountKnob.resetToDefault();
         container->rightSidePanel.delayTimeLeftKnob.resetToDefault();
+        shownWhileAlive += std::exchange (display.shown, 0);
         container.reset();
         pumpMessages (5); // updates queued for the destroyed container must not arrive
+        shownAfterwards += std::exchange (display.shown, 0);
     }
 
     running.store (false);
     automation.join();
-    SUCCEED();
+    EXPECT_GT (shownWhileAlive, 0);   // the automation did reach the bindings
+    EXPECT_EQ (shownAfterwards, 0);
 }
 
 TEST (Container, Snapshots)

@@ -2,7 +2,10 @@
 // typed at the open window, the editor-open flag with two editors at once, and an idle editor
 // that paints nothing.
 
+#include "AlertRecorder.h"
 #include "GuiTestSupport.h"
+#include "core/DataFolders.h"
+#include "core/MidiCCMapFile.h"
 #include "core/WyxAudioProcessor.h"
 #include "gui/editor/EditorWindowSize.h"
 #include "gui/editor/WyxAudioProcessorEditor.h"
@@ -234,7 +237,10 @@ TEST (EditorWindow, InfoButtonShowsAndHidesTheInfoView)
 TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
 {
     DefaultViewProcessor processor;
+    AlertRecorder alerts;   // whether the alert has the editor as its parent or none
+    const ScopedDefaultLookAndFeel recordDefault (alerts);
     WyxAudioProcessorEditor editor (processor);
+    editor.setLookAndFeel (&alerts);
     const auto preset = [&] { return processor.parameters.state.getChildWithName ("PRESET").getProperty ("presetName").toString(); };
     const auto folder = juce::File::createTempFile ("save");
     folder.createDirectory();
@@ -244,8 +250,13 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
     EXPECT_TRUE (folder.getChildFile ("Bright.xml").existsAsFile());
     EXPECT_EQ (preset(), "Bright");
 
+    EXPECT_TRUE (alerts.titles.isEmpty());
     EXPECT_FALSE (editor.savePresetChosen (juce::File ("/proc/no-such-folder/Dark.xml")));
     EXPECT_EQ (preset(), "Bright");
+    pumpMessages (20);
+    EXPECT_EQ (alerts.titles, juce::StringArray ("Could not save the patch"));
+    ASSERT_EQ (alerts.messages.size(), 1);
+    EXPECT_TRUE (alerts.messages[0].contains ("/proc/no-such-folder/Dark.xml")) << alerts.messages[0];
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     pumpMessages (20);
 
@@ -281,17 +292,74 @@ TEST (EditorWindow, LocksSurviveOpeningAndUndoRedoOfALockFollowsEverywhere)
     EXPECT_EQ (arpLock.getParameterValue(), 1.0f);
 }
 
-TEST (EditorWindow, HandsTheProcessorItsLearnableControlsInContainerOrder)
+namespace
 {
-    DefaultViewProcessor processor;
-    WyxAudioProcessorEditor editor (processor);
-    const auto controls = editor.collectControls();
-    const auto expected = editor.container.getLearnableControls();
-    ASSERT_EQ (static_cast<size_t> (controls.size()), expected.size());
-    EXPECT_EQ (controls.size(), 80);
+/** Every control of the editor, whether in the window's tree now or not (the rear panel is not in the normal view). */
+void collectViews (juce::Component& root, std::vector<ZDJuce_View*>& views)
+{
+    if (auto* view = dynamic_cast<ZDJuce_View*> (&root))
+        views.push_back (view);
 
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ (controls[static_cast<int> (i)], static_cast<MidiLearnControl*> (expected[i])) << i;
+    for (auto* child : root.getChildren())
+        collectViews (*child, views);
+}
+} // namespace
+
+TEST (EditorWindow, EveryParameterOfTheControllerMapShowsItsControllerOnAControl)
+{
+    // Each mapped parameter gets its own controller number in the file; the processor shows the
+    // numbers on the controls the opening editor handed it, and only on those.
+    const auto& ids = MidiCCMapFile::midiCCParameterIDs();
+    const auto numberOf = [&ids] (const juce::String& id) { return 1 + ids.indexOf (id) % 63; };
+    juce::XmlElement map ("MidiCCMappings");
+    for (const auto& id : ids)
+    {
+        auto* mapping = map.createNewChildElement ("Mapping");
+        mapping->setAttribute ("ParameterID", id);
+        mapping->setAttribute ("CCNumber", numberOf (id));
+    }
+    const juce::File ccFile (getMidiCCFile());
+    ccFile.getParentDirectory().createDirectory();
+    ASSERT_TRUE (map.writeTo (ccFile));
+
+    {
+        DefaultViewProcessor processor;
+        WyxAudioProcessorEditor editor (processor);
+        EXPECT_EQ (processor.midiCCHandler.getNumControls(), 80);
+
+        std::vector<ZDJuce_View*> views;
+        for (auto* root : { static_cast<juce::Component*> (&editor), static_cast<juce::Component*> (editor.moduleView.frontPanel.get()),
+                            static_cast<juce::Component*> (editor.moduleView.rearPanel.get()) })
+            collectViews (*root, views);
+
+        // Every learnable control reached the processor: it shows its parameter's controller.
+        int learnable = 0;
+        for (const auto* view : views)
+        {
+            if (! view->learnable || ! ids.contains (view->getLearnParameterID()))
+                continue;
+            ++learnable;
+            EXPECT_EQ (view->ccNumber, numberOf (view->getLearnParameterID())) << view->getLearnParameterID();
+        }
+        EXPECT_GE (learnable, 80);
+
+        // And every mapped parameter has such a control, but for those without a learnable control
+        // of their own: the second parameter of a control re-bound by a mode, the pressure trims
+        // (edited on the pressure amount knob) and the pressure destination display.
+        const juce::StringArray withoutControl { "LFOSYNCRATE", "LFOSYNCINTRO", "VCO3LFOFREQ", "VCO3SYNCFREQ", "VCO3SYNCINTRO",
+                                                 "delaySyncTimeLeft", "delaySyncTimeRight", "PRESSUREDEST", "AmpPressureTrim",
+                                                 "V1MPressureTrim", "V2MPressureTrim", "LFORatePressureTrim" };
+        for (const auto& id : ids)
+        {
+            if (processor.parameters.getParameter (id) == nullptr || withoutControl.contains (id))
+                continue;
+
+            const auto shows = [&] (const ZDJuce_View* v) { return v->learnable && v->getLearnParameterID() == id && v->ccNumber == numberOf (id); };
+            EXPECT_TRUE (std::any_of (views.begin(), views.end(), shows)) << id;
+        }
+    }
+
+    ccFile.deleteFile();
 }
 
 TEST (EditorWindow, Snapshots)
@@ -313,7 +381,23 @@ TEST (EditorWindow, Snapshots)
         if (shot.extended)
             editor.onExtendClicked (1.0f);
         pumpMessages (30);
-        EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), shot.name)) << shot.name;
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+        EXPECT_TRUE (writePng (image, shot.name)) << shot.name;
+
+        // Where the view shows the rear panel, the start of its longer title ("REAR PANEL - VYM",
+        // from 0.34 of the panel's width) is inked; in the front view, with the short title "VYM"
+        // centred, the panel's plain face is there.
+        auto& rear = *editor.moduleView.rearPanel;
+        auto& front = *editor.moduleView.frontPanel;
+        const bool rearShown = shot.flipped || shot.extended;
+        const auto& panel = rearShown ? static_cast<juce::Component&> (rear) : front;
+        const auto row = (rearShown ? rear.titleLabel : front.titleLabel).getBounds();
+        const auto width = panel.getWidth();
+        const juce::Rectangle<int> titleStart (width * 36 / 100, row.getCentreY() - row.getHeight() / 8, width * 8 / 100,
+                                               row.getHeight() / 4);
+        const auto spot = editor.getLocalArea (&panel, titleStart);
+        const auto ink = countPixels (image, spot, [] (juce::Colour c) { return c.getBrightness() < 0.4f; });
+        EXPECT_EQ (ink > 10, rearShown) << shot.name << ": " << ink << " dark pixels in " << spot.toString();
     }
 }
 

@@ -62,13 +62,14 @@ namespace
         return x;
     }
 
-    /** A setting changed at a time, on both units. */
+    /** A setting changed at a time, on both units; mustWake: a resting unit wakes at once. */
     template <typename Unit, typename Reference>
     struct Change
     {
         double seconds;
         std::function<void (Unit&)> apply;
         std::function<void (Reference&)> applyToReference;
+        bool mustWake = false;
     };
 
     /** The largest difference, the reference's peak, and how the two agreed sample by sample. */
@@ -79,6 +80,8 @@ namespace
         size_t samplesDiffering = 0;
         size_t samplesResting = 0;
         size_t samplesDifferingBeforeRest = 0;
+        /** The largest difference while the unit rests: it holds the reference's steady state. */
+        double largestRestingDifference = 0.0;
         int wakes = 0;
         bool wasResting = false;
 
@@ -88,6 +91,7 @@ namespace
             wasResting = resting;
             peak = std::max (peak, std::abs (reference));
             largestDifference = std::max (largestDifference, std::abs (value - reference));
+            largestRestingDifference = std::max (largestRestingDifference, resting ? std::abs (value - reference) : 0.0);
             const bool differs = value != reference;
             samplesDiffering += differs ? 1 : 0;
             samplesDifferingBeforeRest += differs && samplesResting == 0 ? 1 : 0;
@@ -95,15 +99,22 @@ namespace
         }
     };
 
+    /** Applies the changes due at sample i; returns the one that must wake the unit, if any. */
     template <typename Unit, typename Reference>
-    void applyDue (const std::vector<Change<Unit, Reference>>& changes, size_t i, double rate, Unit& unit, Reference& reference)
+    const Change<Unit, Reference>* applyDue (const std::vector<Change<Unit, Reference>>& changes, size_t i, double rate,
+                                             Unit& unit, Reference& reference)
     {
+        const Change<Unit, Reference>* waking = nullptr;
+
         for (const auto& c : changes)
             if (static_cast<size_t> (c.seconds * rate) == i)
             {
                 c.apply (unit);
                 c.applyToReference (reference);
+                waking = c.mustWake ? &c : waking;
             }
+
+        return waking;
     }
 
     //==========================================================================
@@ -120,9 +131,9 @@ namespace
     }
 
     ReverbChange reverbChange (double seconds, std::function<void (StereoReverb&)> apply,
-                               std::function<void (reference::StereoReverb&)> applyToReference)
+                               std::function<void (reference::StereoReverb&)> applyToReference, bool mustWake = false)
     {
-        return { seconds, std::move (apply), std::move (applyToReference) };
+        return { seconds, std::move (apply), std::move (applyToReference), mustWake };
     }
 
     //==========================================================================
@@ -169,12 +180,12 @@ TEST (EffectsReferenceTest, ReverbMatchesItsReferenceAndRestsOnlyWhereNothingCha
           { reverbChange (0.5, [] (auto& r) { r.setLevel (0.7f); }, [] (auto& r) { r.setLevel (0.7f); }),
             reverbChange (3.0, [] (auto& r) { r.setLevel (0.0f); }, [] (auto& r) { r.setLevel (0.0f); }),
             reverbChange (4.0, [] (auto& r) { r.setLevel (1.0f); }, [] (auto& r) { r.setLevel (1.0f); }) } },
-        // Settings that move the steady state wake the networks while the input stays idle.
+        // Each change of size, damping or decay wakes resting networks at once, while the input stays idle.
         { "settings move while idle",
           48000.0f, 0.0f, 0.0f, 0.4f, 1.0f, { { 0.3, 0.3 }, { 9.0 } },
-          { reverbChange (3.5, [] (auto& r) { r.setDecay (0.2f); }, [] (auto& r) { r.setDecay (0.2f); }),
-            reverbChange (6.0, [] (auto& r) { r.setSize (0.05f); }, [] (auto& r) { r.setSize (0.05f); }),
-            reverbChange (7.5, [] (auto& r) { r.setDamping (-0.3f); }, [] (auto& r) { r.setDamping (-0.3f); }) },
+          { reverbChange (3.5, [] (auto& r) { r.setDecay (0.2f); }, [] (auto& r) { r.setDecay (0.2f); }, true),
+            reverbChange (6.0, [] (auto& r) { r.setSize (0.05f); }, [] (auto& r) { r.setSize (0.05f); }, true),
+            reverbChange (7.5, [] (auto& r) { r.setDamping (-0.3f); }, [] (auto& r) { r.setDamping (-0.3f); }, true) },
           3 },
     };
 
@@ -192,19 +203,28 @@ TEST (EffectsReferenceTest, ReverbMatchesItsReferenceAndRestsOnlyWhereNothingCha
 
         for (size_t i = 0; i < inLeft.size(); ++i)
         {
-            applyDue (c.changes, i, c.rate, reverb, reference);
+            const bool restedBefore = reverb.isResting();
+            const auto* waking = applyDue (c.changes, i, c.rate, reverb, reference);
             double left = inLeft[i], right = inRight[i];
             double referenceLeft = inLeft[i], referenceRight = inRight[i];
             reverb.processSample (left, right);
             reference.processSample (referenceLeft, referenceRight);
             comparison.add (referenceLeft, left, reverb.isResting());
             comparison.add (referenceRight, right, reverb.isResting());
+
+            if (waking != nullptr)
+            {
+                EXPECT_TRUE (restedBefore) << "the change at " << waking->seconds << " s should find the networks resting";
+                EXPECT_FALSE (reverb.isResting()) << "the change at " << waking->seconds << " s wakes the networks";
+            }
         }
 
         EXPECT_GE (comparison.wakes, c.minimumWakes);
         // Until it first rests, the unit computes what the reference computes.
         EXPECT_EQ (comparison.samplesDifferingBeforeRest, 0u);
         EXPECT_LE (comparison.largestDifference, relativeBound * comparison.peak);
+        // Resting, it holds the reference's steady state: bounded by the idle level, not the bursts.
+        EXPECT_LE (comparison.largestRestingDifference, 1.0e-5 * idleInput);
     }
 }
 

@@ -3,7 +3,7 @@
 /*
     Helpers of the editor tests: pumping the message loop (action messages, asynchronous updates
     and repaints arrive only while it runs), collecting action messages, synthetic mouse events
-    and writing snapshots to the build folder.
+    writing snapshots to the build folder and counting pixels of them.
 */
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,6 +13,17 @@
 
 namespace vym::test
 {
+
+/** Pixels of an area of an image that pass a test. */
+inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += test (image.getPixelAt (x, y)) ? 1 : 0;
+    return n;
+}
 
 /** Runs the message loop for the given time. */
 inline void pumpMessages (int milliseconds = 20)

@@ -181,6 +181,35 @@ TEST (Knob, WithoutAttachmentStillMoves)
     EXPECT_FLOAT_EQ (knob.value, 1.0f);
 }
 
+namespace
+{
+/** A small knob in a shown parent: painted as a window paints it, from the knob's kept image
+    while that image is valid. */
+struct ShownKnob
+{
+    ShownKnob()
+    {
+        parent.setSize (60, 60);
+        knob.setBounds (0, 0, 60, 60);
+        parent.addAndMakeVisible (knob);
+    }
+
+    juce::Image picture() { return renderOnPanel (parent); }
+
+    juce::Component parent;
+    ZDJuce_WYX_SmallKnob knob;
+};
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+} // namespace
+
 TEST (Knob, RefreshLinkedDisplays)
 {
     struct Case { bool second; bool skew; float expected; };
@@ -192,20 +221,33 @@ TEST (Knob, RefreshLinkedDisplays)
 
     for (const auto& c : cases)
     {
-        ZDJuce_WYX_SmallKnob source, first, second;
+        ZDJuce_WYX_SmallKnob source;
+        ShownKnob first, second;
         if (c.skew)
             source.setSkew();
         source.value = 0.0f;
         source.setValue (0.5f);
-        source.firstLinkedKnob = &first;
+        source.firstLinkedKnob = &first.knob;
         if (c.second)
-            source.secondLinkedKnob = &second;
+            source.secondLinkedKnob = &second.knob;
 
+        // Painted once before: what the screen shows afterwards must be drawn anew.
+        const auto before = first.picture();
+        second.picture();
         source.refreshLinkedDisplays();
-        EXPECT_TRUE (first.linkedArcVisible);
-        EXPECT_FLOAT_EQ (first.linkedArcValue, c.expected);
-        EXPECT_EQ (second.linkedArcVisible, c.second);
-        EXPECT_FLOAT_EQ (second.linkedArcValue, c.second ? c.expected : 0.0f);
+        EXPECT_TRUE (first.knob.linkedArcVisible);
+        EXPECT_FLOAT_EQ (first.knob.linkedArcValue, c.expected);
+        EXPECT_EQ (second.knob.linkedArcVisible, c.second);
+        EXPECT_FLOAT_EQ (second.knob.linkedArcValue, c.second ? c.expected : 0.0f);
+
+        ShownKnob fresh;
+        fresh.knob.setLinkedArcValue (c.expected);
+        EXPECT_GT (differingPixels (before, fresh.picture()), 0);
+        EXPECT_EQ (differingPixels (first.picture(), fresh.picture()), 0) << "skew " << c.skew;
+        if (c.second)
+        {
+            EXPECT_EQ (differingPixels (second.picture(), fresh.picture()), 0) << "skew " << c.skew;
+        }
     }
 
     ZDJuce_WYX_SmallKnob unlinked; // no links: nothing to do, nothing to crash on

@@ -180,4 +180,12 @@ TEST_F (LEDSelectorFixture, LearnOverlaySnapshot)
     g.setOrigin (0, 92);
     selector.paintEntireComponent (g, true);
     EXPECT_TRUE (writePng (sheet, "led_selector"));
+
+    // Rows: plain, learn mode ("--" in white), learn target ("74" in orange). The overlay darkens the strip.
+    const juce::Rectangle<int> learning (0, 92, 320, 92), target (0, 184, 320, 92);
+    EXPECT_EQ (countPixels (sheet, learning, isLearnTargetOrange), 0);
+    EXPECT_GT (countPixels (sheet, target, isLearnTargetOrange), 100);
+    EXPECT_GT (countPixels (sheet, learning, isWhite), 10);
+    EXPECT_EQ (countPixels (sheet, target, isWhite), 0);
+    EXPECT_LT (sheet.getPixelAt (64, 92 + 28).getBrightness(), sheet.getPixelAt (64, 28).getBrightness() - 0.2f);
 }

@@ -466,19 +466,24 @@ TEST_F (MidiCCMapTest, ClosedEditorLeavesNoControlBehindAndReopeningDuplicatesNo
 
 TEST_F (MidiCCMapTest, TablesReplacedWhileTheAudioThreadReadsThemAreFreedSafely)
 {
-    // Run under the address sanitizer: a table freed while the audio thread reads it shows there.
+    // Meant for the address sanitizer build: a table freed while the audio thread reads it shows
+    // there. Here: the audio thread did move the parameter through the tables it was handed.
     FakeControl cutoff { ID::vcfcutoff };
     registerControls ({ &cutoff });
     processor->setMidiLearnTarget (&parameter (ID::vcfcutoff), &cutoff);
 
     std::atomic<bool> done { false };
     std::atomic<int> applied { 0 };
+    std::atomic<int> moved { 0 };
     std::thread audio ([&]
     {
+        auto& target = parameter (ID::vcfcutoff);
+
         for (int value = 0; ! done.load(); value = (value + 1) % 128, ++applied)
         {
             processor->handleController (21, value);
             processor->handleController (22, value);
+            moved += target.getValue() == static_cast<float> (value) / 127.0f ? 1 : 0;
         }
     });
 
@@ -495,6 +500,7 @@ TEST_F (MidiCCMapTest, TablesReplacedWhileTheAudioThreadReadsThemAreFreedSafely)
 
     done = true;
     audio.join();
+    EXPECT_GT (moved.load(), 0);
     EXPECT_EQ (processor->midiCCHandler.getControllerFor (ID::vcfcutoff), 22);
 }
 
@@ -571,6 +577,27 @@ TEST_F (ClearDialogTest, YesClearsNoKeepsAndClosingTheEditorKeeps)
     dialog = std::make_unique<ClearMidiCCDialog> (*editor, *processor);
     ASSERT_NE (button ("Yes"), nullptr);
     button ("Yes")->triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return processor->midiCCHandler.getBindings().empty(); }));
+    EXPECT_FALSE (dialog->getWindow().isVisible());
+    EXPECT_EQ (fileNumberOf (ID::vcfcutoff), "-1");
+}
+
+TEST_F (ClearDialogTest, EscapeTypedAtTheDialogKeepsAndReturnClears)
+{
+    const auto type = [this] (int key)
+    {
+        auto* peer = dialog->getWindow().getPeer();
+        return peer != nullptr && peer->handleKeyPress (juce::KeyPress (key));
+    };
+
+    dialog = std::make_unique<ClearMidiCCDialog> (*editor, *processor);
+    EXPECT_TRUE (type (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (pumpUntil ([&] { return ! dialog->getWindow().isVisible(); }));
+    EXPECT_EQ (processor->midiCCHandler.getBindings().size(), 1u);
+    EXPECT_EQ (fileNumberOf (ID::vcfcutoff), "21");
+
+    dialog = std::make_unique<ClearMidiCCDialog> (*editor, *processor);
+    EXPECT_TRUE (type (juce::KeyPress::returnKey));
     EXPECT_TRUE (pumpUntil ([&] { return processor->midiCCHandler.getBindings().empty(); }));
     EXPECT_FALSE (dialog->getWindow().isVisible());
     EXPECT_EQ (fileNumberOf (ID::vcfcutoff), "-1");

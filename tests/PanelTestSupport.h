@@ -100,6 +100,23 @@ inline std::vector<std::unique_ptr<GUIAttachment>> bindAll (const std::vector<ZD
 }
 
 /** Paints the panel at the reference size and at double size; writes "<name>.png" and "<name>_x2.png". */
+/** The learn overlay's text colours: orange on the learn target, white on every other control. */
+inline bool isLearnTargetOrange (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 110 && c.getGreen() < 200 && c.getBlue() < 60; }
+inline bool isWhite (juce::Colour c) { return c.getRed() > 225 && c.getGreen() > 225 && c.getBlue() > 225; }
+
+/** A panel in learn mode: the learn target's overlay text shows orange, another control's does not. */
+inline void expectLearnOverlayColours (juce::Component& panel, ZDJuce_View& target, ZDJuce_View& other)
+{
+    target.learnTarget = true;
+    target.repaint();
+    const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    const auto area = [&panel] (juce::Component& c) { return panel.getLocalArea (&c, c.getLocalBounds()); };
+    EXPECT_GT (countPixels (image, area (target), isLearnTargetOrange), 3) << target.getParameterID();
+    EXPECT_EQ (countPixels (image, area (other), isLearnTargetOrange), 0) << other.getParameterID();
+    target.learnTarget = false;
+    target.repaint();
+}
+
 inline bool writePanelSnapshots (juce::Component& panel, const juce::String& name)
 {
     bool ok = true;

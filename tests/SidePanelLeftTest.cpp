@@ -226,4 +226,5 @@ TEST_F (LeftPanelFixture, Snapshots)
     panel.resized();
     panel.setMidiLearnModeOnControls (true);
     EXPECT_TRUE (writePanelSnapshots (panel, "side_panel_left_wide_learn"));
+    expectLearnOverlayColours (panel, panel.vibratoAmountKnob, panel.vibratoRateKnob);
 }

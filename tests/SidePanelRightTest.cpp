@@ -161,4 +161,5 @@ TEST_F (RightPanelFixture, Snapshots)
     panel.extendedView = true;
     panel.setMidiLearnModeOnControls (true);
     EXPECT_TRUE (writePanelSnapshots (panel, "side_panel_right_learn"));
+    expectLearnOverlayColours (panel, panel.reverbDecayKnob, panel.reverbSizeKnob);
 }

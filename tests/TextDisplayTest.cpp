@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using vym::test::pumpMessages;
+using vym::test::pumpUntil;
 
 namespace
 {
@@ -46,8 +47,8 @@ TEST_F (TextDisplayFixture, ShowsNameAndValueForTenSecondsThenThePlainText)
     display.showParameter (parameter ("cutoff"), plain);
     EXPECT_TRUE (showsReadOut());
     EXPECT_EQ (display.getNameLabel().getText(), "Cutoff: ");
-    EXPECT_EQ (display.getValueLabel().getText(), parameter ("cutoff").getCurrentValueAsText());
-    EXPECT_EQ (display.getTimerInterval(), ZDJuce_TextDisplay::readOutMilliseconds);
+    EXPECT_EQ (display.getValueLabel().getText(), "2.0000000");
+    EXPECT_EQ (display.getTimerInterval(), 10000);
 
     // The name is cut to 40 characters; the value label starts where the name ends.
     display.showParameter (parameter ("amount"), plain);
@@ -64,13 +65,43 @@ TEST_F (TextDisplayFixture, ShowsNameAndValueForTenSecondsThenThePlainText)
     EXPECT_FALSE (display.isTimerRunning());
 }
 
+// On the clock: a read-out stays 10 s, and the hold after a patch load 4 s.
+TEST_F (TextDisplayFixture, ReadOutLastsTenSecondsAndThePatchHoldFour)
+{
+    ZDJuce_TextDisplay held;
+    held.setProcessor (&processor);
+    held.setBounds (0, 0, 540, 68);
+    held.showText ("Init Patch");
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto seconds = [start] { return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0; };
+    const auto pumpTo = [&] (double s) { while (seconds() < s) pumpMessages (10); };
+
+    display.showParameter (parameter ("cutoff"), plain);
+    processor.patchJustLoaded.store (true);
+    held.showParameter (parameter ("cutoff"), plain);
+    ASSERT_TRUE (held.isNoticePending());
+
+    pumpTo (3.5);
+    EXPECT_TRUE (held.isNoticePending());
+    EXPECT_TRUE (pumpUntil ([&] { return ! held.isNoticePending(); }, 3000));
+    EXPECT_GE (seconds(), 3.99);
+    EXPECT_FALSE (processor.patchJustLoaded.load());
+
+    pumpTo (9.0);
+    EXPECT_TRUE (showsReadOut());
+    EXPECT_TRUE (pumpUntil ([&] { return ! showsReadOut(); }, 4000));
+    EXPECT_GE (seconds(), 9.99);
+    EXPECT_EQ (display.getNormalLabel().getText(), "Init Patch");
+}
+
 TEST_F (TextDisplayFixture, APatchLoadHoldsReadOutsBackUnlessLearning)
 {
     processor.patchJustLoaded.store (true);
     display.showParameter (parameter ("cutoff"), a);
     EXPECT_FALSE (showsReadOut());
     EXPECT_TRUE (display.isNoticePending());
-    EXPECT_EQ (display.getTimerInterval(), ZDJuce_TextDisplay::patchHoldMilliseconds);
+    EXPECT_EQ (display.getTimerInterval(), 4000);
 
     processor.patchJustLoaded.store (false);
     display.showParameter (parameter ("cutoff"), a); // still held
@@ -154,7 +185,7 @@ TEST_F (TextDisplayFixture, TypedValuesSetTheShownParameterAndMoveItsControl)
     type ("4.5");
     EXPECT_FLOAT_EQ (parameter ("cutoff").convertFrom0to1 (parameter ("cutoff").getValue()), 4.5f);
     EXPECT_FLOAT_EQ (a.value, 4.5f);
-    EXPECT_EQ (label.getText(), parameter ("cutoff").getCurrentValueAsText());
+    EXPECT_EQ (label.getText(), "4.5000000");
 
     type ("12"); // beyond the range: the parameter's own conversion clamps it
     EXPECT_FLOAT_EQ (a.value, 10.0f);

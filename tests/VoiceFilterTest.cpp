@@ -1,6 +1,7 @@
-// The voice filter against its reference: the coefficients of both instances come
-// from one vector tangent and are kept while their inputs hold; the rendered
-// output must stay within 1e-6 of the reference's peak (below -120 dB).
+// The voice filter against its plain reference (its own constants and step): the coefficients
+// of both instances come from one vector tangent and are kept while their inputs hold; the
+// rendered output must stay within 1e-6 of the reference's peak (below -120 dB). And the corner
+// frequency as a listener measures it.
 
 #include "engine/VoiceFilter.h"
 #include "reference/VoiceFilterReference.h"
@@ -13,6 +14,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -58,7 +60,8 @@ TEST (VoiceFilter, RendersAsTheReferenceWithinTheBound)
         std::normal_distribution<double> white (0.0, 0.3);
         const double doubleRate = 2.0 * c.sampleRate;
 
-        VoiceFilter referenceLeft, referenceRight, left, right;
+        reference::VoiceFilterChannel referenceLeft, referenceRight;
+        VoiceFilter left, right;
         VoiceFilter::StereoCoefficients coefficients;
         double peak = 0.0, largestDifference = 0.0, largestCoefficientDifference = 0.0;
 
@@ -116,5 +119,61 @@ TEST (VoiceFilter, CoefficientsFollowEveryInput)
         EXPECT_NEAR (coefficients.right.g, right.g, coefficientBound * right.g);
         EXPECT_EQ (coefficients.left.k, left.k);
         EXPECT_EQ (coefficients.right.k, right.k);
+    }
+}
+
+namespace
+{
+    /** The high-pass and low-pass amplitudes of a steady sine through one instance (in the same
+        arbitrary unit), after the filter has settled. */
+    std::pair<double, double> highAndLowPassAmplitudes (double c, double frequency, double rate)
+    {
+        VoiceFilter filter;
+        VoiceFilter::StereoCoefficients coefficients;
+        coefficients.update (c, c, 0.0, 2.0 * rate);
+
+        const double w = 2.0 * std::numbers::pi * frequency / rate;
+        const int settle = static_cast<int> (0.02 * rate);
+        const int length = static_cast<int> (std::round (100.0 * rate / frequency)); // 100 periods
+        double highSin = 0.0, highCos = 0.0, lowSin = 0.0, lowCos = 0.0;
+
+        for (int n = 0; n < settle + length; ++n)
+        {
+            const auto out = filter.process (std::sin (w * n), coefficients.left);
+
+            if (n >= settle)
+            {
+                highSin += out.highPass * std::sin (w * n);
+                highCos += out.highPass * std::cos (w * n);
+                lowSin += out.lowPass * std::sin (w * n);
+                lowCos += out.lowPass * std::cos (w * n);
+            }
+        }
+
+        return { std::hypot (highSin, highCos), std::hypot (lowSin, lowCos) };
+    }
+}
+
+TEST (VoiceFilter, CornerFrequencyIsFortyPlus21960TimesTheControlSquared)
+{
+    // The corner is where the high-pass and low-pass outputs are equally loud. Measured at
+    // 192 kHz, where the doubled rate leaves the response below 11 kHz undisturbed.
+    constexpr double rate = 192000.0;
+    const struct { double c, corner; } cases[] = { { 0.25, 1412.5 }, { 0.5, 5530.0 }, { 0.7, 10800.4 } };
+
+    for (const auto& [c, corner] : cases)
+    {
+        double low = corner / 2.0, high = corner * 2.0;
+
+        for (int step = 0; step < 30; ++step)
+        {
+            const double middle = std::sqrt (low * high);
+            const auto [highPass, lowPass] = highAndLowPassAmplitudes (c, middle, rate);
+            (highPass < lowPass ? low : high) = middle;
+        }
+
+        const double measured = std::sqrt (low * high);
+        RecordProperty ("corner" + std::to_string (static_cast<int> (c * 100)), juce::String (measured, 1).toStdString());
+        EXPECT_NEAR (measured, corner, 0.01 * corner) << "c = " << c;
     }
 }
