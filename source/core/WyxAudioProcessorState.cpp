@@ -56,12 +56,6 @@ void WyxAudioProcessor::initialisePersistentState()
 
     midiCCFile = juce::File (getMidiCCFile());
 
-    if (! MidiCCMapFile::isReadableMap (midiCCFile))
-    {
-        midiCCFile.create();
-        createDefaultMidiCCFile();
-    }
-
     const auto preset = parameters.state.getOrCreateChildWithName (presetType, nullptr);
 
     if (! preset.hasProperty (presetName) && wrapperType != wrapperType_AAX)
@@ -100,6 +94,21 @@ void WyxAudioProcessor::createDefaultMidiCCFile()
 {
     MidiCCMapFile::fillDefaults (midiCCMappings);
     MidiCCMapFile::write (midiCCMappings, midiCCFile);
+}
+
+/** The bindings act from the start, with or without an editor. A map is written only where
+    none stands: whatever else is there is the user's and is left as it is. */
+void WyxAudioProcessor::loadMidiCCMap()
+{
+    midiCCHandler.setEngineListenerFinder ([this] (juce::RangedAudioParameter& parameter)
+    {
+        std::vector<SimpleParam*> linked;
+        findParamsLinkedTo (parameter, linked);
+        return std::vector<juce::AudioProcessorParameter::Listener*> (linked.begin(), linked.end());
+    });
+
+    if (midiCCHandler.reload() == MidiCCMapFile::Found::nothing)
+        createDefaultMidiCCFile();
 }
 
 //==============================================================================
@@ -287,6 +296,11 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         return;
 
     catchUpRecordedSequences();
+
+    // Values that learnt controllers set and the message thread has not announced yet.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        midiCCHandler.notifyMovedParameters();
+
     auto state = parameters.copyState();
     state.removeChild (state.getChildWithName (sequencesType), nullptr);
     state.appendChild (sequenceStore.copySequencesTree(), nullptr);
