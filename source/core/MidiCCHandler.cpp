@@ -306,6 +306,10 @@ void MidiCCHandler::tellMoved (const Target& target) noexcept
 
 void MidiCCHandler::notifyMovedParameters()
 {
+    // One reader at a time: the message thread's relay, or a host thread saving the state.
+    if (draining.exchange (true))
+        return;
+
     juce::RangedAudioParameter* parameter = nullptr;
 
     for (auto n = movedParameters.getNumItems(); n > 0 && movedParameters.pop (parameter); --n)
@@ -315,4 +319,6 @@ void MidiCCHandler::notifyMovedParameters()
         movePending[static_cast<size_t> (parameter->getParameterIndex())].store (false);
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
     }
+
+    draining.store (false);
 }

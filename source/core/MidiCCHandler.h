@@ -90,7 +90,8 @@ public:
     int getNumControls() const noexcept { return controls.size(); }
 
     /** Tells the host and every listener of each parameter a controller moved since the last
-        call its current value. Message thread (or the one thread that stands in for it). */
+        call its current value. Not the audio thread: the message thread's relay, and a host
+        thread that saves the state (a call while another runs returns at once). */
     void notifyMovedParameters();
 
     //==============================================================================
@@ -155,6 +156,7 @@ private:
     // a parameter is queued once until then (its flag, by parameter index).
     SlotFifo<juce::RangedAudioParameter*> movedParameters;
     std::vector<std::atomic<bool>> movePending;
+    std::atomic<bool> draining { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCCHandler)
 };

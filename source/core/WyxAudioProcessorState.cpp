@@ -297,9 +297,9 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     catchUpRecordedSequences();
 
-    // Values that learnt controllers set and the message thread has not announced yet.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        midiCCHandler.notifyMovedParameters();
+    // Values that learnt controllers set and the message thread has not announced yet: the
+    // state is copied from the value tree, which learns of them with the host.
+    midiCCHandler.notifyMovedParameters();
 
     auto state = parameters.copyState();
     state.removeChild (state.getChildWithName (sequencesType), nullptr);
