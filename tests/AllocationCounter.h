@@ -1,8 +1,10 @@
 #pragma once
 
 // Counts the allocations (operator new, malloc, calloc, realloc) made while a
-// ScopedAllocationCount is alive, on the thread that holds it. Linked only into the test executable that
-// checks real-time code, which wraps the C allocation functions at link time.
+// ScopedAllocationCount is alive, and the lock acquisitions (pthread mutexes and read-write
+// locks, taken or tried) made while a ScopedLockCount is alive, on the thread that holds the
+// counter. Linked only into the test executable that checks real-time code, which wraps the
+// C functions at link time.
 
 #include <cstddef>
 
@@ -22,5 +24,24 @@ namespace vym::test
 
     private:
         std::size_t start;
+    };
+
+    class ScopedLockCount
+    {
+    public:
+        ScopedLockCount();
+        ~ScopedLockCount();
+
+        /** Lock acquisitions (and attempts) since construction. */
+        std::size_t count() const noexcept;
+
+        /** Pauses (nanosleep, usleep) since construction: a thread that waits for time. */
+        std::size_t sleeps() const noexcept;
+
+        ScopedLockCount (const ScopedLockCount&) = delete;
+        ScopedLockCount& operator= (const ScopedLockCount&) = delete;
+
+    private:
+        std::size_t start, sleepStart;
     };
 }

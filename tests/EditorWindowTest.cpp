@@ -6,6 +6,7 @@
 #include "GuiTestSupport.h"
 #include "core/DataFolders.h"
 #include "core/MidiCCMapFile.h"
+#include "core/ParameterIDs.h"
 #include "core/WyxAudioProcessor.h"
 #include "gui/editor/EditorWindowSize.h"
 #include "gui/editor/WyxAudioProcessorEditor.h"
@@ -360,6 +361,65 @@ TEST (EditorWindow, EveryParameterOfTheControllerMapShowsItsControllerOnAControl
     }
 
     ccFile.deleteFile();
+}
+
+TEST (EditorWindow, LearnOverlayOfAReboundControlShowsTheControllerOfItsParameterNow)
+{
+    namespace ID = ParameterIDs;
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    auto& front = *editor.container.moduleView.frontPanel;
+    auto& rear = *editor.container.moduleView.rearPanel;
+    auto& right = editor.container.rightSidePanel;
+
+    const struct
+    {
+        const juce::String& mode;
+        float modeValue;
+        ZDJuce_View& control;
+        const juce::String& bound;
+    } cases[] = {
+        { ID::lfosync, 1.0f, front.lfoRateKnob, ID::LFOSYNCRATE },
+        { ID::lfosync, 1.0f, rear.lfoIntroKnob, ID::LFOSYNCINTRO },
+        { ID::VCO3LFOMODE, 2.0f, rear.vco3FrequencyKnob, ID::VCO3SYNCFREQ },
+        { ID::VCO3LFOMODE, 2.0f, rear.vco3IntroKnob, ID::VCO3SYNCINTRO },
+        { ID::PRESSUREDEST, 1.0f, rear.pressureAmountKnob, ID::AmpPressureTrim },
+        { ID::delaySyncToggle, 1.0f, right.delayTimeLeftKnob, ID::delaySyncTimeLeft },
+        { ID::delaySyncToggle, 1.0f, right.delayTimeRightKnob, ID::delaySyncTimeRight },
+    };
+
+    const auto setMode = [&] (const juce::String& id, float plain)
+    {
+        auto* mode = processor.parameters.getParameter (id);
+        mode->setValueNotifyingHost (mode->convertTo0to1 (plain));
+        pumpMessages (50);
+    };
+
+    int controller = 20;
+    editor.onMidiLearnClicked (1.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bound.toStdString());
+        setMode (c.mode, c.modeValue);
+        ASSERT_EQ (c.control.getLearnParameterID(), c.bound);
+
+        // Touched in learn mode, the control makes its present parameter the target.
+        processor.setMidiLearnTarget (processor.parameters.getParameter (c.bound), &c.control);
+        processor.midiCCHandler.assignLearnedController (controller);
+        EXPECT_EQ (c.control.ccNumber, controller);
+
+        // Its other parameter has no controller; back again, the learnt one shows.
+        setMode (c.mode, 0.0f);
+        EXPECT_EQ (c.control.ccNumber, -1);
+        setMode (c.mode, c.modeValue);
+        EXPECT_EQ (c.control.ccNumber, controller);
+        setMode (c.mode, 0.0f);
+        ++controller;
+    }
+
+    editor.onMidiLearnClicked (0.0f);
+    juce::File (getMidiCCFile()).deleteFile();
 }
 
 TEST (EditorWindow, Snapshots)

@@ -461,7 +461,7 @@ float savedValue (juce::AudioPluginInstance& plugin, const char* id)
     return std::numeric_limits<float>::quiet_NaN();
 }
 
-TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterOnceTheEditorWasOpened)
+TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterFromTheStart)
 {
     // The plug-in reads its controller map from the user settings folder of this test's home.
     const auto ccFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
@@ -482,10 +482,10 @@ TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterOnceTheEditorW
     juce::MidiBuffer midi;
     RenderStatistics statistics;
 
-    // Before an editor was opened the map is not read: the controller moves nothing.
+    // The map is read when the plug-in is made: the controller acts before any editor opened.
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 10), 0);
     render (*plugin, midi, statistics);
-    ASSERT_NEAR (savedValue (*plugin, "vcfcutoff"), 0.7f, 1.0e-6f);
+    ASSERT_NEAR (savedValue (*plugin, "vcfcutoff"), 10.0f / 127.0f, 1.0e-5f);
 
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
@@ -499,6 +499,11 @@ TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterOnceTheEditorW
     {
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, value), 100);
         render (*plugin, midi, statistics);
+        render (*plugin, midi, statistics);
+
+        // The plug-in tells the host from its message thread; this host sends what it was told
+        // back as automation with the next block.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         render (*plugin, midi, statistics);
 
         EXPECT_NEAR (savedValue (*plugin, "vcfcutoff"), static_cast<float> (value) / 127.0f, 1.0e-5f) << value;

@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <string>
 #include <thread>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -110,6 +114,14 @@ protected:
     {
         processor.reset();
         ccFile().deleteFile();
+    }
+
+    /** A new instance, which reads "cc.xml" as it is now. */
+    void restart()
+    {
+        processor.reset();
+        processor = std::make_unique<WyxAudioProcessor> (false);
+        processor->prepareToPlay (testRate, blockSize);
     }
 
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor->parameters.getParameter (id); }
@@ -380,6 +392,7 @@ TEST_F (MidiCCMapTest, BrokenFilesGiveWhatCanBeReadAndTheNextWriteIsComplete)
     {
         SCOPED_TRACE (c.name);
         c.makeFile();
+        restart();
         FakeControl resonance { ID::vcfresonance };
         registerControls ({ &resonance });
 
@@ -403,22 +416,211 @@ TEST_F (MidiCCMapTest, BrokenFilesGiveWhatCanBeReadAndTheNextWriteIsComplete)
     }
 }
 
+/** What stands at a path: a regular file's bytes, "pipe", "folder" or "nothing". */
+std::string whatStandsAt (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return "nothing";
+
+    if (S_ISFIFO (info.st_mode))
+        return "pipe";
+
+    if (S_ISDIR (info.st_mode))
+        return "folder";
+
+    // Read with the permission lifted for a moment.
+    ::chmod (file.getFullPathName().toRawUTF8(), 0600);
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    ::chmod (file.getFullPathName().toRawUTF8(), info.st_mode & 07777);
+    return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+}
+
+/** Removes whatever stands at the map's path and every file kept beside it. */
+void removeMapAndKeptFiles()
+{
+    std::filesystem::remove_all (ccFile().getFullPathName().toStdString());
+
+    for (const auto& kept : ccFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "cc.xml.*"))
+        kept.deleteFile();
+}
+
+TEST_F (MidiCCMapTest, CraftedFilesAreReadWherePossibleAndNeverLost)
+{
+    const std::string cutoff21 { "<Mapping ParameterID=\"vcfcutoff\" CCNumber=\"21\"/>" };
+    const auto map = [] (const std::string& inner) { return "<MidiCCMappings>" + inner + "</MidiCCMappings>"; };
+    const bool root = ::geteuid() == 0; // reads a file without read permission
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        bool readable;
+    } cases[] = {
+        { "a Latin-1 byte in a comment",
+          [&] { const auto t = map ("<!-- caf\xe9 -->" + cutoff21); ccFile().replaceWithData (t.data(), t.size()); }, true },
+        { "a document type",
+          [&] { const auto t = "<!DOCTYPE MidiCCMappings>" + map (cutoff21); ccFile().replaceWithData (t.data(), t.size()); }, false },
+        { "over 1 MiB",
+          [&] { const auto t = map (cutoff21 + std::string (1100000, ' ')); ccFile().replaceWithData (t.data(), t.size()); }, false },
+        { "nested 40 deep",
+          [&]
+          {
+              std::string deep;
+              for (int i = 0; i < 40; ++i) deep = "<a>" + deep + "</a>";
+              const auto t = map (cutoff21 + deep);
+              ccFile().replaceWithData (t.data(), t.size());
+          }, false },
+        { "no read permission",
+          [&]
+          {
+              const auto t = map (cutoff21);
+              ccFile().replaceWithData (t.data(), t.size());
+              ::chmod (ccFile().getFullPathName().toRawUTF8(), 0);
+          }, root },
+        { "a named pipe", [] { ASSERT_EQ (::mkfifo (ccFile().getFullPathName().toRawUTF8(), 0600), 0); }, false },
+        { "a folder", [] { ASSERT_TRUE (ccFile().createDirectory()); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        removeMapAndKeptFiles();
+        c.make();
+        const auto before = whatStandsAt (ccFile());
+
+        // Read, applied at once, and left as it is by an instance that changes nothing.
+        restart();
+        EXPECT_EQ (processor->midiCCHandler.getControllerFor (ID::vcfcutoff), c.readable ? 21 : -1);
+        sendControllers ({ { 21, 0 } });
+        EXPECT_EQ (valueOf (ID::vcfcutoff) == 0.0f, c.readable);
+        processor.reset();
+        EXPECT_TRUE (whatStandsAt (ccFile()) == before) << "the file changed";
+
+        // The first change keeps an unreadable file beside the new map.
+        restart();
+        FakeControl resonance { ID::vcfresonance };
+        learn (resonance, { 30 });
+        EXPECT_EQ (processor->midiCCHandler.getControllerFor (ID::vcfresonance), 30);
+        const auto kept = ccFile().getSiblingFile ("cc.xml.unreadable");
+
+        if (before == "folder")
+        {
+            // A folder is never moved or replaced: the binding lives in memory.
+            EXPECT_TRUE (ccFile().isDirectory());
+            EXPECT_EQ (whatStandsAt (kept), "nothing");
+            sendControllers ({ { 30, 127 } });
+            EXPECT_EQ (valueOf (ID::vcfresonance), 1.0f);
+            continue;
+        }
+
+        std::map<juce::String, int> expected { { ID::vcfresonance, 30 } };
+
+        if (c.readable)
+            expected[ID::vcfcutoff] = 21;
+
+        expectCompleteFile (expected);
+        EXPECT_TRUE (whatStandsAt (kept) == (c.readable ? std::string ("nothing") : before)) << "kept beside: " << kept.getFileName();
+    }
+
+    removeMapAndKeptFiles();
+}
+
+TEST_F (MidiCCMapTest, TwoInstancesKeepEachOthersBindings)
+{
+    auto other = std::make_unique<WyxAudioProcessor> (false);
+    FakeControl cutoff { ID::vcfcutoff }, resonance { ID::vcfresonance }, attack { ID::env1attack };
+
+    const auto assign = [] (WyxAudioProcessor& p, FakeControl& control, int number)
+    {
+        p.setMidiLearnTarget (p.parameters.getParameter (control.parameterID), &control);
+        p.midiCCHandler.assignLearnedController (number);
+    };
+
+    // A has written the map once before B writes it.
+    assign (*processor, attack, 20);
+    assign (*other, resonance, 22);
+    assign (*processor, cutoff, 21);
+    expectCompleteFile ({ { ID::env1attack, 20 }, { ID::vcfresonance, 22 }, { ID::vcfcutoff, 21 } });
+
+    // Clearing takes away only what the instance cleared.
+    other->setMidiLearnTarget (other->parameters.getParameter (ID::vcfresonance), &resonance);
+    other->clearMidiMapping (other->parameters.getParameter (ID::vcfresonance));
+    expectCompleteFile ({ { ID::env1attack, 20 }, { ID::vcfcutoff, 21 } });
+    assign (*other, resonance, 23);
+    processor->clearAllMidiMappings();
+    expectCompleteFile ({ { ID::vcfresonance, 23 } });
+
+    // Each write replaced the map in one step: no temporary file is left beside it.
+    EXPECT_EQ (ccFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"),
+               ccFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"));
+    other.reset();
+}
+
+TEST_F (MidiCCMapTest, TheHostIsToldOfALearntControllerOnTheMessageThread)
+{
+    writeMap ({ { ID::vcfcutoff, 21 } });
+    restart();
+
+    struct Recorder final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (index == watched)
+                values.push_back (value);
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        int watched = -1;
+        std::vector<float> values;
+    } host;
+
+    auto& cutoff = parameter (ID::vcfcutoff);
+    host.watched = cutoff.getParameterIndex();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the start values are told first
+    processor->addListener (&host);
+
+    // The parameter moves at once; the host hears of it afterwards, once, with the last value.
+    sendControllers ({ { 21, 127 }, { 21, 10 }, { 21, 0 } });
+    EXPECT_EQ (valueOf (ID::vcfcutoff), 0.0f);
+    EXPECT_TRUE (host.values.empty());
+    EXPECT_TRUE (pumpUntil ([&] { return ! host.values.empty(); }));
+    EXPECT_EQ (host.values, std::vector<float> { 0.0f });
+
+    // A state saved before the message thread ran holds the moved value.
+    sendControllers ({ { 21, 127 } });
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    const auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (state, nullptr);
+    const auto* element = state->getChildByAttribute ("id", ID::vcfcutoff);
+    ASSERT_NE (element, nullptr);
+    EXPECT_NEAR (element->getDoubleAttribute ("value"), cutoff.convertFrom0to1 (1.0f), 1.0e-3);
+    EXPECT_EQ (host.values.back(), 1.0f);
+
+    processor->removeListener (&host);
+}
+
 TEST_F (MidiCCMapTest, ClosedEditorLeavesNoControlBehindAndReopeningDuplicatesNothing)
 {
     writeMap ({ { ID::vcfcutoff, 21 } });
+    restart();
 
-    // Bindings act only once an editor has been opened...
+    // Bindings act from the start, before any editor has opened...
     sendControllers ({ { 21, 0 } });
-    EXPECT_NEAR (valueOf (ID::vcfcutoff), 0.7f, 1.0e-6f);
+    EXPECT_EQ (valueOf (ID::vcfcutoff), 0.0f);
 
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-        sendControllers ({ { 21, 0 } });
-        EXPECT_EQ (valueOf (ID::vcfcutoff), 0.0f);
+        sendControllers ({ { 21, 64 } });
+        EXPECT_NEAR (valueOf (ID::vcfcutoff), 64.0f / 127.0f, 1.0e-6f);
         processor->setMidiLearnMode (true);
     }
 
-    // ...and keep acting after it closed, which switched learn mode off.
+    // ...while one is open, and after it closed, which switched learn mode off.
     EXPECT_FALSE (processor->midiLearnActive.load());
     sendControllers ({ { 21, 127 } });
     EXPECT_EQ (valueOf (ID::vcfcutoff), 1.0f);

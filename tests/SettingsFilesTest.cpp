@@ -1,5 +1,6 @@
 // The window settings "gui.xml" and the controller map "cc.xml": first start, hand-over from
-// one instance to the next, and files that are broken or hold values the editor cannot show.
+// one instance to the next, and files that are broken or hold values the editor cannot show
+// (the window settings are rebuilt, the map is left to its owner).
 
 #include "core/DataFolders.h"
 #include "core/GuiSettings.h"
@@ -171,7 +172,7 @@ TEST_F (SettingsFilesTest, SizesAndFlagsAreClampedToWhatTheEditorShows)
     EXPECT_EQ (juce::parseXML (guiFile())->getChildByName ("pluginWidth")->getStringAttribute ("val"), "1236");
 }
 
-TEST_F (SettingsFilesTest, BrokenFilesAreRebuiltWithTheirDefaults)
+TEST_F (SettingsFilesTest, BrokenWindowSettingsAreRebuiltAndABrokenMapIsLeftAlone)
 {
     const juce::String cases[] = { "", "not xml at all", "<Other val=\"1\"/>", "<GuiSettings><flip val=",
                                    juce::String::repeatedString ("<a>", 100000) };
@@ -191,10 +192,8 @@ TEST_F (SettingsFilesTest, BrokenFilesAreRebuiltWithTheirDefaults)
         EXPECT_TRUE (gui->hasTagName ("GuiSettings"));
         EXPECT_EQ (gui->getNumChildElements(), 6);
 
-        const auto cc = juce::parseXML (ccFile());
-        ASSERT_NE (cc, nullptr);
-        EXPECT_TRUE (cc->hasTagName ("MidiCCMappings"));
-        EXPECT_EQ (cc->getNumChildElements(), 89);
+        // The map is the user's: an instance that changes no binding writes nothing.
+        EXPECT_TRUE (ccFile().loadFileAsString() == text);
     }
 
     // Elements that are missing are made with their defaults.
@@ -229,8 +228,10 @@ TEST_F (SettingsFilesTest, NamedPipesAndOversizedFilesAreNotRead)
         EXPECT_EQ (propertiesOf (processor), GuiSettings::WindowSettings {});
     }
 
-    for (const auto& file : { guiFile(), ccFile() })
-        EXPECT_NE (juce::parseXML (file), nullptr) << "rebuilt as a regular file: " << file.getFileName();
+    EXPECT_NE (juce::parseXML (guiFile()), nullptr) << "rebuilt as a regular file";
+    struct stat info {};
+    EXPECT_TRUE (::stat (ccFile().getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode)) << "the map's pipe is left";
+    ccFile().deleteFile();
 
     // A file far beyond any settings file is not read: its values do not count.
     EXPECT_EQ (loadFrom ("<GuiSettings><pluginWidth val=\"900\"/>" + juce::String::repeatedString ("<o/>", 300000) + "</GuiSettings>"),

@@ -1,8 +1,9 @@
 #include "MidiCCHandler.h"
 
-#include "MidiCCMapFile.h"
 #include "ParameterIDs.h"
 #include "PatchFile.h"
+
+#include <utility>
 
 namespace
 {
@@ -32,7 +33,8 @@ MidiCCHandler::MidiCCHandler (juce::AudioProcessorValueTreeState& p, juce::XmlEl
       document (doc),
       file (f),
       learnTargetParameter (targetParameter),
-      learnTargetControl (targetControl)
+      learnTargetControl (targetControl),
+      movePending (static_cast<size_t> (p.processor.getParameters().size()))
 {
 }
 
@@ -43,10 +45,22 @@ MidiCCHandler::~MidiCCHandler()
 }
 
 //==============================================================================
-void MidiCCHandler::reload()
+MidiCCMapFile::Found MidiCCHandler::reload()
 {
-    MidiCCMapFile::read (document, file);
-    documentRead = true;
+    juce::XmlElement onDisk (MidiCCMapFile::rootTag);
+    const auto found = MidiCCMapFile::read (onDisk, file);
+
+    // A file that became unreadable since the first read leaves the bindings as they are.
+    if (found == MidiCCMapFile::Found::unreadable && everRead)
+    {
+        for (auto* control : controls)
+            showController (*control);
+
+        return found;
+    }
+
+    everRead = true;
+    document = onDisk;
     bindings.clear();
 
     for (const auto& id : MidiCCMapFile::midiCCParameterIDs())
@@ -57,6 +71,8 @@ void MidiCCHandler::reload()
 
     for (auto* control : controls)
         showController (*control);
+
+    return found;
 }
 
 void MidiCCHandler::setControls (const juce::Array<MidiLearnControl*>& newControls)
@@ -106,11 +122,9 @@ void MidiCCHandler::assignLearnedController (int ccNumber)
     if (! MidiCCMapFile::midiCCParameterIDs().contains (id) || getControllerFor (id) == ccNumber)
         return;
 
-    readDocumentOnce();
     std::erase_if (bindings, [&id] (const Binding& b) { return b.parameterID == id; });
     bind (id, ccNumber);
-    MidiCCMapFile::setControllerNumber (document, id, ccNumber);
-    changed (id);
+    changed (id, [&] (juce::XmlElement& map) { MidiCCMapFile::setControllerNumber (map, id, ccNumber); });
 }
 
 void MidiCCHandler::clearMapping (const juce::RangedAudioParameter* parameter)
@@ -123,9 +137,7 @@ void MidiCCHandler::clearMapping (const juce::RangedAudioParameter* parameter)
     if (std::erase_if (bindings, [&id] (const Binding& b) { return b.parameterID == id; }) == 0)
         return;
 
-    readDocumentOnce();
-    MidiCCMapFile::setControllerNumber (document, id, unbound);
-    changed (id);
+    changed (id, [&] (juce::XmlElement& map) { MidiCCMapFile::setControllerNumber (map, id, unbound); });
 }
 
 void MidiCCHandler::clearAllMappings()
@@ -133,13 +145,12 @@ void MidiCCHandler::clearAllMappings()
     if (bindings.empty())
         return;
 
-    readDocumentOnce();
-
-    for (const auto& binding : bindings)
-        MidiCCMapFile::setControllerNumber (document, binding.parameterID, unbound);
-
-    bindings.clear();
-    changed ({});
+    const auto cleared = std::exchange (bindings, {});
+    changed ({}, [&] (juce::XmlElement& map)
+    {
+        for (const auto& binding : cleared)
+            MidiCCMapFile::setControllerNumber (map, binding.parameterID, unbound);
+    });
 }
 
 int MidiCCHandler::getControllerFor (const juce::String& parameterID) const
@@ -151,16 +162,6 @@ int MidiCCHandler::getControllerFor (const juce::String& parameterID) const
     return unbound;
 }
 
-/** The document is read from the file when the first editor opens; a change made before
-    that starts from the file too, so that the write keeps its other bindings. */
-void MidiCCHandler::readDocumentOnce()
-{
-    if (! documentRead)
-        MidiCCMapFile::read (document, file);
-
-    documentRead = true;
-}
-
 /** Adds a record, unless the identifier has no host parameter to move. */
 void MidiCCHandler::bind (const juce::String& parameterID, int ccNumber)
 {
@@ -168,16 +169,36 @@ void MidiCCHandler::bind (const juce::String& parameterID, int ccNumber)
         bindings.push_back ({ parameterID, ccNumber });
 }
 
-/** After a change of the records: the audio thread gets a new table, the file is written
+/** After a change of the records: the audio thread gets a new table, the change is written
     and the controls of the changed parameter (all for an empty ID) show their controller. */
-void MidiCCHandler::changed (const juce::String& parameterID)
+void MidiCCHandler::changed (const juce::String& parameterID, const std::function<void (juce::XmlElement&)>& change)
 {
     publish();
-    MidiCCMapFile::write (document, file);
+    store (change);
 
     for (auto* control : controls)
         if (parameterID.isEmpty() || control->getLearnParameterID() == parameterID)
             showController (*control);
+}
+
+/** Applies one change to the map as it is in the file now, so that what other instances
+    wrote since it was read stays. A file that cannot be read is kept aside before it is
+    replaced; the change then goes onto this instance's own map. A folder at the path is
+    never replaced: the change then lives in memory only. */
+bool MidiCCHandler::store (const std::function<void (juce::XmlElement&)>& change)
+{
+    juce::XmlElement onDisk (MidiCCMapFile::rootTag);
+    const auto found = MidiCCMapFile::read (onDisk, file);
+
+    if (found == MidiCCMapFile::Found::map)
+        document = onDisk;
+
+    change (document);
+
+    if (found == MidiCCMapFile::Found::unreadable && ! MidiCCMapFile::keepAside (file))
+        return false;
+
+    return MidiCCMapFile::write (document, file);
 }
 
 void MidiCCHandler::showController (MidiLearnControl& control) const
@@ -192,7 +213,10 @@ MidiCCHandler::Target MidiCCHandler::makeTarget (const Binding& binding) const
     const auto lock = isFxLockParameter (id) ? LockClass::effects
                     : isArpLockParameter (id) ? LockClass::arpeggiator
                                               : LockClass::none;
-    return { parameters.getParameter (id), isCubedParameter (id), lock };
+    auto* parameter = parameters.getParameter (id);
+    auto listeners = findEngineListeners != nullptr ? findEngineListeners (*parameter)
+                                                    : std::vector<juce::AudioProcessorParameter::Listener*> {};
+    return { parameter, std::move (listeners), static_cast<size_t> (parameter->getParameterIndex()), isCubedParameter (id), lock };
 }
 
 void MidiCCHandler::publish()
@@ -259,9 +283,42 @@ void MidiCCHandler::applyController (int controllerNumber, int value, bool fxLoc
 
             const float x = target.cubed ? linear * linear * linear : linear;
             target.parameter->setValue (x);
-            target.parameter->setValueNotifyingHost (x);
+
+            for (auto* listener : target.engineListeners)
+                listener->parameterValueChanged (static_cast<int> (target.index), x);
+
+            tellMoved (target);
         }
     }
 
     tableInUse.store (nullptr);
+}
+
+/** Queues the parameter for the message thread unless it waits there already. */
+void MidiCCHandler::tellMoved (const Target& target) noexcept
+{
+    if (target.index >= movePending.size() || movePending[target.index].exchange (true))
+        return;
+
+    if (! movedParameters.push (target.parameter))
+        movePending[target.index].store (false);
+}
+
+void MidiCCHandler::notifyMovedParameters()
+{
+    // One reader at a time: the message thread's relay, or a host thread saving the state.
+    if (draining.exchange (true))
+        return;
+
+    juce::RangedAudioParameter* parameter = nullptr;
+
+    for (auto n = movedParameters.getNumItems(); n > 0 && movedParameters.pop (parameter); --n)
+    {
+        // The flag goes first: a controller that moves the parameter again from here on
+        // queues it anew, so its latest value is always told.
+        movePending[static_cast<size_t> (parameter->getParameterIndex())].store (false);
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    }
+
+    draining.store (false);
 }

@@ -3,22 +3,31 @@
 /*
     The MIDI controller map: which controller moves which host parameter, and MIDI learn.
 
-    A binding is a record (parameter ID, controller number). The records follow the
-    map document, which mirrors "cc.xml" and is written whole after every change. They
-    refer to no control: while an editor is open its controls are registered here and
-    only show the controller of their parameter.
+    A binding is a record (parameter ID, controller number). The records are read from
+    "cc.xml" when the processor is built and act from then on. They refer to no control:
+    while an editor is open its controls are registered here and only show the controller
+    of their parameter.
+
+    The file is shared by every instance and is the user's: a change reads it again, applies
+    only itself and replaces the file in one rename, so that the bindings another instance
+    wrote stay. A file that cannot be read is left alone (the instance runs on no bindings)
+    until a change is made; it is then kept beside the new one under a name that says so.
 
       message thread: records --publish--> immutable table (controller -> parameters)
-      audio thread:   controller message --table--> parameter setValue, host notified
+      audio thread:   controller message --table--> parameter value and engine, at once
+                      --movedParameters queue--> message thread: host and listeners told
       audio thread:   controller message in learn mode --learnQueue--> 1 ms timer
       message thread: timer --> binds the controller to the learn target, writes the file
 
     The audio thread reaches the table through an atomic pointer and names the table it is
     reading in a second one; a replaced table is kept until the audio thread no longer
-    names it and is then freed on the message thread. The audio side neither allocates nor
-    waits.
+    names it and is then freed on the message thread. The audio side neither allocates,
+    waits nor takes a lock: the framework's notification of the host and of a parameter's
+    listeners does (its listener lists are guarded by locks), so it is left to the message
+    thread, which the audio thread hands the moved parameters through a lock-free queue.
 */
 
+#include "core/MidiCCMapFile.h"
 #include "core/MidiLearnControl.h"
 #include "core/SlotFifo.h"
 
@@ -26,6 +35,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,11 +55,19 @@ public:
                    const std::atomic<MidiLearnControl*>& learnTargetControl);
     ~MidiCCHandler() override;
 
+    /** The listeners of a host parameter that move the engine: they are told of a controller's
+        value at once on the audio thread, the others later on the message thread. */
+    using EngineListenerFinder = std::function<std::vector<juce::AudioProcessorParameter::Listener*> (juce::RangedAudioParameter&)>;
+
     //==============================================================================
     // Message thread.
 
-    /** Reads the file again and makes its bindings the current ones (replacing every record). */
-    void reload();
+    /** Set before the first reload(); the finder is asked again whenever bindings change. */
+    void setEngineListenerFinder (EngineListenerFinder finder) { findEngineListeners = std::move (finder); }
+    /** Reads the file again and makes its bindings the current ones (replacing every record);
+        a file that cannot be read gives no bindings the first time and changes nothing later.
+        Nothing is written, whatever was found. */
+    MidiCCMapFile::Found reload();
     /** Registers an open editor's controls and shows each one its controller. */
     void setControls (const juce::Array<MidiLearnControl*>& controls);
     /** Forgets every registered control (the editor closes). */
@@ -71,13 +89,19 @@ public:
     const std::vector<Binding>& getBindings() const noexcept { return bindings; }
     int getNumControls() const noexcept { return controls.size(); }
 
+    /** Tells the host and every listener of each parameter a controller moved since the last
+        call its current value. Not the audio thread: the message thread's relay, and a host
+        thread that saves the state (a call while another runs returns at once). */
+    void notifyMovedParameters();
+
     //==============================================================================
     // Audio thread.
 
     /** Learn mode: keeps a controller number for the timer (dropped when the queue is full). */
     void queueLearnMessage (int controllerNumber) noexcept;
     /** Moves every parameter bound to the controller to value / 127 (cubed for the time
-        parameters), skipping locked ones, and notifies the host. */
+        parameters), skipping locked ones: the parameter's value and the engine at once, the
+        host and the other listeners through notifyMovedParameters. */
     void applyController (int controllerNumber, int value, bool fxLocked, bool arpLocked) noexcept;
 
     static constexpr int numControllers = 128;
@@ -88,6 +112,8 @@ private:
     struct Target
     {
         juce::RangedAudioParameter* parameter = nullptr;
+        std::vector<juce::AudioProcessorParameter::Listener*> engineListeners;
+        size_t index = 0;
         bool cubed = false;
         LockClass lock = LockClass::none;
     };
@@ -99,9 +125,10 @@ private:
 
     void timerCallback() override;
     void dropQueuedMessages() noexcept;
-    void readDocumentOnce();
     void bind (const juce::String& parameterID, int ccNumber);
-    void changed (const juce::String& parameterID);
+    void changed (const juce::String& parameterID, const std::function<void (juce::XmlElement&)>& change);
+    bool store (const std::function<void (juce::XmlElement&)>& change);
+    void tellMoved (const Target& target) noexcept;
     void publish();
     void freeRetiredTables();
     void showController (MidiLearnControl& control) const;
@@ -114,7 +141,8 @@ private:
     const std::atomic<juce::RangedAudioParameter*>& learnTargetParameter;
     const std::atomic<MidiLearnControl*>& learnTargetControl;
 
-    bool documentRead = false;
+    EngineListenerFinder findEngineListeners;
+    bool everRead = false;
     std::vector<Binding> bindings;
     juce::Array<MidiLearnControl*> controls;
     SlotFifo<uint8_t> learnQueue;
@@ -123,6 +151,12 @@ private:
     std::atomic<const Table*> tableInUse { nullptr };
     std::unique_ptr<const Table> currentTable;
     std::vector<std::unique_ptr<const Table>> retiredTables;
+
+    // Parameters moved on the audio thread that the message thread has not announced yet;
+    // a parameter is queued once until then (its flag, by parameter index).
+    SlotFifo<juce::RangedAudioParameter*> movedParameters;
+    std::vector<std::atomic<bool>> movePending;
+    std::atomic<bool> draining { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCCHandler)
 };

@@ -4,6 +4,11 @@
 #include "PatchFile.h"
 #include "XmlInput.h"
 
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace MidiCCMapFile
 {
 
@@ -25,6 +30,21 @@ namespace
                 return child;
 
         return nullptr;
+    }
+
+    const juce::String unreadableSuffix { ".unreadable" };
+
+    /** True when anything stands at the path, a dangling link or a pipe included. */
+    bool standsAtPath (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+    }
+
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
     }
 
     juce::XmlElement& appendMapping (juce::XmlElement& document, const juce::String& parameterID)
@@ -59,12 +79,6 @@ void fillDefaults (juce::XmlElement& document)
 
     for (const auto& id : midiCCParameterIDs())
         appendMapping (document, id);
-}
-
-bool isReadableMap (const juce::File& file)
-{
-    const auto parsed = XmlInput::parseFile (file);
-    return parsed != nullptr && parsed->getTagName() == rootTag;
 }
 
 juce::XmlElement& findOrCreateMapping (juce::XmlElement& document, const juce::String& parameterID)
@@ -108,16 +122,82 @@ void fillFrom (juce::XmlElement& document, const juce::XmlElement* source)
         setControllerNumber (document, id, getControllerNumber (*source, id));
 }
 
-void read (juce::XmlElement& document, const juce::File& file)
+Found read (juce::XmlElement& document, const juce::File& file)
 {
-    const auto parsed = XmlInput::parseFile (file);
-    fillFrom (document, parsed != nullptr && parsed->getTagName() == rootTag ? parsed.get() : nullptr);
+    if (! standsAtPath (file))
+    {
+        fillDefaults (document);
+        return Found::nothing;
+    }
+
+    const auto text = XmlInput::readTextFileOrLatin1 (file);
+    const auto parsed = text.has_value() ? XmlInput::parse (*text) : nullptr;
+    const bool isMap = parsed != nullptr && parsed->getTagName() == rootTag;
+    fillFrom (document, isMap ? parsed.get() : nullptr);
+    return isMap ? Found::map : Found::unreadable;
+}
+
+bool keepAside (const juce::File& file)
+{
+    if (file.isDirectory() || ! standsAtPath (file))
+        return false;
+
+    constexpr int maxAttempts = 1000;
+
+    for (int i = 1; i <= maxAttempts; ++i)
+    {
+        const auto name = file.getFileName() + unreadableSuffix + (i > 1 ? "-" + juce::String (i) : juce::String());
+        const auto aside = file.getSiblingFile (name);
+
+        if (standsAtPath (aside))
+            continue;
+
+        const auto from = file.getFullPathName();
+        const auto to = aside.getFullPathName();
+
+        // link() never replaces an existing name, so an older kept file stays as it is.
+        if (::link (from.toRawUTF8(), to.toRawUTF8()) == 0)
+        {
+            ::unlink (from.toRawUTF8());
+            return true;
+        }
+
+        if (errno == EEXIST)
+            continue;
+
+        // A file system without hard links: a rename, to a name that was free just now.
+        return ::rename (from.toRawUTF8(), to.toRawUTF8()) == 0;
+    }
+
+    return false;
 }
 
 bool write (const juce::XmlElement& document, const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    return document.writeTo (file);
+    if (standsAtPath (file) && ! isRegularFile (file))
+        return false;
+
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk())
+            return false;
+
+        document.writeTo (out);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // One rename: no moment without a map, and no retries with pauses as the framework's
+    // replace makes when the target cannot be replaced.
+    return ::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
 }
 
 } // namespace MidiCCMapFile

@@ -24,9 +24,6 @@ namespace MidiCCMapFile
     /** Replaces the document's content by the default map: every identifier unbound. */
     void fillDefaults (juce::XmlElement& document);
 
-    /** True when the file holds a map: well-formed XML whose root is "MidiCCMappings". */
-    bool isReadableMap (const juce::File& file);
-
     /** The "Mapping" element of an identifier, created unbound at the end when it is missing. */
     juce::XmlElement& findOrCreateMapping (juce::XmlElement& document, const juce::String& parameterID);
 
@@ -47,11 +44,29 @@ namespace MidiCCMapFile
         when source is null, lacks it or holds a number that binds nothing). */
     void fillFrom (juce::XmlElement& document, const juce::XmlElement* source);
 
-    /** Reads a map file into a complete document: what can be read of it is kept, the rest
-        is unbound (a missing, unreadable or foreign file leaves every identifier unbound). */
-    void read (juce::XmlElement& document, const juce::File& file);
+    /** What stands at the map's path. */
+    enum class Found
+    {
+        nothing,    // no file: the map may be created there
+        map,        // a map was read (text that is not UTF-8 is read as Latin-1)
+        unreadable  // something the reader refuses: a folder, a pipe, a file too large, not
+                    // readable, not a plain XML document or with another root. It is the
+                    // user's: it is never overwritten without being kept aside first.
+    };
 
-    /** Writes the document with the framework's writer through a temporary file that then
-        replaces the target (making the folder first). False when it could not be written. */
+    /** Reads a map file into a complete document: what can be read of it is kept, the rest
+        is unbound (nothing or something unreadable at the path leaves every identifier unbound). */
+    Found read (juce::XmlElement& document, const juce::File& file);
+
+    /** Moves what stands at the path to a free name beside it that says why
+        ("cc.xml.unreadable", then "cc.xml.unreadable-2", ...), so that a write does not
+        destroy it. A folder is never moved; false when nothing was moved. */
+    bool keepAside (const juce::File& file);
+
+    /** Writes the document with the framework's XML writer into a temporary file beside the
+        target and renames it over the target in one step, so that a reader (another instance)
+        sees either the old map or the new one. Makes the folder first. Refuses at once,
+        without waiting, when something other than a regular file stands at the path (a folder,
+        a pipe). False when it could not be written; the target is then unchanged. */
     bool write (const juce::XmlElement& document, const juce::File& file);
 } // namespace MidiCCMapFile

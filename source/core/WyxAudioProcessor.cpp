@@ -41,6 +41,7 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
     initialisePersistentState();
 
     linkParametersToState (parameters);
+    loadMidiCCMap();
 
     heldNotes.reserve (heldNotesCapacity);
     awaitingHostState = true;

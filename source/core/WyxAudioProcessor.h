@@ -112,6 +112,8 @@ public:
     void loadGuiSettings();
     void saveGuiSettings();
     void createDefaultMidiCCFile();
+    /** Reads "cc.xml" and applies its bindings; writes the default map only where nothing stands. */
+    void loadMidiCCMap();
 
     //==============================================================================
     // Note and controller entry (audio thread, and the editor's test note).
@@ -159,7 +161,8 @@ public:
     void setReverbDecay (float v);
     void setReverbLevel (float v);
 
-    /** Message thread: sets the arpeggiator switch that the other one forced off (and tells the host). */
+    /** Message thread: sets the arpeggiator switch that the other one forced off (and tells the
+        host), and tells the host the values learnt controllers set. */
     void deliverSwitchChanges();
 
     //==============================================================================

@@ -136,6 +136,7 @@ void WyxAudioProcessor::applyArpFifth (float v)
 void WyxAudioProcessor::deliverSwitchChanges()
 {
     deliverArpReports();
+    midiCCHandler.notifyMovedParameters();
 
     // The value is set before the mark is cleared, so that the audio thread never takes the
     // switch's old value for a new one.

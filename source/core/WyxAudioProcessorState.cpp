@@ -57,12 +57,6 @@ void WyxAudioProcessor::initialisePersistentState()
 
     midiCCFile = juce::File (getMidiCCFile());
 
-    if (! MidiCCMapFile::isReadableMap (midiCCFile))
-    {
-        midiCCFile.create();
-        createDefaultMidiCCFile();
-    }
-
     const auto preset = parameters.state.getOrCreateChildWithName (presetType, nullptr);
 
     if (! preset.hasProperty (presetName) && wrapperType != wrapperType_AAX)
@@ -101,6 +95,21 @@ void WyxAudioProcessor::createDefaultMidiCCFile()
 {
     MidiCCMapFile::fillDefaults (midiCCMappings);
     MidiCCMapFile::write (midiCCMappings, midiCCFile);
+}
+
+/** The bindings act from the start, with or without an editor. A map is written only where
+    none stands: whatever else is there is the user's and is left as it is. */
+void WyxAudioProcessor::loadMidiCCMap()
+{
+    midiCCHandler.setEngineListenerFinder ([this] (juce::RangedAudioParameter& parameter)
+    {
+        std::vector<SimpleParam*> linked;
+        findParamsLinkedTo (parameter, linked);
+        return std::vector<juce::AudioProcessorParameter::Listener*> (linked.begin(), linked.end());
+    });
+
+    if (midiCCHandler.reload() == MidiCCMapFile::Found::nothing)
+        createDefaultMidiCCFile();
 }
 
 //==============================================================================
@@ -289,6 +298,11 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         return;
 
     catchUpRecordedSequences();
+
+    // Values that learnt controllers set and the message thread has not announced yet: the
+    // state is copied from the value tree, which learns of them with the host.
+    midiCCHandler.notifyMovedParameters();
+
     auto state = parameters.copyState();
     state.removeChild (state.getChildWithName (sequencesType), nullptr);
     state.appendChild (sequenceStore.copySequencesTree(), nullptr);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include <fcntl.h>
@@ -246,25 +247,60 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t
     return result;
 }
 
+namespace
+{
+    /** UTF-16 with a byte order mark, or UTF-8; nothing for other bytes. */
+    std::optional<juce::String> decodeText (const juce::MemoryBlock& bytes)
+    {
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+        const bool utf16 = bytes.getSize() >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff));
+
+        if (utf16)
+        {
+            juce::MemoryInputStream in (bytes, false);
+            return in.readEntireStreamAsString();
+        }
+
+        return readUtf8 (bytes.getData(), bytes.getSize());
+    }
+} // namespace
+
 std::optional<juce::String> readTextFile (const juce::File& file)
 {
-    const auto read = readRegularFile (file);
+    const auto bytes = readRegularFile (file);
+    return bytes.has_value() ? decodeText (*bytes) : std::nullopt;
+}
 
-    if (! read.has_value())
+std::optional<juce::String> readTextFileOrLatin1 (const juce::File& file)
+{
+    const auto bytes = readRegularFile (file);
+
+    if (! bytes.has_value())
         return std::nullopt;
 
-    const auto& bytes = *read;
+    if (auto text = decodeText (*bytes))
+        return text;
 
-    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
-    const bool utf16 = bytes.getSize() >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff));
+    // Each byte is the character of its value, written as UTF-8 (two bytes above 127).
+    std::string utf8;
+    utf8.reserve (bytes->getSize() * 2);
 
-    if (utf16)
+    for (size_t i = 0; i < bytes->getSize(); ++i)
     {
-        juce::MemoryInputStream in (bytes, false);
-        return in.readEntireStreamAsString();
+        const auto byte = static_cast<unsigned char> ((*bytes)[i]);
+
+        if (byte < 0x80)
+        {
+            utf8.push_back (static_cast<char> (byte));
+        }
+        else
+        {
+            utf8.push_back (static_cast<char> (0xc0 | (byte >> 6)));
+            utf8.push_back (static_cast<char> (0x80 | (byte & 0x3f)));
+        }
     }
 
-    return readUtf8 (bytes.getData(), bytes.getSize());
+    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
 }
 
 bool hasPlainStructure (const juce::String& text, int limit)

@@ -43,6 +43,11 @@ namespace XmlInput
         nothing when the file cannot be read or its bytes are not text in one of these forms. */
     std::optional<juce::String> readTextFile (const juce::File& file);
 
+    /** readTextFile, or, when the bytes are not text in those forms, every byte read as
+        Latin-1 (so that an odd byte in a comment does not cost the rest). Nothing when the
+        file is not a readable regular file of at most maxFileBytes. */
+    std::optional<juce::String> readTextFileOrLatin1 (const juce::File& file);
+
     /** Parses a document; nullptr when it is not well-formed, fails hasPlainStructure, or
         holds a character reference that is not a terminated reference to a character.
         Text elements of white space only are dropped. */

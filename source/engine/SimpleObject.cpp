@@ -117,3 +117,14 @@ void SimpleObject::unlinkParameters()
     for (auto& child : children)
         child->unlinkParameters();
 }
+
+void SimpleObject::findParamsLinkedTo (const juce::RangedAudioParameter& hostParameter, std::vector<SimpleParam*>& found) const
+{
+    for (auto* param : params)
+        if (param != nullptr && param->hostParameter == &hostParameter
+            && std::find (found.begin(), found.end(), param) == found.end())
+            found.push_back (param);
+
+    for (const auto& child : children)
+        child->findParamsLinkedTo (hostParameter, found);
+}

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace juce { class AudioProcessorValueTreeState; }
+namespace juce { class AudioProcessorValueTreeState; class RangedAudioParameter; }
 class SimpleParam;
 
 /**
@@ -49,6 +49,9 @@ public:
 
     /** Detaches this node's and all descendants' parameters from their host parameters. */
     void unlinkParameters();
+
+    /** Adds every parameter of this node and its descendants that is linked to the host parameter. */
+    void findParamsLinkedTo (const juce::RangedAudioParameter& hostParameter, std::vector<SimpleParam*>& found) const;
 
     std::vector<SimpleParam*> params;
     std::vector<std::unique_ptr<SimpleObject>> children;

@@ -12,12 +12,17 @@ GUIAttachment::GUIAttachment (juce::RangedAudioParameter& p, ZDJuce_View& c, juc
       range (p.getNormalisableRange())
 {
     control->attachment = attachment.get();
+    control->boundParameter = parameter;
     control->undoManager = undoManager;
     control->minValue = range.start;
     control->maxValue = range.end;
     control->defaultValue = range.convertFrom0to1 (parameter->getDefaultValue());
     control->setNormalisedValue (parameter->getValue());
     control->addActionListener (this);
+
+    // A control re-bound to another parameter shows that parameter's controller in learn mode.
+    if (readOut != nullptr)
+        control->showLearntController (readOut->getMidiController (*parameter));
 }
 
 GUIAttachment::~GUIAttachment()
@@ -26,7 +31,10 @@ GUIAttachment::~GUIAttachment()
 
     // A control that outlives this binding must not keep a pointer to the framework attachment.
     if (control->attachment == attachment.get())
+    {
         control->attachment = nullptr;
+        control->boundParameter = nullptr;
+    }
 }
 
 void GUIAttachment::actionListenerCallback (const juce::String& message)

@@ -87,6 +87,11 @@ void ZDJuce_TextDisplay::clearMidiMapping (juce::RangedAudioParameter& parameter
     processor->clearMidiMapping (&parameter);
 }
 
+int ZDJuce_TextDisplay::getMidiController (const juce::RangedAudioParameter& parameter) const
+{
+    return processor != nullptr ? processor->midiCCHandler.getControllerFor (parameter.getParameterID()) : -1;
+}
+
 void ZDJuce_TextDisplay::showText (const juce::String& text)
 {
     normalLabel.setText (text, juce::dontSendNotification);

@@ -33,6 +33,7 @@ public:
     void showParameter (juce::RangedAudioParameter& parameter, ZDJuce_View& control) override;
     /** Makes the control the learn target and removes its parameter's controller binding. */
     void clearMidiMapping (juce::RangedAudioParameter& parameter, ZDJuce_View& control) override;
+    int getMidiController (const juce::RangedAudioParameter& parameter) const override;
     /** Shows a plain line at once; a running read-out timer keeps running. */
     void showText (const juce::String& text);
 

@@ -119,6 +119,11 @@ void ZDJuce_View::markLearnTarget()
     }
 }
 
+juce::String ZDJuce_View::getLearnParameterID() const
+{
+    return boundParameter != nullptr ? boundParameter->getParameterID() : parameterID;
+}
+
 void ZDJuce_View::showLearntController (int newCcNumber)
 {
     ccNumber = newCcNumber;

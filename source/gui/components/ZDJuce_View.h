@@ -58,7 +58,9 @@ public:
 
     //==============================================================================
     // MidiLearnControl
-    juce::String getLearnParameterID() const override { return parameterID; }
+    /** The parameter the control is bound to now (a re-bound control's changes with its mode),
+        else its own parameter ID. */
+    juce::String getLearnParameterID() const override;
     void showLearntController (int newCcNumber) override;
     bool isLearnTargetMarked() const override { return learnTarget; }
     void setLearnTargetMarked (bool marked) override;
@@ -134,6 +136,8 @@ public:
     float valueAtMouseDown = 0.0f;
     juce::String parameterID;
     juce::ParameterAttachment* attachment = nullptr;
+    /** The host parameter of the binding in force (set by GUIAttachment), null when unbound. */
+    juce::RangedAudioParameter* boundParameter = nullptr;
     juce::UndoManager* undoManager = nullptr;
 
 protected:
