@@ -769,7 +769,7 @@ bool WyxAudioProcessorEditor::savePresetChosen (const juce::File& chosen)
     if (! wyxProcessor.savePatchAs (chosen))
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not save the patch",
-                                                "The patch could not be written to\n" + chosen.getFullPathName());
+                                                "The patch could not be written to\n" + chosen.getFullPathName(), {}, this);
         return false;
     }
 
