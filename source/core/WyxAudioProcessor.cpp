@@ -47,21 +47,9 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
     switchRelay.startTimer (switchRelayIntervalMs);
 }
 
-void WyxAudioProcessor::announceStartValues()
-{
-    // A host that has restored its own state already knows the values.
-    if (! awaitingHostState)
-        return;
-
-    for (auto* parameter : getParameters())
-        if (const auto value = parameter->getValue(); value != parameter->getDefaultValue())
-            parameter->sendValueChangedMessageToListeners (value);
-}
-
 WyxAudioProcessor::~WyxAudioProcessor()
 {
     switchRelay.stopTimer();
-    startValuesAnnouncer.cancelPendingUpdate();
 
     // Engine parameters listen to host parameters: detach them all while both still exist.
     unlinkParameters();

@@ -350,23 +350,10 @@ private:
         WyxAudioProcessor& owner;
     };
 
-    /** After the first activation, when the wrapper has attached itself: tells the host the
-        values the start-up patch set. */
-    struct StartValuesAnnouncer : juce::AsyncUpdater
-    {
-        explicit StartValuesAnnouncer (WyxAudioProcessor& p) : owner (p) {}
-        void handleAsyncUpdate() override { owner.announceStartValues(); }
-        WyxAudioProcessor& owner;
-    };
-
-    void announceStartValues();
-
     const bool standalone;
     std::atomic<bool> arpThirdOffPending { false };
     std::atomic<bool> arpFifthOffPending { false };
     SwitchRelay switchRelay { *this };
-    StartValuesAnnouncer startValuesAnnouncer { *this };
-    std::atomic<bool> startValuesAnnounced { false };
     SlotFifo<Command> commandFifo;
     void connectArpeggiator();
     void applyArpCommand (const Command& command);
