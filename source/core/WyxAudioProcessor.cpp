@@ -44,6 +44,10 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
 
     heldNotes.reserve (heldNotesCapacity);
     awaitingHostState = true;
+
+    for (const auto* parameter : getParameters())
+        startUpValues.push_back (parameter->getValue());
+
     switchRelay.startTimer (switchRelayIntervalMs);
 }
 

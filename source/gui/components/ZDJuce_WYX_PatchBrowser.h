@@ -10,7 +10,9 @@
 
     The browser keeps its own list of the patch files of the current folder, scanned on a
     thread of its own, so that loadPreviousPatch and loadNextPatch can step to a neighbour
-    without the tabs being open; they stop at the ends of the folder and send "lp,<path>".
+    without the tabs being open; they stop at the ends of the folder and send "lp,<path>". The
+    editor asks findStep and positionOf instead and loads at once, so that a patch change is one
+    undo step with its index.
 
     The tag browser is built (it reads the factory tag list) but never shown.
 */
@@ -41,6 +43,11 @@ public:
         stores the index in "PRESET". Nothing happens at the ends or with an empty folder. */
     void loadPreviousPatch();
     void loadNextPatch();
+    /** The file loadPreviousPatch (-1) or loadNextPatch (+1) would step to: no file at the ends
+        of the folder or with an empty one. Changes nothing. */
+    juce::File findStep (int step) const;
+    /** Where a file stands in the current folder's list of patch files, -1 when it is not there. */
+    int positionOf (const juce::File& file) const;
     /** Makes the User tab's lists scan their folders again. */
     void refreshLists();
 
