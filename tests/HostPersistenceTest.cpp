@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -276,6 +277,11 @@ struct RestoreFormat
     const char* pluginPath;
     std::function<std::unique_ptr<juce::AudioPluginFormat>()> create;
 };
+
+void PrintTo (const RestoreFormat& restoreFormat, std::ostream* stream)
+{
+    *stream << restoreFormat.name;
+}
 
 class HostRestoreOrderTest : public ::testing::TestWithParam<RestoreFormat>
 {
