@@ -6,6 +6,10 @@
     The plug-in's own chunk travels inside the host's VST3 state (the component state,
     base64 in the host's XML); the test reaches into it to give the first state a patch
     identity and sequences, which a host cannot set otherwise, and to read them back.
+
+    Then the orders in which hosts restore a project (VST3 and VST2), with the factory bank
+    installed so that the start-up patch differs from the declared defaults: whatever the
+    plug-in tells the host on its own is queued, as hosts do, and applied at the next block.
 */
 
 #include "ExpectedHostParameters.h"
@@ -13,6 +17,16 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -135,5 +149,323 @@ TEST_F (HostPersistenceTest, ProjectStateCarriesValuesPatchIdentityAndSequences)
     ASSERT_NE (restoredSequences->getChildByName ("arpSeq0"), nullptr);
     EXPECT_TRUE (restoredSequences->getChildByName ("arpSeq0")->isEquivalentTo (sequence, false));
 }
+
+//==============================================================================
+/** What a host keeps of the parameter values the plug-in reports on its own: every report, in
+    order, applied to the processor at the next block, as hosts do with a plug-in's edits. */
+struct QueuedEdits : juce::AudioProcessorParameter::Listener
+{
+    explicit QueuedEdits (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        for (const auto& parameter : expectedHostParameters)
+            plugin.getParameters()[parameter.index]->addListener (this);
+    }
+
+    ~QueuedEdits() override
+    {
+        for (const auto& parameter : expectedHostParameters)
+            plugin.getParameters()[parameter.index]->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float value) override
+    {
+        const std::scoped_lock lock (mutex);
+        edits.emplace_back (index, value);
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    void apply()
+    {
+        std::vector<std::pair<int, float>> pending;
+        {
+            const std::scoped_lock lock (mutex);
+            pending.swap (edits);
+        }
+
+        for (const auto& [index, value] : pending)
+            plugin.getParameters()[index]->setValue (value);
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::mutex mutex;
+    std::vector<std::pair<int, float>> edits;
+};
+
+/** The plug-in's own values of its parameters, by identifier, in a state its host saved. */
+std::map<juce::String, double> ownValues (const juce::MemoryBlock& state, bool vst3)
+{
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (vst3)
+    {
+        xml = pluginChunkOf (state).state;
+    }
+    else
+    {
+        // A VST2 host keeps the chunk inside its own program data; the chunk starts with "VC2!".
+        const auto* bytes = static_cast<const char*> (state.getData());
+
+        for (size_t i = 0; xml == nullptr && i + 8 < state.getSize(); ++i)
+            if (std::memcmp (bytes + i, "VC2!", 4) == 0)
+                xml = juce::AudioProcessor::getXmlFromBinary (bytes + i, static_cast<int> (state.getSize() - i));
+    }
+
+    std::map<juce::String, double> values;
+
+    if (xml != nullptr)
+        for (auto* parameter : xml->getChildWithTagNameIterator ("PARAM"))
+            values[parameter->getStringAttribute ("id")] = parameter->getDoubleAttribute ("value");
+
+    return values;
+}
+
+/** The values the host shows for the plug-in's parameters. */
+std::vector<float> hostValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+
+    for (const auto& parameter : expectedHostParameters)
+        values.push_back (plugin.getParameters()[parameter.index]->getValue());
+
+    return values;
+}
+
+/** The VST3 host state split in two: the edit controller's part alone, then the component's. */
+std::pair<juce::MemoryBlock, juce::MemoryBlock> controllerThenComponent (const juce::MemoryBlock& hostState)
+{
+    const auto host = hostXmlOf (hostState);
+    juce::XmlElement controllerOnly (host->getTagName()), componentOnly (host->getTagName());
+
+    if (const auto* controller = host->getChildByName ("IEditController"))
+        controllerOnly.addChildElement (new juce::XmlElement (*controller));
+    else
+        controllerOnly.createNewChildElement ("IEditController")->addTextElement ({});
+
+    componentOnly.addChildElement (new juce::XmlElement (*host->getChildByName ("IComponent")));
+    std::pair<juce::MemoryBlock, juce::MemoryBlock> result;
+    juce::AudioProcessor::copyXmlToBinary (controllerOnly, result.first);
+    juce::AudioProcessor::copyXmlToBinary (componentOnly, result.second);
+    return result;
+}
+
+enum class HostStep { prepare, restore, restoreControllerFirst, process };
+
+struct HostOrder
+{
+    const char* name;
+    std::vector<HostStep> steps;
+    bool vst3Only = false;
+};
+
+const std::vector<HostOrder>& hostOrders()
+{
+    using S = HostStep;
+    static const std::vector<HostOrder> orders {
+        { "PrepareThenRestore", { S::prepare, S::restore, S::process } },
+        { "RestoreThenPrepare", { S::restore, S::prepare, S::process } },
+        { "RestoreTwice", { S::prepare, S::restore, S::restore, S::process } },
+        { "PlayThenRestore", { S::prepare, S::process, S::restore, S::process } },
+        { "ControllerStateBeforeComponentState", { S::prepare, S::restoreControllerFirst, S::process }, true },
+    };
+    return orders;
+}
+
+struct RestoreFormat
+{
+    const char* name;
+    const char* pluginPath;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> create;
+};
+
+void PrintTo (const RestoreFormat& restoreFormat, std::ostream* stream)
+{
+    *stream << restoreFormat.name;
+}
+
+class HostRestoreOrderTest : public ::testing::TestWithParam<RestoreFormat>
+{
+protected:
+    void SetUp() override
+    {
+        // The start-up patch comes from the factory bank in this test's home.
+        ASSERT_TRUE (juce::File (VYM_FACTORY_DIR).getChildFile ("Patches").copyDirectoryTo (installedPatches()));
+
+        format = GetParam().create();
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, GetParam().pluginPath);
+        ASSERT_EQ (found.size(), 1);
+        description = *found.getFirst();
+    }
+
+    void TearDown() override { installedPatches().deleteRecursively(); }
+
+    static juce::File installedPatches()
+    {
+        return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})).getChildFile ("Zandrel/VYM/Patches");
+    }
+
+    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (description, sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (250); }
+
+    static void prepare (juce::AudioPluginInstance& plugin)
+    {
+        plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        plugin.prepareToPlay (sampleRate, blockSize);
+    }
+
+    static void process (juce::AudioPluginInstance& plugin, QueuedEdits& queued)
+    {
+        juce::AudioBuffer<float> buffer (std::max (2, plugin.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            queued.apply();
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+        }
+    }
+
+    static void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+    {
+        plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    }
+
+    /** A new instance taken through the host's steps, with the message loop run after each. */
+    std::unique_ptr<juce::AudioPluginInstance> openProject (const HostOrder& order, const juce::MemoryBlock& project)
+    {
+        auto plugin = createInstance();
+
+        if (plugin == nullptr)
+            return plugin;
+
+        QueuedEdits queued (*plugin);
+        bool prepared = false;
+        pump();
+
+        for (const auto step : order.steps)
+        {
+            switch (step)
+            {
+                case HostStep::prepare: prepare (*plugin); prepared = true; break;
+                case HostStep::restore: restore (*plugin, project); break;
+                case HostStep::restoreControllerFirst:
+                {
+                    const auto [controller, component] = controllerThenComponent (project);
+                    restore (*plugin, controller);
+                    pump();
+                    restore (*plugin, component);
+                    break;
+                }
+                case HostStep::process:
+                    if (! prepared)
+                        prepare (*plugin);
+                    prepared = true;
+                    process (*plugin, queued);
+                    break;
+            }
+
+            pump();
+        }
+
+        process (*plugin, queued);
+        pump();
+        return plugin;
+    }
+
+    struct Project
+    {
+        juce::MemoryBlock state;
+        std::map<juce::String, double> own;
+        std::vector<float> host;
+    };
+
+    /** A project: every parameter away from the start-up patch and the defaults. */
+    Project makeProject()
+    {
+        auto plugin = createInstance();
+        Project project;
+
+        if (plugin == nullptr)
+            return project;
+
+        prepare (*plugin);
+
+        for (const auto& parameter : expectedHostParameters)
+            plugin->getParameters()[parameter.index]->setValue (
+                parameter.snapped (static_cast<float> (std::fmod (0.41 + 0.618034 * parameter.index, 1.0))));
+
+        QueuedEdits none (*plugin);
+        process (*plugin, none);
+        pump();
+        plugin->getStateInformation (project.state);
+        project.own = ownValues (project.state, isVst3());
+        project.host = hostValues (*plugin);
+        plugin->releaseResources();
+        return project;
+    }
+
+    void expectProjectValues (juce::AudioPluginInstance& plugin, const Project& project)
+    {
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        const auto actualOwn = ownValues (saved, isVst3());
+        const auto actualHost = hostValues (plugin);
+        ASSERT_EQ (actualOwn.size(), project.own.size());
+
+        for (const auto& parameter : expectedHostParameters)
+        {
+            const auto expected = project.own.at (parameter.id);
+            EXPECT_NEAR (actualOwn.at (parameter.id), expected, 1.0e-5 * std::max (1.0, std::abs (expected)))
+                << parameter.id << " in the plug-in";
+            EXPECT_NEAR (actualHost[static_cast<size_t> (parameter.index)], project.host[static_cast<size_t> (parameter.index)], 1.0e-6f)
+                << parameter.id << " in the host";
+        }
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+};
+
+TEST_P (HostRestoreOrderTest, TheRestoredProjectWinsInEveryHostOrder)
+{
+    const auto project = makeProject();
+    ASSERT_EQ (project.own.size(), expectedHostParameters.size());
+
+    for (const auto& order : hostOrders())
+    {
+        if (order.vst3Only && ! isVst3())
+            continue;
+
+        SCOPED_TRACE (order.name);
+        auto opened = openProject (order, project.state);
+        ASSERT_NE (opened, nullptr);
+        expectProjectValues (*opened, project);
+
+        // Saved again and opened again: still the project.
+        juce::MemoryBlock savedAgain;
+        opened->getStateInformation (savedAgain);
+        opened->releaseResources();
+        auto reopened = openProject (order, savedAgain);
+        ASSERT_NE (reopened, nullptr);
+        expectProjectValues (*reopened, project);
+        reopened->releaseResources();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostRestoreOrderTest,
+                          ::testing::Values (RestoreFormat { "VST3", VYM_VST3_BUNDLE_PATH, [] { return std::make_unique<juce::VST3PluginFormat>(); } },
+                                             RestoreFormat { "VST", VYM_VST2_LIBRARY_PATH, [] { return std::make_unique<juce::VSTPluginFormat>(); } }),
+                          [] (const ::testing::TestParamInfo<RestoreFormat>& info) { return std::string (info.param.name); });
 
 } // namespace

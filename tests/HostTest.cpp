@@ -338,36 +338,6 @@ struct HeardChanges : juce::AudioProcessorParameter::Listener
     std::atomic<float> last { -1.0f };
 };
 
-TEST_P (HostTest, HostIsToldTheValuesOfTheStartUpPatch)
-{
-    // With the factory patches installed a new instance starts with the first of them, whose
-    // cutoff differs from the declared default. A host that read the defaults while it set the
-    // instance up must hear of the new value.
-    const auto installed = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-                               .getChildFile ("Zandrel/VYM/Patches");
-    ASSERT_TRUE (juce::File (VYM_FACTORY_DIR).getChildFile ("Patches").copyDirectoryTo (installed));
-    auto fresh = createInstance();
-    installed.deleteRecursively();
-    ASSERT_NE (fresh, nullptr);
-
-    const auto& cutoff = expectedHostParameters[12];
-    ASSERT_STREQ (cutoff.id, "vcfcutoff");
-    auto* parameter = ownParameters (*fresh)[static_cast<size_t> (cutoff.index)];
-    EXPECT_GT (std::abs (parameter->getValue() - cutoff.normalisedDefault()), 0.01f) << "the patch's cutoff, not the default";
-    HeardChanges heard;
-    parameter->addListener (&heard);
-
-    // The plug-in tells the host from its message thread once it is first activated.
-    prepare (*fresh);
-
-    for (int i = 0; i < 250 && heard.count.load() == 0; ++i)
-        juce::Thread::sleep (20);
-
-    parameter->removeListener (&heard);
-    ASSERT_GT (heard.count.load(), 0) << "the host was never told";
-    EXPECT_NEAR (heard.last.load(), parameter->getValue(), 1.0e-6f);
-}
-
 /** Plays one note for half a second and lets it ring for another half. */
 RenderStatistics renderOneNote (juce::AudioPluginInstance& plugin)
 {
@@ -559,6 +529,53 @@ juce::String stateProperty (juce::AudioPluginInstance& plugin, const char* eleme
     const auto state = pluginStateOf (plugin);
     const auto* child = state != nullptr ? state->getChildByName (element) : nullptr;
     return child != nullptr ? child->getStringAttribute (name) : juce::String();
+}
+
+TEST_P (HostTest, HostSeesTheStartUpPatchWithoutEditsFromThePlugIn)
+{
+    // With the factory patches installed a new instance starts with the first of them, whose
+    // cutoff differs from the declared default. The host reads it from the plug-in (VST3: the
+    // component state it hands its controller); the plug-in sends no edits of its own, which a
+    // host would queue and replay over a project it restores next.
+    const auto installed = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+                               .getChildFile ("Zandrel/VYM/Patches");
+    ASSERT_TRUE (juce::File (VYM_FACTORY_DIR).getChildFile ("Patches").copyDirectoryTo (installed));
+    auto fresh = createInstance();
+    ASSERT_NE (fresh, nullptr);
+
+    const auto& cutoff = expectedHostParameters[12];
+    ASSERT_STREQ (cutoff.id, "vcfcutoff");
+    auto* parameter = ownParameters (*fresh)[static_cast<size_t> (cutoff.index)];
+    pump (100);
+    EXPECT_GT (std::abs (parameter->getValue() - cutoff.normalisedDefault()), 0.01f) << "the patch's cutoff, not the default";
+    const auto state = pluginStateOf (*fresh);
+    ASSERT_NE (state, nullptr);
+    const auto* saved = state->getChildByAttribute ("id", "vcfcutoff");
+    ASSERT_NE (saved, nullptr);
+    EXPECT_NEAR (parameter->getValue(), (saved->getDoubleAttribute ("value") - cutoff.minimum) / (cutoff.maximum - cutoff.minimum), 1.0e-6);
+
+    std::vector<std::unique_ptr<HeardChanges>> heard;
+
+    for (auto* own : ownParameters (*fresh))
+        own->addListener (heard.emplace_back (std::make_unique<HeardChanges>()).get());
+
+    prepare (*fresh);
+    pump (500);
+    juce::MidiBuffer midi;
+    RenderStatistics ignored;
+    render (*fresh, midi, ignored);
+    pump (100);
+
+    const auto own = ownParameters (*fresh);
+
+    for (size_t i = 0; i < own.size(); ++i)
+    {
+        own[i]->removeListener (heard[i].get());
+        EXPECT_EQ (heard[i]->count.load(), 0) << expectedHostParameters[i].id;
+    }
+
+    fresh->releaseResources();
+    installed.deleteRecursively();
 }
 
 /** A host's window around a plug-in's editor: a top-level window on the desktop that takes the

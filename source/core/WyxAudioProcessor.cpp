@@ -45,24 +45,16 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
 
     heldNotes.reserve (heldNotesCapacity);
     awaitingHostState = true;
+
+    for (const auto* parameter : getParameters())
+        startUpValues.push_back (parameter->getValue());
+
     switchRelay.startTimer (switchRelayIntervalMs);
-}
-
-void WyxAudioProcessor::announceStartValues()
-{
-    // A host that has restored its own state already knows the values.
-    if (! awaitingHostState)
-        return;
-
-    for (auto* parameter : getParameters())
-        if (const auto value = parameter->getValue(); value != parameter->getDefaultValue())
-            parameter->sendValueChangedMessageToListeners (value);
 }
 
 WyxAudioProcessor::~WyxAudioProcessor()
 {
     switchRelay.stopTimer();
-    startValuesAnnouncer.cancelPendingUpdate();
 
     // Engine parameters listen to host parameters: detach them all while both still exist.
     unlinkParameters();

@@ -96,9 +96,15 @@ public:
     bool loadPatchXml (const juce::File& file);
     /** Writes the current sound as a patch; false when the file could not be written. */
     bool savePatchFile (const juce::File& file);
-    /** A patch chosen in the browser: loads it and, only when that worked, names the patch
-        after the file (through the undo manager). */
-    bool loadNamedPatch (const juce::File& file);
+    /** A patch chosen in the browser, or stepped to, as one undo step of its own: loads it and,
+        only when that worked, names the patch after the file and, when index is not negative,
+        stores index as its position in its folder. Values, sequences, name and index are all
+        in the undo history when this returns. */
+    bool loadNamedPatch (const juce::File& file, int index = -1);
+    /** Copies the host parameters' latest values into the state now, into the undo transaction
+        open now. The framework copies them only on its timer, into whatever transaction is open
+        then: every action that ends or begins an undo step calls this first. */
+    void flushParameterValuesToState();
     /** SAVE: writes the chosen file (".xml" appended when it lacks it), loads it back and,
         only when both worked, names the patch after it. */
     bool savePatchAs (const juce::File& chosen);
@@ -107,6 +113,10 @@ public:
     /** INIT: ends a step recording, releases the effects lock, loads "Initialise.xml" and names
         the patch "Initialise" (also when that file is missing). True when the file was loaded. */
     bool initialisePatch();
+    /** True while no host state was restored and every host parameter still holds the value it
+        had when construction ended (the start-up patch's): only then may an opening editor load
+        the start-up patch, which then changes nothing. */
+    bool hasUntouchedStartUpSound() const;
 
     void createDefaultGuiSettingsFile();
     void loadGuiSettings();
@@ -353,23 +363,12 @@ private:
         WyxAudioProcessor& owner;
     };
 
-    /** After the first activation, when the wrapper has attached itself: tells the host the
-        values the start-up patch set. */
-    struct StartValuesAnnouncer : juce::AsyncUpdater
-    {
-        explicit StartValuesAnnouncer (WyxAudioProcessor& p) : owner (p) {}
-        void handleAsyncUpdate() override { owner.announceStartValues(); }
-        WyxAudioProcessor& owner;
-    };
-
-    void announceStartValues();
-
     const bool standalone;
+    /** The host parameters' values when construction ended, in parameter order. */
+    std::vector<float> startUpValues;
     std::atomic<bool> arpThirdOffPending { false };
     std::atomic<bool> arpFifthOffPending { false };
     SwitchRelay switchRelay { *this };
-    StartValuesAnnouncer startValuesAnnouncer { *this };
-    std::atomic<bool> startValuesAnnounced { false };
     SlotFifo<Command> commandFifo;
     void connectArpeggiator();
     void applyArpCommand (const Command& command);

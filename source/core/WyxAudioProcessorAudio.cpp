@@ -11,11 +11,6 @@ bool WyxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 void WyxAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
-    // The wrapper read the declared defaults when it set the instance up; by the first
-    // activation it listens, and the message thread tells it the start-up patch's values.
-    if (! startValuesAnnounced.exchange (true))
-        startValuesAnnouncer.triggerAsyncUpdate();
-
     if (! engineObjects.empty())
         engineObjects.front()->reset();
 

@@ -232,14 +232,31 @@ bool WyxAudioProcessor::savePatchFile (const juce::File& file)
     return patch.writeTo (file);
 }
 
-bool WyxAudioProcessor::loadNamedPatch (const juce::File& file)
+void WyxAudioProcessor::flushParameterValuesToState()
 {
-    if (! loadPatchFile (file))
-        return false;
+    // The copy is dropped: taking it is what flushes the values.
+    parameters.copyState();
+}
 
-    parameters.state.getOrCreateChildWithName (presetType, nullptr)
-        .setProperty (presetName, file.getFileNameWithoutExtension(), &undoManager);
-    return true;
+bool WyxAudioProcessor::loadNamedPatch (const juce::File& file, int index)
+{
+    // What an earlier action changed stays in its own step.
+    flushParameterValuesToState();
+    undoManager.beginNewTransaction();
+
+    const auto loaded = loadPatchFile (file);
+
+    if (loaded)
+    {
+        auto preset = parameters.state.getOrCreateChildWithName (presetType, nullptr);
+        preset.setProperty (presetName, file.getFileNameWithoutExtension(), &undoManager);
+
+        if (index >= 0)
+            preset.setProperty (presetIndex, index, &undoManager);
+    }
+
+    flushParameterValuesToState();
+    return loaded;
 }
 
 bool WyxAudioProcessor::savePatchAs (const juce::File& chosen)
@@ -265,8 +282,23 @@ void WyxAudioProcessor::loadDefaultPreset()
     loadPatchFile (folder.getChildFile (preset[presetName].toString() + PatchFile::extension));
 }
 
+bool WyxAudioProcessor::hasUntouchedStartUpSound() const
+{
+    if (! awaitingHostState)
+        return false;
+
+    const auto& all = getParameters();
+
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i]->getValue() != startUpValues[static_cast<size_t> (i)])
+            return false;
+
+    return true;
+}
+
 bool WyxAudioProcessor::initialisePatch()
 {
+    flushParameterValuesToState();
     undoManager.beginNewTransaction();
 
     // A recording in progress ends first, unstored, as before any other patch.
@@ -288,6 +320,7 @@ bool WyxAudioProcessor::initialisePatch()
     if (preset.isValid())
         preset.setProperty (presetName, initialisePatchName, &undoManager);
 
+    flushParameterValuesToState();
     return loaded;
 }
 

@@ -119,28 +119,42 @@ void ZDJuce_WYX_PatchBrowser::loadNextPatch()
     stepPatch (1);
 }
 
-void ZDJuce_WYX_PatchBrowser::stepPatch (int step)
+juce::File ZDJuce_WYX_PatchBrowser::findStep (int step)
 {
     // The index counts in the complete folder: a scan still running is finished here first.
     presetList.listNow();
     const auto numFiles = presetList.getNumFiles();
 
     if (numFiles == 0)
-        return;
+        return {};
 
     // An index left over from a longer list steps from the list's last file.
     const auto target = juce::jlimit (0, numFiles - 1, presetIndex) + step;
 
     if (target < 0 || target >= numFiles)
-        return;
+        return {};
 
     // The list may have shrunk since it was counted: then there is no file to step to.
-    const auto file = presetList.getFile (target);
+    return presetList.getFile (target);
+}
+
+int ZDJuce_WYX_PatchBrowser::positionOf (const juce::File& file) const
+{
+    for (int i = 0; i < presetList.getNumFiles(); ++i)
+        if (presetList.getFile (i) == file)
+            return i;
+
+    return -1;
+}
+
+void ZDJuce_WYX_PatchBrowser::stepPatch (int step)
+{
+    const auto file = findStep (step);
 
     if (file == juce::File())
         return;
 
-    presetIndex = target;
+    presetIndex = positionOf (file);
     sendActionMessage (ActionMessages::loadPatchMessage (file));
     storePresetIndex();
 }

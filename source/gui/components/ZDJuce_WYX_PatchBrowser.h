@@ -12,7 +12,9 @@
     thread of its own, so that loadPreviousPatch and loadNextPatch can step to a neighbour
     without the tabs being open; they stop at the ends of the folder and send "lp,<path>". The
     list is in the tabs' order and always complete: a step asked for while the folder is still
-    being read lists the folder at once first, so the index counts in the whole folder.
+    being read lists the folder at once first, so the index counts in the whole folder. The
+    editor asks findStep and positionOf instead and loads at once, so that a patch change is one
+    undo step with its index.
 
     The tag browser is built (it reads the factory tag list) but never shown.
 */
@@ -43,6 +45,11 @@ public:
         stores the index in "PRESET". Nothing happens at the ends or with an empty folder. */
     void loadPreviousPatch();
     void loadNextPatch();
+    /** The file loadPreviousPatch (-1) or loadNextPatch (+1) would step to: no file at the ends
+        of the folder or with an empty one. Lists the folder first when it is still being read. */
+    juce::File findStep (int step);
+    /** Where a file stands in the current folder's list of patch files, -1 when it is not there. */
+    int positionOf (const juce::File& file) const;
     /** Makes the User tab's lists and the list of the current folder scan their folders again. */
     void refreshLists();
 

@@ -20,6 +20,7 @@ const juce::Identifier extendId { "extend" };
 const juce::Identifier presetNameId { "presetName" };
 const juce::Identifier locksType { "LOCKS" };
 const juce::Identifier presetInitId { "presetInit" };
+const juce::Identifier presetIndexId { "presetIndex" };
 const juce::Identifier fxLockId { "fxLock" };
 const juce::Identifier arpLockId { "arpLock" };
 
@@ -118,6 +119,12 @@ void WyxAudioProcessorEditor::loadStartUpPatch()
 
     // Marked first: a patch that fails to load is not tried again by the next editor.
     preset.setProperty (presetInitId, true, nullptr);
+
+    // Opening an editor never changes the sound: after a restored state, host automation or any
+    // other change the start-up patch stays unloaded.
+    if (! wyxProcessor.hasUntouchedStartUpSound())
+        return;
+
     const auto folder = preset.getProperty ("presetFilePath").toString();
 
     if (! juce::File::isAbsolutePath (folder))
@@ -467,12 +474,17 @@ void WyxAudioProcessorEditor::onExtendClicked (float v)
 
 void WyxAudioProcessorEditor::onUndoClicked (float)
 {
+    // A knob turned a moment ago is in its step before the step is undone.
+    wyxProcessor.flushParameterValuesToState();
+
     if (undoManager.canUndo())
         undoManager.undo();
 }
 
 void WyxAudioProcessorEditor::onRedoClicked (float)
 {
+    wyxProcessor.flushParameterValuesToState();
+
     if (undoManager.canRedo())
         undoManager.redo();
 }
@@ -563,14 +575,12 @@ void WyxAudioProcessorEditor::closeBrowser()
 
 void WyxAudioProcessorEditor::onPrevClicked (float)
 {
-    endStepRecording();
-    patchBrowser.loadPreviousPatch();
+    loadPatchAsOneStep (patchBrowser.findStep (-1));
 }
 
 void WyxAudioProcessorEditor::onNextClicked (float)
 {
-    endStepRecording();
-    patchBrowser.loadNextPatch();
+    loadPatchAsOneStep (patchBrowser.findStep (1));
 }
 
 void WyxAudioProcessorEditor::endStepRecording()
@@ -696,6 +706,10 @@ void WyxAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tree, c
 
     if (tree.hasType (presetType) && property == presetNameId)
         topPanel.patchNameDisplay.showText (tree.getProperty (presetNameId).toString());
+
+    // Undo and redo move the position PREV and NEXT step from, as a load does.
+    if (tree.hasType (presetType) && property == presetIndexId)
+        patchBrowser.presetIndex = static_cast<int> (tree.getProperty (presetIndexId));
 }
 
 void WyxAudioProcessorEditor::actionListenerCallback (const juce::String& message)
@@ -704,16 +718,18 @@ void WyxAudioProcessorEditor::actionListenerCallback (const juce::String& messag
     const auto argument = message.fromFirstOccurrenceOf (",", false, false);
 
     if (head == "lp" && argument.isNotEmpty())
-        loadPatchFromBrowser (juce::File (argument));
+        loadPatchAsOneStep (juce::File (argument));
     else if (head == "mididrag")
         startMidiDrag (argument.getIntValue());
 }
 
-void WyxAudioProcessorEditor::loadPatchFromBrowser (const juce::File& file)
+void WyxAudioProcessorEditor::loadPatchAsOneStep (const juce::File& file)
 {
     endStepRecording();
-    undoManager.beginNewTransaction();
-    wyxProcessor.loadNamedPatch (file);
+
+    // At once, not through a message: a second step right after this one starts from here.
+    if (file != juce::File())
+        wyxProcessor.loadNamedPatch (file, patchBrowser.positionOf (file));
 }
 
 void WyxAudioProcessorEditor::startMidiDrag (int sequence)

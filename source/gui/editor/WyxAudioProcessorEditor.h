@@ -119,7 +119,9 @@ private:
     void showPresetName();
     /** UNDO, REDO, CC and CLEAR along the module view's foot; spread 0.5 in the extended view. */
     void placeSmallButtons (float spread);
-    void loadPatchFromBrowser (const juce::File& file);
+    /** A patch from the browser, PREV or NEXT: ends a step recording, then loads the file (when
+        there is one) as one undo step with its name and its position in the browser's folder. */
+    void loadPatchAsOneStep (const juce::File& file);
     void startMidiDrag (int sequence);
 
 public:

@@ -1,0 +1,243 @@
+// What the editor does to the sound, with the factory bank installed: opening it changes
+// nothing, and each patch change made with its own commands (NEXT, Alt+., INIT) is one undo
+// step that holds the patch's values, name and position, however fast the changes follow
+// one another; a knob turned after a load is a step of its own.
+
+#include "ControlTestSupport.h"
+#include "FactoryData.h"
+#include "PatchFolderFixture.h"
+#include "PersistenceTestSupport.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace vym::test;
+
+namespace
+{
+constexpr int factoryPatchesPerFolder = 33;
+/** Longer than the framework's slowest copy of parameter values into the state. */
+constexpr int settleMs = 600;
+
+juce::MemoryBlock saveState (WyxAudioProcessor& processor)
+{
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    return chunk;
+}
+
+/** The sound and the patch identity the processor has now. */
+struct PatchView
+{
+    std::map<juce::String, float> values;
+    juce::String name;
+    int index = 0;
+};
+
+PatchView viewOf (WyxAudioProcessor& processor)
+{
+    const auto preset = processor.parameters.state.getChildWithName ("PRESET");
+    return { allPlainValues (processor), preset["presetName"].toString(), static_cast<int> (preset["presetIndex"]) };
+}
+
+/** An editor open on a new processor, which started on the first factory patch. */
+struct PatchRig
+{
+    PatchRig()
+    {
+        setDefaultView (processor.parameters.state);
+        editor = std::make_unique<WyxAudioProcessorEditor> (processor);
+    }
+
+    ~PatchRig() { editor.reset(); }
+
+    ZDJuce_WYX_PatchBrowser& browser() { return editor->patchBrowser; }
+
+    /** The view a new processor has after loading the patch at index of the bank's first folder. */
+    PatchView expected (int index)
+    {
+        WyxAudioProcessor reference { false };
+
+        if (index > 0)
+        {
+            const auto file = browser().presetList.getFile (index);
+            reference.loadPatchFile (file);
+            auto preset = reference.parameters.state.getChildWithName ("PRESET");
+            preset.setProperty ("presetName", file.getFileNameWithoutExtension(), nullptr);
+            preset.setProperty ("presetIndex", index, nullptr);
+        }
+
+        return viewOf (reference);
+    }
+
+    void undo() { editor->moduleView.undoButton.clickCallback (1.0f); }
+    void redo() { editor->moduleView.redoButton.clickCallback (1.0f); }
+
+    const InstalledFactory factory;
+    WyxAudioProcessor processor { false };
+    std::unique_ptr<WyxAudioProcessorEditor> editor;
+};
+
+void expectView (const PatchView& actual, const PatchView& expected, const std::string& when)
+{
+    EXPECT_EQ (actual.name, expected.name) << when;
+    EXPECT_EQ (actual.index, expected.index) << when;
+    int differing = 0;
+
+    for (const auto& [id, value] : expected.values)
+        if (std::abs (actual.values.at (id) - value) > 1.0e-5f * std::max (1.0f, std::abs (value)))
+            ++differing;
+
+    EXPECT_EQ (differing, 0) << when << ": values not those of " << expected.name;
+}
+} // namespace
+
+TEST (EditorPatchHistory, OpeningTheEditorNeverChangesTheSound)
+{
+    const InstalledFactory factory;
+    ASSERT_TRUE (factory.installed);
+    const auto restoredSequence = notesElement ("x", { { 0, 90, 1, 0, 0 }, { 7, 80, 1, 0, 0 } });
+
+    const struct
+    {
+        const char* name;
+        std::function<void (WyxAudioProcessor&)> before;
+    } cases[] = {
+        { "a restored state saved before any editor opened", [&] (WyxAudioProcessor& processor)
+          {
+              WyxAudioProcessor project { false };
+              setPlainValue (project, "vcfcutoff", 0.123f);
+              project.sequenceStore.loadSequences (0, restoredSequence);
+              const auto state = saveState (project);
+              processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+          } },
+        { "a host parameter change", [] (WyxAudioProcessor& processor) { setPlainValue (processor, "vcfcutoff", 0.123f); } },
+        { "a new instance", [] (WyxAudioProcessor&) {} },
+    };
+
+    const auto startUp = [] { WyxAudioProcessor fresh { false }; return viewOf (fresh); }();
+    ASSERT_EQ (startUp.name, "01 Big Saws");
+
+    for (const auto& c : cases)
+    {
+        WyxAudioProcessor processor { false };
+        setDefaultView (processor.parameters.state);
+        c.before (processor);
+        const auto before = viewOf (processor);
+        const auto sequence = processor.sequenceStore.getSteps (0);
+
+        {
+            WyxAudioProcessorEditor editor (processor);
+            pumpMessages (50);
+        }
+
+        EXPECT_EQ (allPlainValues (processor), before.values) << c.name;
+        EXPECT_EQ (processor.sequenceStore.getSteps (0), sequence) << c.name;
+    }
+
+    // The new instance shows the start-up patch, with the editor open and after.
+    WyxAudioProcessor processor { false };
+    WyxAudioProcessorEditor editor (processor);
+    expectView (viewOf (processor), startUp, "new instance");
+}
+
+TEST (EditorPatchHistory, OnePatchChangeIsOneUndoStepWhateverTheTiming)
+{
+    const struct
+    {
+        const char* name;
+        int steps;
+        int gapMs;          // between the steps
+        int undoAfterMs;    // after the last patch has loaded
+        bool typed;         // Alt+. at the window instead of the NEXT button
+    } timings[] = {
+        { "NEXT twice at once", 2, 0, 0, false },
+        { "NEXT twice 40 ms apart", 2, 40, 0, false },
+        { "Alt+. twice at once", 2, 0, 0, true },
+        { "NEXT, then UNDO 1.5 s later", 1, 0, 1500, false },
+    };
+
+    for (const auto& t : timings)
+    {
+        PatchRig rig;
+        ASSERT_TRUE (rig.factory.installed);
+        ASSERT_TRUE (waitForFiles (rig.browser().presetList, factoryPatchesPerFolder));
+        const auto previous = rig.expected (t.steps - 1);
+        const auto last = rig.expected (t.steps);
+
+        if (t.typed)
+        {
+            rig.editor->addToDesktop (0);
+            rig.editor->setVisible (true);
+            pumpMessages (30);
+        }
+
+        const auto next = [&]
+        {
+            if (t.typed)
+                rig.editor->getPeer()->handleKeyPress (juce::KeyPress ('.', juce::ModifierKeys::altModifier, 0));
+            else
+                rig.editor->topPanel.nextButton.clickCallback (1.0f);
+        };
+
+        for (int step = 0; step < t.steps; ++step)
+        {
+            if (step > 0 && t.gapMs > 0)
+                pumpMessages (t.gapMs);
+
+            next();
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return viewOf (rig.processor).name == last.name; })) << t.name;
+        pumpMessages (t.undoAfterMs);
+
+        rig.undo();
+        pumpMessages (settleMs);
+        expectView (viewOf (rig.processor), previous, std::string (t.name) + ", UNDO");
+        rig.redo();
+        pumpMessages (settleMs);
+        expectView (viewOf (rig.processor), last, std::string (t.name) + ", REDO");
+        rig.undo();
+        pumpMessages (settleMs);
+
+        // NEXT goes on from the patch that came back.
+        rig.editor->topPanel.nextButton.clickCallback (1.0f);
+        EXPECT_TRUE (pumpUntil ([&] { return viewOf (rig.processor).name == last.name; })) << t.name;
+        pumpMessages (settleMs);
+        expectView (viewOf (rig.processor), last, std::string (t.name) + ", NEXT after UNDO");
+    }
+}
+
+TEST (EditorPatchHistory, AKnobTurnedAfterALoadAndInitAreStepsOfTheirOwn)
+{
+    PatchRig rig;
+    ASSERT_TRUE (rig.factory.installed);
+    ASSERT_TRUE (waitForFiles (rig.browser().presetList, factoryPatchesPerFolder));
+    const auto first = rig.expected (0);
+    const auto second = rig.expected (1);
+
+    rig.editor->topPanel.nextButton.clickCallback (1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return viewOf (rig.processor).name == second.name; }));
+
+    // Turned at once, before the framework would have copied the patch's values.
+    auto& knob = rig.editor->moduleView.frontPanel->vcfCutoffKnob;
+    const auto press = juce::Point<float> (knob.getWidth() * 0.5f, knob.getHeight() * 0.95f);
+    dragVertically (knob, press, { 20.0f, 40.0f });
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (plainValue (rig.processor, "vcfcutoff") - second.values.at ("vcfcutoff")) > 0.01f; }));
+
+    rig.undo();
+    pumpMessages (settleMs);
+    expectView (viewOf (rig.processor), second, "UNDO of the knob turn");
+    rig.undo();
+    pumpMessages (settleMs);
+    expectView (viewOf (rig.processor), first, "UNDO of NEXT");
+
+    rig.editor->topPanel.initButton.clickCallback (1.0f);
+    ASSERT_EQ (viewOf (rig.processor).name, "Initialise");
+    rig.undo();
+    pumpMessages (settleMs);
+    expectView (viewOf (rig.processor), first, "UNDO of INIT");
+}
