@@ -11,6 +11,7 @@
     Needs a display: run it under xvfb-run. A tool to run by hand; not part of ctest.
 */
 
+#include "ManyPatches.h"
 #include "gui/components/PatchFileFilter.h"
 #include "gui/components/ZDJuce_FileBrowser.h"
 
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 namespace
@@ -30,24 +30,6 @@ constexpr int defaultFiles = 10000;
 constexpr int defaultRounds = 5;
 /** A round that has not listed the folder by then is reported as failed. */
 constexpr double giveUpSeconds = 600.0;
-
-juce::File makeFolder (int files)
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("vym-list-bench", {}, false);
-    folder.createDirectory();
-
-    std::vector<int> order (static_cast<size_t> (files));
-    for (int i = 0; i < files; ++i)
-        order[static_cast<size_t> (i)] = i + 1;
-
-    std::shuffle (order.begin(), order.end(), std::mt19937 (1));
-
-    for (const auto number : order)
-        folder.getChildFile ("Patch " + juce::String (number) + ".xml").replaceWithText ("patch");
-
-    return folder;
-}
 
 /** Milliseconds from pointing the pane at folder until it lists files files; negative when it
     gives up. */
@@ -79,11 +61,11 @@ int main (int argc, char** argv)
     const auto rounds = argc > 2 ? std::max (1, std::atoi (argv[2])) : defaultRounds;
 
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto folder = makeFolder (files);
-
     std::vector<double> times;
 
     {
+        const vym::test::ManyPatches patches (files);
+        const auto& folder = patches.root;
         PatchFileFilter filter;
         ZDJuce_FileBrowser pane (juce::File(), false, true);
         pane.setSize (247, 206);
@@ -104,8 +86,6 @@ int main (int argc, char** argv)
         pane.contentsList.clear();
         pane.contentsList.setFileFilter (nullptr);
     }
-
-    folder.deleteRecursively();
 
     if (times.empty())
         return 1;

@@ -13,14 +13,12 @@
 */
 
 #include "GuiTestSupport.h"
+#include "ManyPatches.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <algorithm>
-#include <random>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,36 +53,6 @@ struct PatchFolder
 
     const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("patch-folder", {}, false);
-};
-
-/** A temporary folder of count patch files "Patch 1.xml" to "Patch <count>.xml", written in a
-    scrambled order; in the lists' natural order the file at index i is "Patch <i + 1>.xml". */
-struct ManyPatches
-{
-    explicit ManyPatches (int count)
-    {
-        root.createDirectory();
-        std::vector<int> numbers (static_cast<size_t> (count));
-
-        for (int i = 0; i < count; ++i)
-            numbers[static_cast<size_t> (i)] = i + 1;
-
-        std::shuffle (numbers.begin(), numbers.end(), std::mt19937 (7));
-
-        for (const auto number : numbers)
-            root.getChildFile ("Patch " + juce::String (number) + ".xml").replaceWithText ("patch");
-    }
-
-    ~ManyPatches() { root.deleteRecursively(); }
-
-    ManyPatches (const ManyPatches&) = delete;
-    ManyPatches& operator= (const ManyPatches&) = delete;
-
-    /** The file at index in the folder's sorted list. */
-    juce::File at (int index) const { return root.getChildFile ("Patch " + juce::String (index + 1) + ".xml"); }
-
-    const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("many-patches", {}, false);
 };
 
 /** Writes text to a file of folder whose name is given as raw bytes (which need not be UTF-8). */
