@@ -14,21 +14,6 @@ namespace
     {
         return juce::File (getPatchesFolder());
     }
-
-    /** UTF-8 text (a byte order mark skipped), or Latin-1 when the bytes are not UTF-8. */
-    juce::String textOf (const juce::MemoryBlock& bytes)
-    {
-        if (auto text = XmlInput::readUtf8 (bytes.getData(), bytes.getSize()))
-            return *text;
-
-        juce::String text;
-        text.preallocateBytes (bytes.getSize() * 2);
-
-        for (size_t i = 0; i < bytes.getSize(); ++i)
-            text += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (bytes[i])));
-
-        return text;
-    }
 }
 
 ZDJuce_PatchesTableList::ZDJuce_PatchesTableList()
@@ -43,13 +28,13 @@ void ZDJuce_PatchesTableList::readPatchList (const juce::File& file)
     listRead = true;
 
     // Read whole and without waiting: a named pipe or a device at the path gives nothing.
-    const auto bytes = XmlInput::readRegularFile (file, maxListFileBytes);
+    const auto text = XmlInput::readTextFileOrLatin1 (file);
 
-    if (! bytes.has_value())
+    if (! text.has_value())
         return;
 
     juce::StringArray lines;
-    lines.addLines (textOf (*bytes));
+    lines.addLines (*text);
 
     for (const auto& line : lines)
     {

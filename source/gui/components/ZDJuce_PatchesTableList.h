@@ -9,8 +9,8 @@
     empty filter shows every patch.
 
     The list file is read once, when the first filter arrives (the tag browser is built with
-    every editor but rarely used), as a regular file of at most maxListFileBytes; UTF-8, or
-    Latin-1 when it is not.
+    every editor but rarely used), as a regular file of at most XmlInput::maxFileBytes (the
+    factory list is a few kilobytes); UTF-8, or Latin-1 when it is not.
 
     Selecting a row sends "lp,<path>" for that patch: the file named after it with ".xml" in the
     factory patch folder or the first of its sub-folders that holds one.
@@ -44,9 +44,6 @@ public:
     juce::File listFile;
     /** Set once a list file has been read (or tried). */
     bool listRead = false;
-
-    /** A larger list file is not read: the factory list is a few kilobytes. */
-    static constexpr size_t maxListFileBytes = 1024 * 1024;
 
 private:
     bool passesFilter (const juce::String& tagText) const;
