@@ -58,8 +58,6 @@ public:
     /** True when the entry at index is a folder. */
     bool isDirectory (int index) const;
 
-    juce::TimeSliceThread& getTimeSliceThread() const noexcept { return thread; }
-
     struct Entry
     {
         juce::String name;

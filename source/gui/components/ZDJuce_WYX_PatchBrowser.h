@@ -16,7 +16,7 @@
     editor asks findStep and positionOf instead and loads at once, so that a patch change is one
     undo step with its index.
 
-    The tag browser is built (it reads the factory tag list) but never shown.
+    The tag browser is built but never shown.
 */
 
 #include "PatchFileFilter.h"
