@@ -88,9 +88,9 @@ juce::Array<juce::File> getManualSearchFolders()
     return folders;
 }
 
-std::optional<juce::File> findManualFolder()
+std::optional<juce::File> findManualFolder (const juce::Array<juce::File>& folders)
 {
-    for (const auto& folder : getManualSearchFolders())
+    for (const auto& folder : folders)
         if (folder.getChildFile (manualStartPage).existsAsFile())
             return folder;
 

@@ -51,7 +51,7 @@ namespace DataFolders
         data folder (Windows, macOS). */
     juce::Array<juce::File> getManualSearchFolders();
 
-    /** The first of those folders that holds the manual's start page "index.html"; none when no
-        copy is installed. */
-    std::optional<juce::File> findManualFolder();
+    /** The first of the folders (by default those above) that holds the manual's start page
+        "index.html"; none when no copy is installed. */
+    std::optional<juce::File> findManualFolder (const juce::Array<juce::File>& folders = getManualSearchFolders());
 } // namespace DataFolders

@@ -56,10 +56,9 @@ void ZDJuce_WYX_InfoView::onWebsiteClicked()
 std::optional<juce::URL> ZDJuce_WYX_InfoView::findManualPage (const juce::String& page) const
 {
     // The first copy that has a start page is the installed manual.
-    for (const auto& folder : manualSearchFolders())
-        if (folder.getChildFile (manualStartPage).existsAsFile())
-            return folder.getChildFile (page).existsAsFile() ? std::optional (juce::URL (folder.getChildFile (page)))
-                                                             : std::nullopt;
+    if (const auto folder = DataFolders::findManualFolder (manualSearchFolders()))
+        if (const auto file = folder->getChildFile (page); file.existsAsFile())
+            return juce::URL (file);
 
     return std::nullopt;
 }
