@@ -1,5 +1,6 @@
 #include "MidiCCMapFile.h"
 
+#include "NativeFileNames.h"
 #include "ParameterIDs.h"
 #include "PatchFile.h"
 #include "XmlInput.h"
@@ -39,12 +40,6 @@ namespace
     {
         struct stat info {};
         return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
-    }
-
-    bool isRegularFile (const juce::File& file)
-    {
-        struct stat info {};
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
     }
 
     juce::XmlElement& appendMapping (juce::XmlElement& document, const juce::String& parameterID)
@@ -174,7 +169,7 @@ bool keepAside (const juce::File& file)
 
 bool write (const juce::XmlElement& document, const juce::File& file)
 {
-    if (standsAtPath (file) && ! isRegularFile (file))
+    if (standsAtPath (file) && ! NativeFileNames::isRegularFile (file))
         return false;
 
     if (! file.getParentDirectory().createDirectory())
