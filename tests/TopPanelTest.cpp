@@ -61,9 +61,14 @@ TEST (TopPanelCommands, AltKeysReachTheirButtonsWhileAKnobHasTheFocus)
     window.setVisible (true);
     auto* knob = window.rig.front().knobs.front();
     knob->setWantsKeyboardFocus (true);
-    knob->grabKeyboardFocus();
-    pumpMessages (50);
-    ASSERT_TRUE (knob->hasKeyboardFocus (false));
+    // A window just shown may take a while to be given the focus on a busy display.
+    ASSERT_TRUE (pumpUntil ([knob]
+    {
+        if (! knob->hasKeyboardFocus (false))
+            knob->grabKeyboardFocus();
+
+        return knob->hasKeyboardFocus (false);
+    }, 5000));
 
     struct Case { juce::juce_wchar key; bool extended, flipped; const char* expected; };
     const Case cases[] = {
