@@ -111,6 +111,19 @@ TEST (HostState, RoundTripRestoresValuesPatchIdentityWindowLocksAndSequences)
     EXPECT_EQ (xmlOf (saveState (target)), xmlOf (saveState (source)));
 }
 
+TEST (HostState, ASaveHoldsValuesSetWithoutTellingListeners)
+{
+    // As a learnt controller sets a parameter on the audio thread before anyone hears of it.
+    WyxAudioProcessor processor { false };
+    auto* cutoff = processor.parameters.getParameter (ID::vcfcutoff);
+    ASSERT_NE (cutoff, nullptr);
+    cutoff->setValue (0.123f);
+
+    WyxAudioProcessor restored { false };
+    restoreState (restored, saveState (processor));
+    EXPECT_FLOAT_EQ (restored.parameters.getParameter (ID::vcfcutoff)->getValue(), 0.123f);
+}
+
 TEST (HostState, ChunksThatAreNoStateRestoreNothing)
 {
     const auto validText = xmlOf ([] { WyxAudioProcessor other { false }; setPlainValue (other, ID::vcfcutoff, 0.2f); return saveState (other); }());

@@ -378,6 +378,7 @@ private:
     void takeRecordedSequences();
     /** Before saving: takeRecordedSequences when on the message thread. */
     void catchUpRecordedSequences();
+    void writeCurrentValues (juce::ValueTree& state) const;
     void sendSequenceToArpeggiator (int index, const std::vector<ArpStep>& steps);
     void runArpClock (bool playing, bool& resync) noexcept;
     int recordingSequence = -1;

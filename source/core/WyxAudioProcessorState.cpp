@@ -337,11 +337,22 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     midiCCHandler.notifyMovedParameters();
 
     auto state = parameters.copyState();
+    writeCurrentValues (state);
     state.removeChild (state.getChildWithName (sequencesType), nullptr);
     state.appendChild (sequenceStore.copySequencesTree(), nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
+}
+
+/** The copy holds every parameter's value as it is now: one that a learnt controller set a
+    moment ago is missing from the value tree while another thread is still announcing it. */
+void WyxAudioProcessor::writeCurrentValues (juce::ValueTree& state) const
+{
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (auto child = state.getChildWithProperty ("id", ranged->paramID); child.isValid())
+                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
 }
 
 void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
