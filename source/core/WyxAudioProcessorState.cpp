@@ -332,8 +332,9 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     catchUpRecordedSequences();
 
-    // Values that learnt controllers set and the message thread has not announced yet: the
-    // state is copied from the value tree, which learns of them with the host.
+    // The host hears of values that learnt controllers set and the message thread has not
+    // announced yet, so that its view agrees with what it saves; the state itself takes every
+    // current value (writeCurrentValues), also while another thread is announcing them.
     midiCCHandler.notifyMovedParameters();
 
     auto state = parameters.copyState();
