@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,23 +30,96 @@ namespace
         bool operator== (const Event&) const = default;
     };
 
+    /** The channel events of the file's one track in the order they are written (a reader that
+        sorts them would hide the order), at their tick times. */
     std::vector<Event> eventsOf (const std::vector<ArpStep>& steps, int startNote, int division, float swing)
     {
         const auto bytes = bytesOf (steps, startNote, division, swing);
-        juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
-        juce::MidiFile file;
-        EXPECT_TRUE (file.readFrom (in));
-        EXPECT_EQ (file.getNumTracks(), 1);
+        constexpr size_t trackData = 22;   // header chunk (14) and the track chunk's own header (8)
         std::vector<Event> events;
+        size_t pos = trackData;
+        int tick = 0, status = 0;
 
-        for (const auto* holder : *file.getTrack (0))
+        const auto readVariableLength = [&]
         {
-            const auto& m = holder->message;
-            if (! m.isMetaEvent())
-                events.push_back ({ juce::roundToInt (m.getTimeStamp()), m.getRawData()[0], m.getRawData()[1], m.getRawData()[2] });
+            int value = 0;
+            for (int byte = 0x80; (byte & 0x80) != 0 && pos < bytes.size();)
+            {
+                byte = bytes[pos++];
+                value = (value << 7) | (byte & 0x7f);
+            }
+            return value;
+        };
+
+        while (pos < bytes.size())
+        {
+            tick += readVariableLength();
+            if ((bytes[pos] & 0x80) != 0)
+                status = bytes[pos++];
+
+            if (status == 0xff)
+            {
+                ++pos;
+                pos += static_cast<size_t> (readVariableLength());
+                continue;
+            }
+
+            if (pos + 2 > bytes.size())
+            {
+                ADD_FAILURE() << "event cut off at byte " << pos;
+                break;
+            }
+
+            events.push_back ({ tick, status, bytes[pos], bytes[pos + 1] });
+            pos += 2;
         }
 
         return events;
+    }
+
+    struct Note
+    {
+        int key, start, length;
+        bool operator== (const Note&) const = default;
+    };
+
+    /** The notes a host hears, read in file order: a note-off (or note-on of velocity 0) ends the
+        sounding note of its key; a note-on of a key that still sounds is an overlap and fails. */
+    std::vector<Note> notesOf (const std::vector<Event>& events)
+    {
+        std::vector<Note> notes;
+        std::map<int, size_t> sounding;
+
+        for (const auto& e : events)
+        {
+            const bool on = (e.status & 0xf0) == 0x90 && e.velocity > 0;
+            const bool off = (e.status & 0xf0) == 0x80 || ((e.status & 0xf0) == 0x90 && e.velocity == 0);
+
+            if (on)
+            {
+                if (sounding.count (e.key) != 0)
+                    ADD_FAILURE() << "note " << e.key << " starts again at tick " << e.tick << " while it sounds";
+
+                sounding[e.key] = notes.size();
+                notes.push_back ({ e.key, e.tick, -1 });
+            }
+            else if (off)
+            {
+                if (const auto found = sounding.find (e.key); found != sounding.end())
+                {
+                    auto& note = notes[found->second];
+                    note.length = e.tick - note.start;
+                    sounding.erase (found);
+                }
+            }
+        }
+
+        return notes;
+    }
+
+    std::ostream& operator<< (std::ostream& os, const Note& n)
+    {
+        return os << "{" << n.key << " at " << n.start << " for " << n.length << "}";
     }
 
     std::ostream& operator<< (std::ostream& os, const Event& e)
@@ -57,13 +132,13 @@ TEST (SequenceExport, WritesAFormatOneFileByteForByte)
 {
     const std::vector<uint8_t> expected {
         'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96,
-        'M', 'T', 'r', 'k', 0, 0, 0, 26,
+        'M', 'T', 'r', 'k', 0, 0, 0, 28,
         0x00, 0x90, 60, 100,   // note 60 at 0
-        0x30, 64, 100,         // note 64 at 48 (running status)
-        0x01, 0x80, 60, 100,   // 60 off at 49
-        0x2f, 0x90, 67, 100,   // note 67 at 96
-        0x01, 0x80, 64, 100,   // 64 off at 97
-        0x30, 67, 100,         // 67 off at 145
+        0x30, 0x80, 60, 100,   // 60 off at 48, before the next note-on
+        0x00, 0x90, 64, 100,   // note 64 at 48
+        0x30, 0x80, 64, 100,   // 64 off at 96
+        0x00, 0x90, 67, 100,   // note 67 at 96
+        0x30, 0x80, 67, 100,   // 67 off at 144
         0x00, 0xff, 0x2f, 0x00 // end of track
     };
     EXPECT_EQ (bytesOf ({ note (0), note (4), note (7) }, 60, 6, 0.0f), expected);
@@ -86,21 +161,48 @@ TEST (SequenceExport, EventTimes)
 
     const Case cases[] {
         { "swing 1", { note (0), note (4), note (7) }, 60, 6, 1.0f,
-          { { 0, 0x90, 60, 100 }, { 72, 0x90, 64, 100 }, { 73, 0x80, 60, 100 }, { 96, 0x90, 67, 100 },
-            { 97, 0x80, 64, 100 }, { 169, 0x80, 67, 100 } } },
+          { { 0, 0x90, 60, 100 }, { 72, 0x80, 60, 100 }, { 72, 0x90, 64, 100 }, { 96, 0x80, 64, 100 },
+            { 96, 0x90, 67, 100 }, { 168, 0x80, 67, 100 } } },
         { "two ties", { note (0), tie, tie, note (2) }, 60, 9, 0.0f,
-          { { 0, 0x90, 60, 100 }, { 72, 0x90, 62, 100 }, { 73, 0x80, 60, 100 }, { 97, 0x80, 62, 100 } } },
+          { { 0, 0x90, 60, 100 }, { 72, 0x80, 60, 100 }, { 72, 0x90, 62, 100 }, { 96, 0x80, 62, 100 } } },
         { "rests at the end", { note (0), rest, rest }, 60, 6, 0.0f,
-          { { 0, 0x90, 60, 100 }, { 48, 0x90, 0, 0 }, { 49, 0x80, 60, 100 }, { 96, 0x80, 0, 0 }, { 96, 0x90, 0, 0 },
+          { { 0, 0x90, 60, 100 }, { 48, 0x80, 60, 100 }, { 48, 0x90, 0, 0 }, { 96, 0x80, 0, 0 }, { 96, 0x90, 0, 0 },
             { 144, 0x80, 0, 0 } } },
-        { "key wraps", { note (10, 200) }, 120, 6, 0.0f, { { 0, 0x90, 2, 127 }, { 49, 0x80, 2, 127 } } },
-        { "negative start note", { note (0) }, -1, 6, 0.0f, { { 0, 0x90, 48, 100 }, { 49, 0x80, 48, 100 } } },
+        { "key wraps", { note (10, 200) }, 120, 6, 0.0f, { { 0, 0x90, 2, 127 }, { 48, 0x80, 2, 127 } } },
+        { "negative start note", { note (0) }, -1, 6, 0.0f, { { 0, 0x90, 48, 100 }, { 48, 0x80, 48, 100 } } },
         { "1/48 rounds", { note (0), note (1) }, 60, 12, 0.0f,
-          { { 0, 0x90, 60, 100 }, { 8, 0x90, 61, 100 }, { 9, 0x80, 60, 100 }, { 17, 0x80, 61, 100 } } },
+          { { 0, 0x90, 60, 100 }, { 8, 0x80, 60, 100 }, { 8, 0x90, 61, 100 }, { 16, 0x80, 61, 100 } } },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (eventsOf (c.steps, c.startNote, c.division, c.swing), c.events) << c.name;
+}
+
+TEST (SequenceExport, RepeatedNotesRestsAndTiesReadBackAsNotesOfTheirSteps)
+{
+    // Every note lasts its steps exactly; with swing, a step ends where the next (delayed or
+    // not) begins. A note-off after the next note-on of its key would leave that note a tick.
+    struct Case
+    {
+        const char* name;
+        std::vector<ArpStep> steps;
+        float swing;
+        std::vector<Note> notes;
+    };
+
+    const Case cases[] {
+        { "C, C, rest, C", { note (0), note (0), rest, note (0) }, 0.0f,
+          { { 60, 0, 48 }, { 60, 48, 48 }, { 60, 144, 48 } } },
+        { "repeats, a rest and a tie", { note (0), note (0), rest, note (0), tie, note (0) }, 0.0f,
+          { { 60, 0, 48 }, { 60, 48, 48 }, { 60, 144, 96 }, { 60, 240, 48 } } },
+        { "the same with swing 1", { note (0), note (0), rest, note (0), tie, note (0) }, 1.0f,
+          { { 60, 0, 72 }, { 60, 72, 24 }, { 60, 168, 96 }, { 60, 264, 24 } } },
+        { "a tie that ends on an undelayed step", { note (0), tie, note (0) }, 1.0f,
+          { { 60, 0, 96 }, { 60, 96, 72 } } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (notesOf (eventsOf (c.steps, 60, 6, c.swing)), c.notes) << c.name;
 }
 
 TEST (SequenceExport, WritesIntoAPrivateFolderAndReplacesTheLastExport)

@@ -63,19 +63,24 @@ juce::MidiMessageSequence SequenceMidiExport::buildTrack (const std::vector<ArpS
         if (step.type == ArpStep::tie)
             continue;
 
-        float duration = stepTicks;
+        size_t next = i + 1;
 
-        for (size_t next = i + 1; next < steps.size() && steps[next].type == ArpStep::tie; ++next)
-            duration += stepTicks;
+        while (next < steps.size() && steps[next].type == ArpStep::tie)
+            ++next;
+
+        const float duration = stepTicks * static_cast<float> (next - i);
+        const auto swingAt = [swingTicks] (size_t index) { return index % 2 == 1 ? swingTicks : 0.0f; };
 
         if (step.type == ArpStep::note)
         {
+            // The note ends where the next step begins. It is added before that step's note-on,
+            // which the sequence then keeps after it at the same tick: a repeated key is released
+            // before it sounds again.
             const int key = (base + step.pitch) & keyMask;
             const auto velocity = static_cast<juce::uint8> (std::min (step.velocity & velocityMask, maxVelocity));
-            const bool odd = (i % 2) == 1;
-            track.addEvent (juce::MidiMessage::noteOn (midiChannel, key, velocity), t + (odd ? swingTicks : 0.0f));
+            track.addEvent (juce::MidiMessage::noteOn (midiChannel, key, velocity), t + swingAt (i));
             t += duration;
-            track.addEvent (juce::MidiMessage::noteOff (midiChannel, key, velocity), t + 1.0f + (odd ? 0.0f : swingTicks));
+            track.addEvent (juce::MidiMessage::noteOff (midiChannel, key, velocity), t + swingAt (next));
         }
         else
         {

@@ -11,8 +11,9 @@
     quarter note, channel 1, no tempo or meta events besides the end of the track).
 
     Each step lasts one step of the arpeggiator's division (ties lengthen the note before
-    them); a note lasts one tick into the next step; swing delays every odd-numbered step
-    and lengthens the step before it; a rest is a silent note 0 of velocity 0.
+    them); a note ends where the next step begins, its note-off coming before that step's
+    note-on at the same tick; swing delays every odd-numbered step and lengthens the step
+    before it; a rest is a silent note 0 of velocity 0.
     Keys are (start note + step pitch) modulo 128; a negative start note counts as 48.
 */
 namespace SequenceMidiExport
