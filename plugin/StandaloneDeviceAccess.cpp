@@ -1,5 +1,5 @@
 // Standalone application only: lets the editor's settings action reach the application's audio
-// device manager and input settings through the framework's standalone holder.
+// device manager, input settings and settings file through the framework's standalone holder.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -23,6 +23,7 @@ const bool registered = []
         access.deviceManager = &holder->deviceManager;
         access.muteInput.referTo (holder->getMuteInputValue());
         access.potentialFeedbackLoop = holder->getProcessorHasPotentialFeedbackLoop();
+        access.settings = holder->settings.get();
 
         if (! holder->channelConfiguration.isEmpty())
         {

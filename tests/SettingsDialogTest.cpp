@@ -10,6 +10,7 @@
 #include "ParameterHostProcessor.h"
 #include "core/WyxAudioProcessor.h"
 #include "gui/editor/AudioMidiSettingsDialog.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,44 @@ void closeDialog (juce::Component* content)
 {
     if (auto* window = content->findParentComponentOfClass<juce::DialogWindow>())
         delete window;
+}
+
+/** The content of the settings dialog that is open, if any. */
+AudioMidiSettingsDialog::SettingsComponent* openDialog()
+{
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (auto* content = dynamic_cast<AudioMidiSettingsDialog::SettingsComponent*> (window->getContentComponent()))
+                return content;
+
+    return nullptr;
+}
+
+/** The standalone application as the editor finds it, while the object lives: its device
+    manager and its settings file. */
+struct StandaloneApplication
+{
+    StandaloneApplication (juce::AudioDeviceManager& manager, const juce::File& file)
+        : settings (file, juce::PropertiesFile::Options())
+    {
+        AudioMidiSettingsDialog::setAccessProvider ([this, &manager]
+        {
+            auto access = accessTo (manager);
+            access.settings = &settings;
+            return std::optional (access);
+        });
+    }
+
+    ~StandaloneApplication() { AudioMidiSettingsDialog::setAccessProvider ({}); }
+
+    juce::PropertiesFile settings;   // written when it is destroyed, as the application quits
+};
+
+void renderBlock (WyxAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
 }
 
 } // namespace
@@ -589,6 +628,115 @@ TEST (SettingsDialog, OpeningKeepsTheNotesThatSound)
     EXPECT_EQ (processor.midiChannel.load(), channel);
     closeDialog (dialog);
     processor.releaseResources();
+}
+
+TEST (SettingsDialog, TheStandaloneKeepsItsMidiChannelAcrossARestart)
+{
+    Rig rig;
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("VYM", ".settings");
+    const auto runStandalone = [&] (const std::function<void (WyxAudioProcessor&, WyxAudioProcessorEditor&)>& session)
+    {
+        StandaloneApplication application (rig.manager, file);
+        WyxAudioProcessor processor (true);
+        processor.prepareToPlay (48000.0, 480);
+        WyxAudioProcessorEditor editor (processor);
+        session (processor, editor);
+        processor.releaseResources();
+    };
+
+    runStandalone ([] (WyxAudioProcessor& processor, WyxAudioProcessorEditor& editor)
+    {
+        editor.onSettingsClicked (1.0f);
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        dialog->deviceSelector.midiChannelSelector.setSelectedId (6, juce::sendNotificationSync);   // channel 5
+        renderBlock (processor);
+        EXPECT_EQ (processor.midiChannel.load(), 5);
+        closeDialog (dialog);
+    });
+
+    // Quit and start again: the instrument listens to channel 5, and the dialog shows it.
+    runStandalone ([] (WyxAudioProcessor& processor, WyxAudioProcessorEditor& editor)
+    {
+        renderBlock (processor);
+        EXPECT_EQ (processor.midiChannel.load(), 5);
+        editor.onSettingsClicked (1.0f);
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->deviceSelector.midiChannelSelector.getText(), "5");
+        dialog->deviceSelector.midiChannelSelector.setSelectedId (1, juce::sendNotificationSync);   // ALL
+        closeDialog (dialog);
+    });
+
+    runStandalone ([] (WyxAudioProcessor& processor, WyxAudioProcessorEditor&)
+    {
+        renderBlock (processor);
+        EXPECT_EQ (processor.midiChannel.load(), 0);
+    });
+    file.deleteFile();
+}
+
+TEST (SettingsDialog, OnlyAChannelIsTakenFromTheSettings)
+{
+    juce::PropertySet settings;
+    AudioMidiSettingsDialog::StandaloneAccess access;
+    access.settings = &settings;
+    EXPECT_EQ (AudioMidiSettingsDialog::keptMidiChannel (access), std::nullopt);   // nothing kept yet
+
+    const struct { const char* kept; std::optional<int> channel; } cases[] = {
+        { "0", 0 }, { "16", 16 }, { " 5 ", 5 }, { "17", std::nullopt }, { "-1", std::nullopt },
+        { "5x", std::nullopt }, { "", std::nullopt }, { "99999999999", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        settings.setValue ("midiChannel", c.kept);
+        EXPECT_EQ (AudioMidiSettingsDialog::keptMidiChannel (access), c.channel) << c.kept;
+    }
+}
+
+TEST (SettingsDialog, TheChannelSelectorIsDisabledWhileNoDeviceIsOpen)
+{
+    Rig rig;
+    ZD_AudioDeviceSelectorComponent selector (rig.manager, 0, 0, 0, 2, true);
+    selector.setSize (500, 400);
+    auto& channel = selector.midiChannelSelector;
+    auto& outputs = selector.settingsPanel->outputDeviceBox;
+    EXPECT_TRUE (channel.isEnabled());
+
+    outputs.setSelectedId (-1, juce::sendNotificationSync);   // "<< none >>"
+    EXPECT_TRUE (pumpUntil ([&] { return ! channel.isEnabled(); }));
+    outputs.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_TRUE (pumpUntil ([&] { return channel.isEnabled(); }));
+
+    rig.manager.closeAudioDevice();   // closed by the application, without a change message
+    EXPECT_TRUE (pumpUntil ([&] { return ! channel.isEnabled(); }));
+
+    ZD_AudioDeviceSelectorComponent opened (rig.manager, 0, 0, 0, 2, true);   // built while none is open
+    EXPECT_FALSE (opened.midiChannelSelector.isEnabled());
+}
+
+TEST (SettingsDialog, TheStandaloneOffersAlsaAndJack)
+{
+    // The standalone application's device manager is the framework's with its own device types.
+    // JACK is offered without a JACK server (it then lists no devices) and without its library
+    // being linked: it is opened when the type first looks for devices.
+    juce::AudioDeviceManager manager;
+    juce::StringArray names;
+
+    for (auto* type : manager.getAvailableDeviceTypes())
+        names.add (type->getTypeName());
+
+    EXPECT_TRUE (names.contains ("ALSA")) << names.joinIntoString (", ");
+    EXPECT_TRUE (names.contains ("JACK")) << names.joinIntoString (", ");
+
+    ZD_AudioDeviceSelectorComponent selector (manager, 0, 0, 0, 2, true);
+    juce::StringArray offered;
+
+    for (int i = 0; i < selector.deviceTypeBox.getNumItems(); ++i)
+        offered.add (selector.deviceTypeBox.getItemText (i));
+
+    EXPECT_EQ (offered, names);
 }
 
 TEST (SettingsDialog, FeedbackLoopOffersToMuteTheInput)

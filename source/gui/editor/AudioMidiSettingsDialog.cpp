@@ -4,6 +4,8 @@ namespace AudioMidiSettingsDialog
 {
 namespace
 {
+const juce::String midiChannelKey { "midiChannel" };
+
 AccessProvider& provider()
 {
     static AccessProvider instance;
@@ -29,6 +31,19 @@ std::optional<StandaloneAccess> findStandaloneAccess()
 
     auto access = provider()();
     return access.has_value() && access->deviceManager != nullptr ? access : std::nullopt;
+}
+
+std::optional<int> keptMidiChannel (const StandaloneAccess& access)
+{
+    if (access.settings == nullptr || ! access.settings->containsKey (midiChannelKey))
+        return std::nullopt;
+
+    const auto text = access.settings->getValue (midiChannelKey).trim();
+
+    if (text.isEmpty() || text.length() > 2 || ! text.containsOnly ("0123456789") || text.getIntValue() > 16)
+        return std::nullopt;
+
+    return text.getIntValue();
 }
 
 std::pair<int, int> maxChannels (const juce::AudioProcessor& processor, std::optional<std::pair<int, int>> configured)
@@ -102,10 +117,15 @@ SettingsComponent* show (const StandaloneAccess& access, int maxInputs, int maxO
     // Showing the current channel is not a change: only the user's choices are reported, since
     // every report resets the instrument and cuts the notes that sound.
     selector.setSelectedId (juce::jlimit (0, 16, currentMidiChannel) + 1, juce::dontSendNotification);
-    selector.onChange = [&selector, onChannelChanged = std::move (onChannelChanged)]
+    selector.onChange = [&selector, settings = access.settings, onChannelChanged = std::move (onChannelChanged)]
     {
+        const auto id = selector.getSelectedId();
+
+        if (settings != nullptr)
+            settings->setValue (midiChannelKey, id - 1);
+
         if (onChannelChanged)
-            onChannelChanged (selector.getSelectedId());
+            onChannelChanged (id);
     };
 
     auto* result = content.get();

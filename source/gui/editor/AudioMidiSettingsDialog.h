@@ -31,6 +31,9 @@ struct StandaloneAccess
     bool potentialFeedbackLoop = false;
     /** The input and output counts of the application's first channel configuration, if any. */
     std::optional<std::pair<int, int>> configuredChannels;
+    /** The application's own settings (its settings file), where the MIDI channel is kept; null
+        when it has none. */
+    juce::PropertySet* settings = nullptr;
 };
 
 using AccessProvider = std::function<std::optional<StandaloneAccess>()>;
@@ -61,13 +64,18 @@ private:
     const bool showMuteToggle;
 };
 
+/** The MIDI channel kept in the application's settings: 0 all, 1..16 one channel; nothing when
+    none is kept or the kept value is not a channel. */
+std::optional<int> keptMidiChannel (const StandaloneAccess& access);
+
 /** The maximum audio inputs and outputs that the dialog offers for a processor: its first bus
     of each direction decides, or else the configured channels, or else none. */
 std::pair<int, int> maxChannels (const juce::AudioProcessor& processor, std::optional<std::pair<int, int>> configured);
 
 /** Opens the dialog and returns at once. currentMidiChannel: 0 all, 1..16 one channel.
     onChannelChanged receives the channel selector's item id (1 "ALL", 2..17 channels 1..16)
-    each time the user picks another channel; opening the dialog reports nothing.
+    each time the user picks another channel, and the channel is kept in the application's
+    settings; opening the dialog reports nothing.
     Returns the content, owned by the dialog window. */
 SettingsComponent* show (const StandaloneAccess& access, int maxInputs, int maxOutputs, int currentMidiChannel,
                          std::function<void (int)> onChannelChanged);

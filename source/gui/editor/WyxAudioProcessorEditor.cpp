@@ -39,6 +39,13 @@ juce::String dragItemFor (const juce::File& file)
     return file.getFullPathName();
    #endif
 }
+
+/** The standalone application's devices and settings; nothing in a plug-in, which registers no
+    access and whose processor is not in standalone mode. */
+std::optional<AudioMidiSettingsDialog::StandaloneAccess> standaloneAccess (const WyxAudioProcessor& processor)
+{
+    return processor.isStandalone() ? AudioMidiSettingsDialog::findStandaloneAccess() : std::nullopt;
+}
 } // namespace
 
 WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
@@ -102,6 +109,7 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     container.initPressureIndicators();
     container.refreshVelocityDisplays();
     createLocks();
+    restoreMidiChannel();
 
     // Captions and pictures draw from images; the rear panel is outside the tree in the normal view.
     for (auto* root : { static_cast<juce::Component*> (&topPanel), static_cast<juce::Component*> (&container),
@@ -507,15 +515,22 @@ void WyxAudioProcessorEditor::onInfoClicked (float)
 
 void WyxAudioProcessorEditor::onSettingsClicked (float)
 {
-    if (! juce::JUCEApplicationBase::isStandaloneApp() || wyxProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
-        return;
-
-    if (const auto access = AudioMidiSettingsDialog::findStandaloneAccess())
+    if (const auto access = standaloneAccess (wyxProcessor))
     {
         const auto [maxInputs, maxOutputs] = AudioMidiSettingsDialog::maxChannels (wyxProcessor, access->configuredChannels);
-        AudioMidiSettingsDialog::show (*access, maxInputs, maxOutputs, wyxProcessor.midiChannel.load(),
+        // The kept channel is the one asked for, also before a running device has handed it on.
+        const auto channel = AudioMidiSettingsDialog::keptMidiChannel (*access).value_or (wyxProcessor.midiChannel.load());
+        AudioMidiSettingsDialog::show (*access, maxInputs, maxOutputs, channel,
                                        [processor = &wyxProcessor] (int id) { processor->setMidiChannel (id); });
     }
+}
+
+void WyxAudioProcessorEditor::restoreMidiChannel()
+{
+    if (const auto access = standaloneAccess (wyxProcessor))
+        if (const auto channel = AudioMidiSettingsDialog::keptMidiChannel (*access);
+            channel.has_value() && *channel != wyxProcessor.midiChannel.load())
+            wyxProcessor.setMidiChannel (*channel + 1);
 }
 
 void WyxAudioProcessorEditor::onClearClicked (float)

@@ -57,6 +57,8 @@ public:
     void onMidiLearnClicked (float v);
     void onInfoClicked (float v);
     void onSettingsClicked (float v);
+    /** Standalone: gives the processor the MIDI channel kept in the application's settings. */
+    void restoreMidiChannel();
     void onInitClicked (float v);
     void onSaveClicked (float v);
     void onClearClicked (float v);

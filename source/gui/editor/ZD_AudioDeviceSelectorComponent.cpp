@@ -105,6 +105,12 @@ void ZD_AudioDeviceSelectorComponent::updateAllControls()
         }
     }
 
+    // MIDI reaches the instrument only through a running audio device: without one the channel
+    // selector would change nothing that can be heard, so it is shown disabled.
+    const auto deviceOpen = deviceManager.getCurrentAudioDevice() != nullptr;
+    midiChannelSelector.setEnabled (deviceOpen);
+    midiChannelLabel.setEnabled (deviceOpen);
+
     midiInputList.refresh();
     resized();
 }

@@ -4,10 +4,11 @@
     The settings area of the standalone application's "Audio/MIDI Settings" dialog, built from
     the framework's public pieces: the device type (when there is more than one), the audio
     settings panel of the current type, the MIDI inputs to enable, and the channel selector
-    "Active MIDI channel" ("ALL", "1" to "16"; item id = channel + 1). The device type box and
-    the MIDI inputs are read again on every change message of the device manager and every
-    second, so new MIDI ports appear within a second; the panel follows the device manager
-    itself. The component sets its own height when laid out. Message thread only.
+    "Active MIDI channel" ("ALL", "1" to "16"; item id = channel + 1), disabled while no audio
+    device is open. The device type box and the MIDI inputs are read again on every change
+    message of the device manager and every second, so new MIDI ports appear within a second;
+    the panel follows the device manager itself. The component sets its own height when laid
+    out. Message thread only.
 */
 
 #include "gui/editor/AudioDeviceSettingsPanel.h"
@@ -22,8 +23,9 @@ public:
     ~ZD_AudioDeviceSelectorComponent() override;
 
     void resized() override;
-    /** Reads the device manager again into the type box and the MIDI inputs (the channel
-        selector is left alone); builds a new panel when the device type has changed. */
+    /** Reads the device manager again into the type box and the MIDI inputs; builds a new panel
+        when the device type has changed. The channel selector keeps its choice and is enabled
+        only while an audio device is open. */
     void updateAllControls();
 
     static constexpr int itemHeight = AudioDeviceSettingsPanel::itemHeight;
