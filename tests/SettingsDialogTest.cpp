@@ -739,6 +739,31 @@ TEST (SettingsDialog, TheStandaloneOffersAlsaAndJack)
     EXPECT_EQ (offered, names);
 }
 
+TEST (SettingsDialog, WhileNoTypeIsInUseTheFirstIsShown)
+{
+    // No type had a device to open at the start (ALSA without a sound card, JACK without a
+    // server): the device manager opens what is chosen with its first type, and the dialog shows it.
+    FakeSetup nothing;
+    nothing.outputDevices.clear();
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<FakeType> (nothing, "First"));
+    manager.addAudioDeviceType (std::make_unique<FakeType> (nothing, "Second"));
+    ASSERT_EQ (manager.getCurrentAudioDeviceType(), "");
+
+    ZD_AudioDeviceSelectorComponent selector (manager, 0, 0, 0, 2, true);
+    EXPECT_EQ (selector.deviceTypeBox.getText(), "First");
+    ASSERT_NE (selector.settingsPanel, nullptr);
+    EXPECT_EQ (selector.settingsPanel->outputDeviceBox.getText(), "<< none >>");
+
+    auto& outputs = selector.settingsPanel->outputDeviceBox;
+    nothing.outputDevices.add ("Plugged In");
+    static_cast<FakeType*> (manager.getAvailableDeviceTypes()[0])->callDeviceChangeListeners();
+    ASSERT_TRUE (pumpUntil ([&] { return outputs.getNumItems() == 2; }));
+    outputs.setSelectedId (1, juce::sendNotificationSync);
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (manager.getCurrentAudioDevice()->getTypeName(), "First");
+}
+
 TEST (SettingsDialog, FeedbackLoopOffersToMuteTheInput)
 {
     Rig rig (fourByTwo());

@@ -86,19 +86,20 @@ ZD_AudioDeviceSelectorComponent::~ZD_AudioDeviceSelectorComponent()
 
 void ZD_AudioDeviceSelectorComponent::updateAllControls()
 {
-    const auto& types = deviceManager.getAvailableDeviceTypes();
-    const auto typeName = deviceManager.getCurrentAudioDeviceType();
+    // The type in use, or the first one while none is (no type had a device to open at the
+    // start): the device manager opens a chosen device with that type, so the panel shows it.
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    const auto typeName = type != nullptr ? type->getTypeName() : juce::String();
 
-    for (int i = 0; i < types.size(); ++i)
-        if (types[i]->getTypeName() == typeName)
-            deviceTypeBox.setSelectedId (i + 1, juce::dontSendNotification);
+    if (const auto index = deviceManager.getAvailableDeviceTypes().indexOf (type); index >= 0)
+        deviceTypeBox.setSelectedId (index + 1, juce::dontSendNotification);
 
     if (settingsPanel == nullptr || settingsPanelType != typeName)
     {
         settingsPanelType = typeName;
         settingsPanel.reset();
 
-        if (auto* type = types[deviceTypeBox.getNumItems() > 0 ? deviceTypeBox.getSelectedId() - 1 : 0])
+        if (type != nullptr)
         {
             settingsPanel = std::make_unique<AudioDeviceSettingsPanel> (*type, setup);
             addAndMakeVisible (*settingsPanel);
