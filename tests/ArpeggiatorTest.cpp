@@ -387,7 +387,7 @@ TEST (Arpeggiator, AStepSoundsWhereTheClockFiresNotAtTheKeysBlockOffset)
         rig.p.processBlock (buffer, midi);
 
     ASSERT_GE (rig.fired.size(), 3u);
-    EXPECT_EQ (rig.p.arpeggiator.heldSteps[0].offset, 200);
+    EXPECT_EQ (rig.p.arpeggiator.heldSteps[0].offset, 0) << "the key is taken at its own sample";
     EXPECT_EQ (rig.p.arpeggiator.currentNote.offset, 0) << "the voice starts the step at once";
 }
 

@@ -14,8 +14,8 @@
 
       controller message  --midiCCHandler's table-->  host parameter (learn mode: its queue)
 
-    processBlock() drains the parameter queue, reads the host's play head,
-    dispatches the block's MIDI and then renders sample by sample.
+    processBlock() drains the parameter queue, reads the host's play head and then
+    renders sample by sample, taking each MIDI event just before its own sample.
 */
 
 #include "core/MidiCCHandler.h"
@@ -128,6 +128,7 @@ public:
     //==============================================================================
     // Note and controller entry (audio thread, and the editor's test note).
     void noteOn (int note, int velocity, int channel, int sampleOffset);
+    /** second: the release velocity of a MIDI note-off (the test note passes 64); nothing uses it. */
     void noteOff (int note, int second) override;
     using SimpleObject::noteOn;
     void setSustainPedal (bool down);
@@ -340,8 +341,9 @@ private:
 
     Transport readPlayHead();
     void updateSamplePosition (Transport transport) noexcept;
-    void handleMidi (const juce::MidiBuffer& midi);
-    void handleMidiMessage (const juce::MidiMessage& message, int sampleOffset);
+    /** One event of the block, unless it is a system message or the channel filter drops it. */
+    void handleMidiEvent (const juce::MidiMessageMetadata& metadata, int channelFilter);
+    void handleMidiMessage (const juce::MidiMessage& message);
     void drainParameterFifo();
     void renderSample (double& left, double& right);
     void setUpDelayLines();

@@ -108,32 +108,29 @@ void WyxAudioProcessor::updateSamplePosition (Transport transport) noexcept
 }
 
 //==============================================================================
-void WyxAudioProcessor::handleMidi (const juce::MidiBuffer& midi)
+void WyxAudioProcessor::handleMidiEvent (const juce::MidiMessageMetadata& metadata, int channelFilter)
 {
-    const int channelFilter = standalone ? midiChannel.load() : 0;
+    // System messages (SysEx of any length, clock, transport) are not for the engine, and
+    // building a long one would allocate: the status byte decides before anything is built.
+    if (metadata.numBytes < 1 || metadata.data[0] >= 0xf0)
+        return;
 
-    for (const auto metadata : midi)
-    {
-        // System messages (SysEx of any length, clock, transport) are not for the engine, and
-        // building a long one would allocate: the status byte decides before anything is built.
-        if (metadata.numBytes < 1 || metadata.data[0] >= 0xf0)
-            continue;
+    const auto message = metadata.getMessage();
 
-        const auto message = metadata.getMessage();
+    if (channelFilter != 0 && message.getChannel() != channelFilter)
+        return;
 
-        if (channelFilter != 0 && message.getChannel() != channelFilter)
-            continue;
-
-        handleMidiMessage (message, metadata.samplePosition);
-    }
+    handleMidiMessage (message);
 }
 
-void WyxAudioProcessor::handleMidiMessage (const juce::MidiMessage& message, int sampleOffset)
+void WyxAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
 {
+    // Every event is taken at its own sample, so a note starts and ends where it stands in
+    // the block; what a note-off passes on is its release velocity, which nothing uses.
     if (message.isNoteOn())
-        noteOn (message.getNoteNumber(), message.getVelocity(), message.getChannel(), sampleOffset);
+        noteOn (message.getNoteNumber(), message.getVelocity(), message.getChannel(), 0);
     else if (message.isNoteOff())
-        noteOff (message.getNoteNumber(), sampleOffset);
+        noteOff (message.getNoteNumber(), message.getVelocity());
     else if (message.isPitchWheel())
         setPitchWheel (message.getPitchWheelValue());
     else if (message.isSustainPedalOn() || message.isSustainPedalOff())
@@ -206,14 +203,18 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const auto transport = readPlayHead();
     buffer.clear();
 
-    if (! channelChanging)
-        handleMidi (midi);
-
     const juce::ScopedNoDenormals noDenormals;
+    const int channelFilter = standalone ? midiChannel.load() : 0;
+    auto event = channelChanging ? midi.cend() : midi.cbegin();
     const int numChannels = buffer.getNumChannels();
 
     if (numChannels == 0)
+    {
+        for (; event != midi.cend(); ++event)
+            handleMidiEvent (*event, channelFilter);
+
         return;
+    }
 
     bool resync = transport.playing && arpClockPosition > transport.timeInSamples;
     updateSamplePosition (transport);
@@ -221,9 +222,14 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     float* outLeft = buffer.getWritePointer (0);
     float* outRight = numChannels == 2 ? buffer.getWritePointer (1) : nullptr;
     const double volume = masterVolume;
+    const int numSamples = buffer.getNumSamples();
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    for (int i = 0; i < numSamples; ++i)
     {
+        // The events of this sample, in the order the host gave them, before it is computed.
+        for (; event != midi.cend() && (*event).samplePosition <= i; ++event)
+            handleMidiEvent (*event, channelFilter);
+
         double left = 0.0, right = 0.0;
         runArpClock (transport.playing, resync);
         renderSample (left, right);
@@ -238,4 +244,8 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             outLeft[i] = static_cast<float> (outLeft[i] + (left + right) * volume);
         }
     }
+
+    // Events placed beyond the block's end count for the start of the next one.
+    for (; event != midi.cend(); ++event)
+        handleMidiEvent (*event, channelFilter);
 }

@@ -125,7 +125,8 @@ public:
 
     // Notes (the processor's note entry) --------------------------------------------
     void handleNoteOn (ArpStep note) noexcept;
-    void handleNoteOff (int32_t note, int32_t sampleOffset) noexcept;
+    /** The second value is the note-off's release velocity, which nothing uses. */
+    void handleNoteOff (int32_t note, int32_t velocity) noexcept;
     void setKeysHeld (int32_t count) noexcept { keysHeld = count; }
     void setSustain (bool down) noexcept;
 
