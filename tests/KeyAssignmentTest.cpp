@@ -148,6 +148,12 @@ TEST_F (KeyAssignment, SustainPedalHoldsTheNoteUntilItGoesUp)
 
     processor.setSustainPedal (false);
     EXPECT_EQ (processor.voice->currentNote, -1);
+
+    // A key still down when the pedal goes up sounds on.
+    on (62);
+    processor.setSustainPedal (true);
+    processor.setSustainPedal (false);
+    EXPECT_EQ (processor.voice->currentNote, 62);
 }
 
 TEST_F (KeyAssignment, NoteStartsAtItsOffsetAndTestNoteRunsOnTheAudioThread)

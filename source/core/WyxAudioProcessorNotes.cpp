@@ -24,9 +24,12 @@ void WyxAudioProcessor::noteOn (int note, int velocity, int channel, int sampleO
 
     heldNotes.push_back (note);
 
+    // Counted also while the arpeggiator is off: lifting the pedal stops it only with no key down,
+    // and a key that is down must not be released by that.
+    arpeggiator.setKeysHeld (static_cast<int32_t> (heldNotes.size()));
+
     if (arpeggiator.isActive())
     {
-        arpeggiator.setKeysHeld (static_cast<int32_t> (heldNotes.size()));
         arpeggiator.handleNoteOn ({ note, velocity, channel, sampleOffset, ArpStep::note });
 
         // A note being step-recorded is heard as it is played.
