@@ -286,6 +286,32 @@ TEST_F (MidiCCMapTest, SustainPedalIsNeverLearntOrApplied)
     EXPECT_NEAR (valueOf (ID::vcfcutoff), 0.7f, 1.0e-6f);
 }
 
+TEST_F (MidiCCMapTest, ChannelModeMessagesAreNeverLearntOrApplied)
+{
+    FakeControl cutoff { ID::vcfcutoff };
+    registerControls ({ &cutoff });
+
+    // 120 ... 127 are All Sound Off, Reset All Controllers, All Notes Off and their kin.
+    processor->setMidiLearnMode (true);
+    processor->setMidiLearnTarget (&parameter (ID::vcfcutoff), &cutoff);
+    sendControllers ({ { 120, 0 }, { 121, 0 }, { 122, 127 }, { 123, 0 }, { 124, 0 }, { 125, 0 }, { 126, 1 }, { 127, 0 } });
+    processor->midiCCHandler.assignLearnedController (123);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    processor->setMidiLearnMode (false);
+    EXPECT_TRUE (processor->midiCCHandler.getBindings().empty());
+    EXPECT_EQ (cutoff.shown, -1);
+
+    // A file that binds them binds nothing, and they move no parameter.
+    writeMap ({ { ID::vcfcutoff, 123 }, { ID::vcfresonance, 120 }, { ID::vcfmode, 127 } });
+    registerControls ({ &cutoff });
+    EXPECT_TRUE (processor->midiCCHandler.getBindings().empty());
+    const float resonance = valueOf (ID::vcfresonance), mode = valueOf (ID::vcfmode);
+    sendControllers ({ { 120, 0 }, { 123, 0 }, { 127, 127 } });
+    EXPECT_NEAR (valueOf (ID::vcfcutoff), 0.7f, 1.0e-6f);
+    EXPECT_EQ (valueOf (ID::vcfresonance), resonance);
+    EXPECT_EQ (valueOf (ID::vcfmode), mode);
+}
+
 TEST_F (MidiCCMapTest, LocksHoldTheirParametersAgainstControllers)
 {
     writeMap ({ { ID::delayMix, 40 }, { ID::reverbLevel, 41 }, { ID::arpSwing, 42 }, { ID::arpOctaves, 43 },

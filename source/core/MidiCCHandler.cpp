@@ -8,14 +8,8 @@
 namespace
 {
     constexpr int unbound = -1;
-    constexpr int sustainPedal = 64;
     constexpr int learnTimerIntervalMs = 1;
     constexpr float highestValue = 127.0f;
-
-    bool isControllerNumber (int number) noexcept
-    {
-        return number >= 0 && number < MidiCCHandler::numControllers;
-    }
 
     /** Times whose controller value is cubed, for a finer hold on the short end. */
     bool isCubedParameter (const juce::String& parameterID)
@@ -113,7 +107,7 @@ void MidiCCHandler::assignLearnedController (int ccNumber)
 {
     const auto* parameter = learnTargetParameter.load();
 
-    if (! isControllerNumber (ccNumber) || ccNumber == sustainPedal || learnTargetControl.load() == nullptr
+    if (! MidiCCMapFile::isBindableController (ccNumber) || learnTargetControl.load() == nullptr
         || parameter == nullptr)
         return;
 
@@ -247,7 +241,7 @@ void MidiCCHandler::freeRetiredTables()
 //==============================================================================
 void MidiCCHandler::queueLearnMessage (int controllerNumber) noexcept
 {
-    if (isControllerNumber (controllerNumber) && controllerNumber != sustainPedal)
+    if (MidiCCMapFile::isBindableController (controllerNumber))
         learnQueue.push (static_cast<uint8_t> (controllerNumber));
 }
 
@@ -269,7 +263,7 @@ const MidiCCHandler::Table* MidiCCHandler::acquireTable() noexcept
 
 void MidiCCHandler::applyController (int controllerNumber, int value, bool fxLocked, bool arpLocked) noexcept
 {
-    if (! isControllerNumber (controllerNumber) || controllerNumber == sustainPedal)
+    if (! MidiCCMapFile::isBindableController (controllerNumber))
         return;
 
     if (const auto* table = acquireTable(); table != nullptr)

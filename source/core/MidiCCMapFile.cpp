@@ -21,8 +21,8 @@ namespace
     const juce::Identifier parameterIDAttribute { "ParameterID" };
     const juce::Identifier ccNumberAttribute { "CCNumber" };
     constexpr int unbound = -1;
-    constexpr int highestController = 127;
     constexpr int sustainPedal = 64;
+    constexpr int firstChannelModeMessage = 120;
 
     juce::XmlElement* findMapping (const juce::XmlElement& document, const juce::String& parameterID)
     {
@@ -84,6 +84,11 @@ juce::XmlElement& findOrCreateMapping (juce::XmlElement& document, const juce::S
     return appendMapping (document, parameterID);
 }
 
+bool isBindableController (int number) noexcept
+{
+    return number >= 0 && number < firstChannelModeMessage && number != sustainPedal;
+}
+
 int readControllerNumber (const juce::XmlElement& mapping)
 {
     const auto text = mapping.getStringAttribute (ccNumberAttribute).trim();
@@ -92,7 +97,7 @@ int readControllerNumber (const juce::XmlElement& mapping)
         return unbound;
 
     const int number = text.getIntValue();
-    return number <= highestController && number != sustainPedal ? number : unbound;
+    return isBindableController (number) ? number : unbound;
 }
 
 int getControllerNumber (const juce::XmlElement& document, const juce::String& parameterID)

@@ -27,8 +27,12 @@ namespace MidiCCMapFile
     /** The "Mapping" element of an identifier, created unbound at the end when it is missing. */
     juce::XmlElement& findOrCreateMapping (juce::XmlElement& document, const juce::String& parameterID);
 
+    /** A controller a binding may carry: 0 to 119 other than the sustain pedal (64). 120 to 127
+        are MIDI's channel mode messages (All Sound Off, All Notes Off...), never bound. */
+    bool isBindableController (int number) noexcept;
+
     /** The controller an element binds: its "CCNumber" as plain decimal digits naming a
-        controller from 0 to 127 other than the sustain pedal (64); -1 for anything else
+        bindable controller (isBindableController); -1 for anything else
         (a missing or empty attribute, -1, signs, letters, numbers out of range). */
     int readControllerNumber (const juce::XmlElement& mapping);
 

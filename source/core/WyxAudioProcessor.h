@@ -135,8 +135,18 @@ public:
     void setPitchWheel (int value);
     void setChannelPressure (int value);
     void handleController (int controllerNumber, int value);
-    /** A controller other than the sustain pedal: learnt in learn mode, applied otherwise. */
+    /** A controller other than the sustain pedal: learnt in learn mode, applied otherwise; the
+        channel mode messages (120 ... 127) are neither. */
     void controllerMessage (int controllerNumber, int value);
+    /** 123 All Notes Off (and 124 ... 127, which end the notes too): every held key goes up as
+        its note-off would, a key pressed twice included; the arpeggio stops unless the sustain
+        pedal holds it. */
+    void allNotesOff();
+    /** 120 All Sound Off: silence at once, whatever holds the notes: the voice, the arpeggio and
+        the tails of the delay and the reverb. The keys count as released; the pedal stays down. */
+    void allSoundOff();
+    /** 121 Reset All Controllers: pitch wheel to its centre, no pressure, sustain pedal up. */
+    void resetAllControllers();
     void pushNoteLamp (uint8_t value);
 
     /** The front panel's note button (message thread): 1 starts middle C, anything else ends it. */
@@ -305,6 +315,8 @@ public:
     LowCutFilter lowCutLeft, lowCutRight;
     OversampledSaturator saturator;
     std::vector<int32_t> heldNotes;
+    /** Nothing has sounded since All Sound Off emptied the effects: another one leaves them. */
+    bool effectsEmptied = false;
     double hostBpm = 0.0;
     double hostPpqPosition = 0.0;
 
@@ -344,6 +356,7 @@ private:
     /** One event of the block, unless it is a system message or the channel filter drops it. */
     void handleMidiEvent (const juce::MidiMessageMetadata& metadata, int channelFilter);
     void handleMidiMessage (const juce::MidiMessage& message);
+    void channelModeMessage (int controllerNumber);
     void drainParameterFifo();
     void renderSample (double& left, double& right);
     void setUpDelayLines();

@@ -150,7 +150,10 @@ void WyxAudioProcessor::renderSample (double& left, double& right)
     const bool voiceRenders = voice != nullptr && ! voice->isReleased();
 
     if (voiceRenders)
+    {
         noise->generateNoise();
+        effectsEmptied = false;
+    }
 
     left = chainFloor;
     right = chainFloor;

@@ -9,6 +9,11 @@
 
 namespace
 {
+    // MIDI's channel mode messages: controller numbers that are not controllers.
+    constexpr int allSoundOffController = 120;
+    constexpr int resetControllersController = 121;
+    constexpr int localControlController = 122;
+    constexpr int pitchWheelCentre = 8192;
     constexpr int testNoteNumber = 60;
     constexpr int testNoteVelocity = 64;
     constexpr int defaultArpDivision = 6;
@@ -98,10 +103,76 @@ void WyxAudioProcessor::setChannelPressure (int value)
 
 void WyxAudioProcessor::controllerMessage (int controllerNumber, int value)
 {
-    if (midiLearnActive.load())
+    if (controllerNumber >= allSoundOffController)
+        channelModeMessage (controllerNumber);
+    else if (midiLearnActive.load())
         midiCCHandler.queueLearnMessage (controllerNumber);
     else
         handleController (controllerNumber, value);
+}
+
+void WyxAudioProcessor::channelModeMessage (int controllerNumber)
+{
+    switch (controllerNumber)
+    {
+        case allSoundOffController:       allSoundOff(); break;
+        case resetControllersController:  resetAllControllers(); break;
+        case localControlController:      break; // there is no keyboard of its own to cut off
+        default:                          allNotesOff(); break; // 123, and omni and mono/poly (124 ... 127)
+    }
+}
+
+void WyxAudioProcessor::allNotesOff()
+{
+    heldNotes.clear();
+    arpeggiator.setKeysHeld (0);
+
+    if (arpeggiator.isActive())
+        arpeggiator.allNotesOff();
+
+    // The keys that reach the key assignment: the arpeggiator's Off state, and a step recording.
+    if (! arpeggiator.isActive() || arpeggiator.isRecording())
+    {
+        simpleVoice->releaseHeldKeys();
+        pushNoteLamp (0);
+    }
+}
+
+void WyxAudioProcessor::allSoundOff()
+{
+    heldNotes.clear();
+    arpeggiator.setKeysHeld (0);
+
+    if (arpeggiator.isActive())
+        arpeggiator.silence();
+
+    simpleVoice->allNotesOff();
+    simpleVoice->soundingNote = ArpStep {};
+
+    // The pedal would keep the note from ending; it stays down for the notes to come.
+    voice->sustainHold = false;
+    voice->reset();
+    voice->sustainHold = sustainPedalDown;
+    pushNoteLamp (0);
+
+    // Emptying the effects is a few megabytes of writes: once, until something sounds again.
+    if (! effectsEmptied)
+    {
+        delayLeft.clear();
+        delayRight.clear();
+        reverb.clear();
+        lowCutLeft.clear();
+        lowCutRight.clear();
+        saturator.clear();
+        effectsEmptied = true;
+    }
+}
+
+void WyxAudioProcessor::resetAllControllers()
+{
+    setPitchWheel (pitchWheelCentre);
+    setChannelPressure (0);
+    setSustainPedal (false);
 }
 
 void WyxAudioProcessor::handleController (int controllerNumber, int value)

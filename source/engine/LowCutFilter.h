@@ -6,7 +6,7 @@
     The fixed low-cut of one output channel: the high-pass output of a Chamberlin state-variable
     filter with damping 1.6 whose frequency coefficient is 60 / sample rate, used directly (no
     2 sin(pi Fc / Fs) mapping), which puts the corner near 60 / (2 pi) = 9.5 Hz. It removes a
-    constant offset entirely. The states are single precision and are never reset.
+    constant offset entirely. The states are single precision; only All Sound Off clears them.
 
     No setting besides the sample rate, no allocation. Input samples pass SampleGuard.
 */
@@ -22,6 +22,13 @@ public:
 
     /** sampleRate in Hz (> 0). */
     void setSampleRate (double sampleRate) noexcept;
+
+    /** Empties both states. */
+    void clear() noexcept
+    {
+        low = 0.0f;
+        band = 0.0f;
+    }
 
     /** Returns the high-pass output for one input sample. */
     double processSample (double input) noexcept

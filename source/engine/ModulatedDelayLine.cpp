@@ -104,6 +104,17 @@ void ModulatedDelayLine::setWetGain (float gain) noexcept
         wetGain = gain;
 }
 
+void ModulatedDelayLine::clear() noexcept
+{
+    std::fill (ringBuffer.begin(), ringBuffer.end(), 0.0);
+    lowPassState = 0.0;
+    highPassInput = 0.0;
+    highPassOutput = 0.0;
+    lastDelayed = 0.0;
+    lastWritten = 0.0;
+    wake();
+}
+
 void ModulatedDelayLine::processSample (double input, double& output) noexcept
 {
     const double clean = SampleGuard::clean (input);

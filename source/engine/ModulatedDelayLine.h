@@ -66,6 +66,9 @@ public:
     /** Gain of the delayed signal added to the output. */
     void setWetGain (float gain) noexcept;
 
+    /** Empties the ring and the feedback filters: every echo ends at once (All Sound Off). */
+    void clear() noexcept;
+
     /** One sample: records input and adds wet gain x the delayed signal to output. */
     void processSample (double input, double& output) noexcept;
 

@@ -43,6 +43,16 @@ void OversampledSaturator::processSample (double& left, double& right) noexcept
     right = state.downOutputs[0][1];
 }
 
+void OversampledSaturator::clear() noexcept
+{
+    state = {};
+    lastInput[0] = 0.0;
+    lastInput[1] = 0.0;
+    steadyOutputs = {};
+    steadySamples = 0;
+    resting = false;
+}
+
 OversampledSaturator::Outputs OversampledSaturator::newestOutputs() const noexcept
 {
     return { state.upOutputs[0][0],   state.upOutputs[0][1],   state.upOutputs[1][0],   state.upOutputs[1][1],

@@ -16,7 +16,7 @@
     may leave a cycle far below that tolerance); they then rest, and the last output repeats, until
     the input changes.
 
-    No setting, no allocation; the state runs on for the life of the object. Input samples pass
+    No setting, no allocation; the state runs on for the life of the object unless cleared. Input samples pass
     SampleGuard.
 */
 class OversampledSaturator
@@ -35,6 +35,9 @@ public:
     void processSample (double& sample) noexcept;
     /** In place: one sample of each channel at the host rate. */
     void processSample (double& left, double& right) noexcept;
+
+    /** Empties both filters of both channels (All Sound Off). */
+    void clear() noexcept;
 
     /** True while the filters rest (see the class comment). */
     bool isResting() const noexcept { return resting; }

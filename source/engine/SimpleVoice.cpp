@@ -149,6 +149,24 @@ void SimpleVoice::releaseAll()
     numHeld = 0;
 }
 
+void SimpleVoice::releaseHeldKeys()
+{
+    if (numHeld == 0)
+        return;
+
+    // The last note-off, with the sounding key as the last one left.
+    const int32_t sounding = soundingNote.pitch;
+    numHeld = 0;
+
+    if (arpeggiatorActive)
+        return;
+
+    if (auto* v = voice(); v != nullptr && sounding >= 0)
+        v->noteOff (sounding, 0);
+
+    soundingNote = ArpStep {};
+}
+
 void SimpleVoice::reset()
 {
     allNotesOff();

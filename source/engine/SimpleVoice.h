@@ -34,6 +34,9 @@ public:
 
     void allNotesOff();
     void releaseAll();
+    /** Every held key goes up at once, as their note-offs would: the sounding note is released
+        (a held sustain pedal keeps it), without returning to another key first. */
+    void releaseHeldKeys();
     void setPitchWheel (int32_t value);
     void setChannelPressure (int32_t value);
     void setKeyMode (int32_t mode);

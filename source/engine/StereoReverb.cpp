@@ -51,6 +51,16 @@ void StereoReverb::prepare (float sampleRate)
     prepared = true;
 }
 
+void StereoReverb::clear() noexcept
+{
+    bankLeft.clear();
+    bankRight.clear();
+    preDelayLeft.clear();
+    preDelayRight.clear();
+    restedSamples = 0;
+    wake();
+}
+
 void StereoReverb::release() noexcept
 {
     prepared = false;
@@ -222,6 +232,14 @@ void StereoReverb::PreDelay::release() noexcept
 {
     ring.reset();
     size = 0;
+    writeIndex = 0;
+}
+
+void StereoReverb::PreDelay::clear() noexcept
+{
+    if (ring != nullptr)
+        std::fill_n (ring.get(), static_cast<size_t> (size), 0.0f);
+
     writeIndex = 0;
 }
 

@@ -47,6 +47,8 @@ public:
         tails. Should an allocation throw, processSample() leaves its arguments unchanged until a
         later prepare() succeeds. */
     void prepare (float sampleRate);
+    /** Empties every ring and filter state: the tail ends at once (All Sound Off). */
+    void clear() noexcept;
     /** Frees every ring; processSample() then leaves its arguments unchanged until the next prepare(). */
     void release() noexcept;
 
@@ -71,6 +73,7 @@ private:
     {
         void prepare (float sampleRate);
         void release() noexcept;
+        void clear() noexcept;
         float process (float input) noexcept;
         void skip (int64_t samples) noexcept;
 

@@ -519,6 +519,33 @@ void ZDJuce_Arpeggiator::setSustain (bool down) noexcept
     sustainOn = down;
 }
 
+void ZDJuce_Arpeggiator::allNotesOff() noexcept
+{
+    keysHeld = 0;
+
+    if (! sustainOn)
+        silence();
+}
+
+void ZDJuce_Arpeggiator::silence() noexcept
+{
+    if (! recording)
+        stopPattern();
+}
+
+void ZDJuce_Arpeggiator::stopPattern() noexcept
+{
+    stopAndRelease();
+    heldSteps.clear();
+    pendingNoteOff = {};
+    currentNote.clear();
+    lastNote.clear();
+    stepIndex = 0;
+    octaveIndex = 0;
+    // The play order is rebuilt: a sequence keeps its steps, held notes leave none.
+    updateMode (static_cast<float> (mode));
+}
+
 //==============================================================================
 void ZDJuce_Arpeggiator::setHostPlaying (bool playing) noexcept
 {

@@ -127,6 +127,11 @@ public:
     void handleNoteOn (ArpStep note) noexcept;
     /** The second value is the note-off's release velocity, which nothing uses. */
     void handleNoteOff (int32_t note, int32_t velocity) noexcept;
+    /** All Notes Off: no key is held any more. The pattern stops as when the last key goes up,
+        latched notes included, unless the sustain pedal holds it (its release stops it then). */
+    void allNotesOff() noexcept;
+    /** All Sound Off: the pattern stops whatever holds it. A step recording goes on. */
+    void silence() noexcept;
     void setKeysHeld (int32_t count) noexcept { keysHeld = count; }
     void setSustain (bool down) noexcept;
 
@@ -209,6 +214,7 @@ private:
     void dropLatchedNotes (int32_t newStartNote) noexcept;
     void startRunning() noexcept;
     void stopAndRelease() noexcept;
+    void stopPattern() noexcept;
     bool countHostLocked() noexcept;
     bool countFree() noexcept;
     void computeCurrentNote (const ArpStep& step, int32_t base) noexcept;

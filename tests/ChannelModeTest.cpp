@@ -1,0 +1,163 @@
+// MIDI's channel mode messages, which hosts send on stop and from their panic buttons:
+// All Notes Off (123, and 124 ... 127) releases every held key as its note-off would,
+// All Sound Off (120) silences everything at once, Reset All Controllers (121) returns
+// the wheel, the pressure and the pedal to rest.
+
+#include "PhraseRender.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+    using namespace vym::test;
+
+    constexpr int blockSize = 256;
+    constexpr int64_t panicTime = 14400;   // 0.3 s
+    constexpr int64_t pedalUpTime = 33600; // 0.7 s
+    constexpr int64_t length = 57600;      // 1.2 s
+
+    const HostSettings arpOff = steadySaw ({ { "env1decay", 0.05f } });
+    const HostSettings arpOn = steadySaw ({ { "env1decay", 0.05f }, { "arpState", 1.0f }, { "arpSyncRate", 9.0f } });
+
+    TimedEvent on (int64_t t, int key) { return { t, juce::MidiMessage::noteOn (1, key, static_cast<juce::uint8> (120)) }; }
+    TimedEvent off (int64_t t, int key) { return { t, juce::MidiMessage::noteOff (1, key) }; }
+    TimedEvent pedal (int64_t t, bool down) { return { t, juce::MidiMessage::controllerEvent (1, 64, down ? 127 : 0) }; }
+    TimedEvent controller (int64_t t, int number) { return { t, juce::MidiMessage::controllerEvent (1, number, 0) }; }
+
+    Phrase join (Phrase a, const Phrase& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    struct Played
+    {
+        Signal out;
+        std::unique_ptr<WyxAudioProcessor> processor;
+    };
+
+    Played play (const HostSettings& settings, const Phrase& phrase)
+    {
+        auto p = makeSettledProcessor (settings);
+        auto out = renderPhrase (*p, phrase, blockSize, length);
+        return { std::move (out), std::move (p) };
+    }
+}
+
+TEST (ChannelMode, AllNotesOffReleasesEveryKeyAsItsNoteOffWould)
+{
+    const struct
+    {
+        const char* name;
+        HostSettings settings;
+        Phrase keys;      // before the panic
+        Phrase noteOffs;  // what the panic stands for, at the panic's time
+        Phrase after;     // in both renders
+    } cases[] = {
+        { "one key", arpOff, { on (0, 48) }, { off (panicTime, 48) }, {} },
+        { "a key pressed twice", arpOff, { on (0, 48), on (2400, 48) }, { off (panicTime, 48), off (panicTime, 48) }, {} },
+        { "two keys", arpOff, { on (0, 48), on (2400, 55) }, { off (panicTime, 48), off (panicTime, 55) }, {} },
+        { "sustain pedal down", arpOff, { pedal (0, true), on (100, 48) }, { off (panicTime, 48) }, { pedal (pedalUpTime, false) } },
+        { "arpeggio", arpOn, { on (0, 48), on (2400, 55) }, { off (panicTime, 48), off (panicTime, 55) }, {} },
+        { "arpeggio, a key pressed twice", arpOn, { on (0, 48), on (2400, 48) },
+          { off (panicTime, 48), off (panicTime, 48) }, {} },
+        { "arpeggio, sustain pedal down", arpOn, { pedal (0, true), on (100, 48), on (2400, 55) },
+          { off (panicTime, 48), off (panicTime, 55) }, { pedal (pedalUpTime, false) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto released = play (c.settings, join (join (c.keys, c.noteOffs), c.after));
+        const auto stuck = play (c.settings, join (c.keys, c.after));
+        ASSERT_GT (largestDifference (released.out, stuck.out), 0.01) << c.name << ": the note-offs end something";
+
+        for (const int number : { 123, 124, 125, 126, 127 })
+        {
+            SCOPED_TRACE (std::string (c.name) + ", controller " + std::to_string (number));
+            const auto panic = play (c.settings, join (join (c.keys, { controller (panicTime, number) }), c.after));
+
+            EXPECT_LT (largestDifference (panic.out, released.out), 1.0e-6);
+            EXPECT_TRUE (panic.processor->heldNotes.empty());
+            EXPECT_EQ (panic.processor->arpeggiator.keysHeld, 0);
+        }
+    }
+}
+
+TEST (ChannelMode, AllNotesOffStopsALatchedArpeggio)
+{
+    const HostSettings hold = steadySaw ({ { "env1decay", 0.05f }, { "arpState", 2.0f }, { "arpSyncRate", 9.0f } });
+    const Phrase latched { on (0, 48), on (2400, 55), off (4800, 48), off (4800, 55) };
+    const auto tail = static_cast<size_t> (panicTime + 9600);
+
+    const auto playing = play (hold, latched);
+    ASSERT_GT (peak (playing.out, tail), 0.01) << "Hold keeps the arpeggio going";
+
+    const auto stopped = play (hold, join (latched, { controller (panicTime, 123) }));
+    EXPECT_LT (peak (stopped.out, tail), 1.0e-4);
+    EXPECT_FALSE (stopped.processor->arpeggiator.running);
+}
+
+TEST (ChannelMode, AllSoundOffSilencesVoiceArpeggioAndTailsAtOnce)
+{
+    // Long echoes and a long reverb behind a loud note.
+    HostSettings wet = steadySaw ({ { "env1decay", 0.5f }, { "delayMix", 0.6f }, { "delayFeedback", 0.8f },
+                                    { "delayTimeLeft", 0.15f }, { "delayTimeRight", 0.2f }, { "reverbLevel", 0.7f },
+                                    { "reverbDecay", 0.9f }, { "reverbSize", 1.0f } });
+    auto wetArp = wet;
+    wetArp.push_back ({ "arpState", 1.0f });
+    wetArp.push_back ({ "arpSyncRate", 9.0f });
+
+    const struct
+    {
+        const char* name;
+        const HostSettings& settings;
+        Phrase keys;
+        bool pedalDown;
+    } cases[] = {
+        { "a key pressed twice", wet, { on (0, 48), on (2400, 48) }, false },
+        { "sustain pedal down", wet, { pedal (0, true), on (100, 48), off (4800, 48) }, true },
+        { "arpeggio", wetArp, { on (0, 48), on (2400, 55) }, false },
+        { "arpeggio, sustain pedal down", wetArp, { pedal (0, true), on (100, 48), on (2400, 55) }, true },
+    };
+
+    constexpr int64_t nextNote = 43200; // 0.9 s
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto played = play (c.settings, join (c.keys, { controller (panicTime, 120), on (nextNote, 60),
+                                                              off (nextNote + 2400, 60) }));
+        const auto& p = *played.processor;
+
+        ASSERT_GT (peak (played.out, static_cast<size_t> (panicTime - 4800), static_cast<size_t> (panicTime)), 0.05);
+        EXPECT_LT (peak (played.out, static_cast<size_t> (panicTime), static_cast<size_t> (nextNote)), 1.0e-5);
+
+        // The instrument plays on: the next note sounds, and the pedal still counts as down.
+        EXPECT_GT (peak (played.out, static_cast<size_t> (nextNote), static_cast<size_t> (nextNote + 4800)), 0.01);
+        EXPECT_EQ (p.voice->sustainHold, c.pedalDown);
+        EXPECT_TRUE (p.heldNotes.empty());
+    }
+}
+
+TEST (ChannelMode, ResetAllControllersReturnsWheelPressureAndPedalToRest)
+{
+    const HostSettings pressureOpensTheFilter = steadySaw ({ { "env1decay", 0.05f }, { "PRESSUREAMOUNT", 1.0f },
+                                                             { "vcfcutoff", 0.3f } });
+    const Phrase moved { { 0, juce::MidiMessage::pitchWheel (1, 0) }, { 0, juce::MidiMessage::channelPressureChange (1, 127) },
+                         pedal (0, true), on (100, 48), off (4800, 48) };
+    const Phrase atRest { { panicTime, juce::MidiMessage::pitchWheel (1, 8192) },
+                          { panicTime, juce::MidiMessage::channelPressureChange (1, 0) }, pedal (panicTime, false) };
+
+    const auto rested = play (pressureOpensTheFilter, join (moved, atRest));
+    const auto stuck = play (pressureOpensTheFilter, moved);
+    ASSERT_GT (largestDifference (rested.out, stuck.out), 0.01);
+
+    const auto reset = play (pressureOpensTheFilter, join (moved, { controller (panicTime, 121) }));
+    EXPECT_LT (largestDifference (reset.out, rested.out), 1.0e-6);
+    EXPECT_FALSE (reset.processor->sustainPedalDown);
+    EXPECT_FALSE (reset.processor->arpeggiator.sustainOn);
+    EXPECT_NEAR (reset.processor->voice->pitchWheelPosition, 0.0f, 1.0e-4f);
+    EXPECT_EQ (reset.processor->voice->channelPressure.load(), 0.0f);
+}
