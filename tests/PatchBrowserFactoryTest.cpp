@@ -230,6 +230,14 @@ TEST (PatchBrowserFactory, LoadOpensOnTheCurrentPatchInItsFolder)
     // Nothing was loaded by opening the browser.
     pumpMessages (100);
     EXPECT_EQ (processor.parameters.state.getChildWithName (presetType)["presetName"].toString(), "My Bass");
+
+    // The marked patch loads again when it is clicked: the sound comes back after a knob turn.
+    auto* cutoff = processor.parameters.getParameter ("vcfcutoff");
+    const auto stored = cutoff->getValue();
+    cutoff->setValueNotifyingHost (stored > 0.5f ? 0.1f : 0.9f);
+    auto& left = browser.userTab.folderPane.listView;
+    clickRow (left, left.getSelectedRow (0));
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (cutoff->getValue() - stored) < 1.0e-4f; })) << cutoff->getValue();
     editor.closeBrowser();
 }
 

@@ -19,7 +19,9 @@ PatchFileListView::~PatchFileListView()
 }
 
 /** A row of the list: drawn by the view; a click selects it as the framework's file list does
-    (on the mouse going down, with the modifier keys) and tells the listeners. */
+    (on the mouse going down, with the modifier keys) and tells the listeners. A plain single
+    click on the file that is already the chosen one tells them of a selection change as well:
+    the chosen patch (marked when the browser opens) loads again when it is clicked. */
 class PatchFileListView::Row : public juce::Component
 {
 public:
@@ -36,7 +38,13 @@ public:
 
     void mouseDown (const juce::MouseEvent& event) override
     {
+        const auto chosenAlready = owner.getNumSelectedRows() == 1 && owner.isRowSelected (row);
         owner.selectRowsBasedOnModifierKeys (row, event.mods, true);
+
+        if (chosenAlready && event.getNumberOfClicks() == 1 && ! event.mods.isAnyModifierKeyDown()
+            && ! event.mods.isPopupMenu() && ! owner.folderList.isDirectory (row))
+            owner.selectedRowsChanged (row);
+
         owner.rowClicked (row, event);
     }
 
