@@ -532,6 +532,32 @@ TEST (EditorWindow, StartUpPatchLoadsOncePerProcessor)
     folder.deleteRecursively();
 }
 
+TEST (EditorWindow, StartUpPatchIsFoundByItsWholeName)
+{
+    // The patch name is the file name without its last extension, whatever the name holds.
+    for (const juce::String name : { "Bass v1.2 final", "~Lead" })
+    {
+        DefaultViewProcessor processor;
+        const auto folder = juce::File::createTempFile ("startup");
+        ASSERT_TRUE (folder.createDirectory());
+        auto* cutoff = processor.parameters.getParameter ("vcfcutoff");
+        const auto start = cutoff->getValue();
+        const auto stored = start > 0.5f ? 0.25f : 0.75f;
+        cutoff->setValueNotifyingHost (stored);
+        ASSERT_TRUE (processor.savePatchFile (juce::File (folder.getFullPathName() + "/" + name + ".xml")));
+        cutoff->setValueNotifyingHost (start);
+
+        auto preset = processor.parameters.state.getOrCreateChildWithName ("PRESET", nullptr);
+        preset.removeProperty ("presetInit", nullptr);
+        preset.setProperty ("presetFilePath", folder.getFullPathName(), nullptr);
+        preset.setProperty ("presetName", name, nullptr);
+        { WyxAudioProcessorEditor editor (processor); }
+
+        EXPECT_NEAR (cutoff->getValue(), stored, 1.0e-3f) << name;
+        folder.deleteRecursively();
+    }
+}
+
 TEST (EditorWindow, AFinishedMidiDragSwitchesTheArpeggiatorOffAndSettingsIsInertInAPlugIn)
 {
     DefaultViewProcessor processor;

@@ -76,13 +76,17 @@ TEST (DefaultLookAndFeel, SetOnTheEditorNotProcessWide)
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &processWide);
 }
 
-TEST (FileBrowserLookAndFeel, RowsShowTheNameUpToTheFirstDot)
+TEST (FileBrowserLookAndFeel, RowsShowTheNameWithoutItsLastExtension)
 {
-    const struct { const char* file; const char* shown; } cases[] = {
-        { "Brass.Lead.xml", "Brass" }, { "Bass.xml", "Bass" }, { "Factory", "Factory" }, { ".hidden", "" },
+    // As the top panel names a loaded patch: two versions of a patch read differently.
+    const struct { const char* file; bool folder; const char* shown; } cases[] = {
+        { "Bass v1.2 final.xml", false, "Bass v1.2 final" }, { "Bass v1.3 final.xml", false, "Bass v1.3 final" },
+        { "Brass.Lead.xml", false, "Brass.Lead" }, { "Mixed.Case.dots.XML", false, "Mixed.Case.dots" },
+        { "Bass.xml", false, "Bass" }, { "notes", false, "notes" }, { "~Lead.xml", false, "~Lead" },
+        { "Factory", true, "Factory" }, { "Bank v1.2", true, "Bank v1.2" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (ZDJuce_WYX_FileBrowserLF::rowName (c.file), c.shown) << c.file;
+        EXPECT_EQ (ZDJuce_WYX_FileBrowserLF::rowName (c.file, c.folder), c.shown) << c.file;
 }
 
 TEST (FileBrowserLookAndFeel, RowColoursAndFolderArrow)

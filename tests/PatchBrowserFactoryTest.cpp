@@ -7,6 +7,7 @@
 #include "core/WyxAudioProcessor.h"
 #include "gui/components/ActionMessages.h"
 #include "gui/components/ZDJuce_WYX_PatchBrowser.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -164,5 +165,111 @@ TEST (PatchBrowserFactory, SnapshotsOfBothTabs)
             EXPECT_GT (image.getPixelAt ((int) disc.x, (int) disc.y).getRed(), 200) << name;
             EXPECT_GT (image.getPixelAt ((int) (300 * scale), (int) (200 * scale)).getBrightness(), 0.8f) << name;
         }
+    }
+}
+
+TEST (PatchBrowserFactory, LoadOpensOnTheCurrentPatchInItsFolder)
+{
+    const InstalledFactory factory;
+    ASSERT_TRUE (factory.installed);
+    WyxAudioProcessor processor;
+    setDefaultView (processor.parameters.state);
+    WyxAudioProcessorEditor editor (processor);
+    auto& browser = editor.patchBrowser;
+    const auto alpha = browser.presetList.getDirectory();
+    const auto user = juce::File (getUserPatchesFolder());
+    ASSERT_TRUE (user.getChildFile ("Sketches").createDirectory());
+
+    for (const auto* name : { "My Bass.xml", "Sketches/Pad Idea.xml" })
+        ASSERT_TRUE (processor.savePatchFile (user.getChildFile (name)));
+
+    // As a tab announces a chosen patch; the editor loads it.
+    const auto choose = [&] (const juce::File& file, int row) {
+        browser.factoryTab.sendActionMessage (ActionMessages::loadPatchMessage (file));
+        browser.factoryTab.sendActionMessage (ActionMessages::currentPatchDirectoryMessage (file, row));
+        pumpUntil ([&] { return processor.parameters.state.getChildWithName (presetType)["presetName"]
+                                == file.getFileNameWithoutExtension(); });
+        pumpMessages (50);
+    };
+    const auto load = [&] {
+        editor.closeBrowser();
+        editor.topPanel.loadButton.setValue (1.0f);
+        editor.onLoadClicked (1.0f);
+    };
+    const auto shown = [&] (ZDJuce_PatchFileTab& tab, const juce::File& left, const juce::File& right) {
+        return pumpUntil ([&] { return tab.folderPane.listView.getSelectedFile (0) == left
+                                       && tab.filePane.listView.getSelectedFile (0) == right; });
+    };
+
+    // The start-up patch: the Factory tab, its folder open, the patch chosen.
+    load();
+    ASSERT_TRUE (shown (browser.factoryTab, alpha, alpha.getChildFile ("01 Big Saws.xml")))
+        << browser.factoryTab.filePane.listView.getSelectedFile (0).getFullPathName();
+    EXPECT_EQ (browser.getCurrentTabIndex(), 0);
+
+    // The last patch of the folder is chosen and scrolled into view.
+    ASSERT_TRUE (waitForFiles (browser.presetList, 33));
+    const auto last = browser.presetList.getFile (32);
+    choose (last, 32);
+    load();
+    ASSERT_TRUE (shown (browser.factoryTab, alpha, last));
+    EXPECT_NE (browser.factoryTab.filePane.listView.getComponentForRowNumber (32), nullptr);
+
+    // A user patch in a folder of its own, and one in the user folder itself (listed on the left).
+    browser.setCurrentTabIndex (0);
+    choose (user.getChildFile ("Sketches/Pad Idea.xml"), 0);
+    load();
+    ASSERT_TRUE (shown (browser.userTab, user.getChildFile ("Sketches"), user.getChildFile ("Sketches/Pad Idea.xml")));
+    EXPECT_EQ (browser.getCurrentTabIndex(), 1);
+
+    choose (user.getChildFile ("My Bass.xml"), 0);
+    load();
+    ASSERT_TRUE (shown (browser.userTab, user.getChildFile ("My Bass.xml"), juce::File()));
+    EXPECT_EQ (browser.getCurrentTabIndex(), 1);
+
+    // Nothing was loaded by opening the browser.
+    pumpMessages (100);
+    EXPECT_EQ (processor.parameters.state.getChildWithName (presetType)["presetName"].toString(), "My Bass");
+
+    // The marked patch loads again when it is clicked: the sound comes back after a knob turn.
+    auto* cutoff = processor.parameters.getParameter ("vcfcutoff");
+    const auto stored = cutoff->getValue();
+    cutoff->setValueNotifyingHost (stored > 0.5f ? 0.1f : 0.9f);
+    auto& left = browser.userTab.folderPane.listView;
+    clickRow (left, left.getSelectedRow (0));
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (cutoff->getValue() - stored) < 1.0e-4f; })) << cutoff->getValue();
+    editor.closeBrowser();
+}
+
+TEST (PatchBrowserFactory, EveryListedNameLoadsUnderTheNameTheListShows)
+{
+    FactoryRig rig;
+    ASSERT_TRUE (rig.factory.installed);
+    const auto user = juce::File (getUserPatchesFolder());
+    const struct { const char* file; const char* name; } patches[] = {
+        { "Bass v1.2 final.xml", "Bass v1.2 final" },
+        { "Mixed.Case.dots.XML", "Mixed.Case.dots" },
+        { "~Lead.xml", "~Lead" },
+    };
+
+    // Written by their own bytes: the framework would read "~Lead.xml" as a home folder.
+    for (const auto& p : patches)
+        ASSERT_TRUE (rig.processor.savePatchFile (juce::File (user.getFullPathName() + "/" + p.file))) << p.file;
+
+    rig.browser.refreshLists();
+    auto& tab = rig.browser.userTab;
+    ASSERT_TRUE (waitForRows (tab.folderPane.contentsList, tab.folderPane.listView, 3));
+
+    for (int row = 0; row < 3; ++row)
+    {
+        const auto fileName = tab.folderPane.contentsList.getFile (row).getFileName();
+        const auto* patch = std::find_if (std::begin (patches), std::end (patches),
+                                          [&] (const auto& p) { return fileName == p.file; });
+        ASSERT_NE (patch, std::end (patches)) << fileName;
+
+        // The list shows the name the top panel shows once it is loaded.
+        EXPECT_EQ (ZDJuce_WYX_FileBrowserLF::rowName (fileName, false), patch->name);
+        ASSERT_TRUE (rig.loads ([&] { clickRow (tab.folderPane.listView, row); })) << fileName;
+        EXPECT_EQ (rig.patchName(), patch->name);
     }
 }

@@ -327,3 +327,30 @@ TEST (PatchBrowser, TabMessagesReachTheListenerInOrder)
     EXPECT_EQ (rig.browser->presetList.getDirectory(), rig.folder.bass());
     EXPECT_EQ (rig.browser->closeButton.value, 0.0f);
 }
+
+TEST (PatchBrowser, PrevAndNextFollowTheFolderRenamedAwayAndBack)
+{
+    BrowserRig rig ({ { "Bass, Deep", 0 } });
+    ASSERT_TRUE (rig.listHolds (3));
+    auto& list = rig.browser->presetList;
+    const auto bass = rig.folder.bass();
+    const auto away = rig.folder.folder ("Bass, moved");
+    const auto next = [&] { rig.browser->loadNextPatch(); };
+    const auto lp = [&] (const char* name) { return ActionMessages::loadPatchMessage (bass.getChildFile (name)); };
+
+    // Gone for a moment (a sync tool, a remount): nothing to step to meanwhile.
+    ASSERT_TRUE (bass.moveFileTo (away));
+    EXPECT_TRUE (pumpUntil ([&] { return list.getNumFiles() == 0; }, 5000));
+    EXPECT_EQ (rig.sentBy (next), "");
+
+    // Back: listed again without being asked, and stepped through.
+    ASSERT_TRUE (away.moveFileTo (bass));
+    EXPECT_TRUE (pumpUntil ([&] { return list.getNumFiles() == 3; }, 5000)) << list.getNumFiles() << " files";
+    EXPECT_EQ (rig.sentBy (next), lp ("02 Growl.vym"));
+
+    // A patch added to the folder is stepped to as well.
+    ASSERT_TRUE (bass.getChildFile ("05 Zap.xml").replaceWithText ("patch"));
+    EXPECT_TRUE (pumpUntil ([&] { return list.getNumFiles() == 4; }, 5000)) << list.getNumFiles() << " files";
+    EXPECT_EQ (rig.sentBy (next), lp ("04 Wide.xml"));
+    EXPECT_EQ (rig.sentBy (next), lp ("05 Zap.xml"));
+}

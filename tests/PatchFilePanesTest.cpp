@@ -214,3 +214,80 @@ TEST (PatchFilePanes, RowsOfAFolderDeletedWhileShownGoAway)
     EXPECT_TRUE (pumpUntil ([&] { return rig.right().getModel()->getNumRows() == 0 && ! rig.tab.filePane.isScanning(); }, 5000))
         << rig.right().getModel()->getNumRows() << " rows of a folder that is gone";
 }
+
+TEST (PatchFilePanes, ListsFollowAFolderRenamedAwayAndBackAndOneCreatedWhileShown)
+{
+    // The User tab with "Leads" chosen and open, as a musician leaves it; then the disk changes
+    // under it (a sync tool, a file manager). No refresh is asked for: the lists look themselves.
+    TabRig<ZDJuce_WYX_UserFileBrowserComponent> rig;
+    ASSERT_TRUE (rig.leftShows (6));
+    ASSERT_TRUE (rig.open (2, 1));
+    const auto leads = rig.folder.folder ("Leads");
+    const auto away = rig.folder.folder ("Leads, moved");
+    const auto rightRows = [&] { return rig.right().getModel()->getNumRows(); };
+    const auto chosenOnLeft = [&] { return rig.tab.folderPane.listView.getSelectedFile (0); };
+
+    ASSERT_TRUE (leads.moveFileTo (away));
+    EXPECT_TRUE (pumpUntil ([&] { return rig.leftNames().contains ("Leads, moved") && rightRows() == 0; }, 5000))
+        << rig.leftNames().joinIntoString ("|") << ", " << rightRows() << " rows on the right";
+    EXPECT_EQ (chosenOnLeft(), juce::File()) << "a folder that is gone is not shown as chosen";
+
+    ASSERT_TRUE (away.moveFileTo (leads));
+    EXPECT_TRUE (pumpUntil ([&] { return rig.leftNames().contains ("Leads") && rightRows() == 1; }, 5000))
+        << rig.leftNames().joinIntoString ("|") << ", " << rightRows() << " rows on the right";
+    pumpMessages (50);
+    EXPECT_EQ (chosenOnLeft(), leads) << "chosen again when it is back, its patches on the right";
+    EXPECT_EQ (rig.tab.filePane.contentsList.getFile (0), leads.getChildFile ("Saw.xml"));
+
+    // A folder made while the tab is shown appears above the chosen one, which stays chosen
+    // (by its name, not by its row) and open; the new one opens with a click.
+    const auto arps = rig.folder.folder ("Arps");
+    ASSERT_TRUE (arps.createDirectory());
+    ASSERT_TRUE (arps.getChildFile ("Up.xml").replaceWithText ("patch"));
+    EXPECT_TRUE (pumpUntil ([&] { return rig.leftNames().contains ("Arps"); }, 5000)) << rig.leftNames().joinIntoString ("|");
+    pumpMessages (50);
+    EXPECT_EQ (chosenOnLeft(), leads);
+    EXPECT_EQ (rig.tab.filePane.contentsList.getDirectory(), leads);
+    EXPECT_EQ (rightRows(), 1);
+    EXPECT_TRUE (rig.open (0, 1));
+    EXPECT_EQ (rig.tab.filePane.contentsList.getFile (0), arps.getChildFile ("Up.xml"));
+    EXPECT_TRUE (rig.staysSilent()) << rig.recorder.messages.joinIntoString ("|");
+}
+
+TEST (PatchFilePanes, EntriesAreTheFolderAndTheirOwnNamesWhateverTheNamesBeginWith)
+{
+    // "~Lead.xml" is a file of the folder, not a home folder, and a folder "~root" is not the
+    // home folder of the user "root"; names with dots and capitals are files of the folder too.
+    TabRig<ZDJuce_WYX_FileBrowserComponent> rig;
+    const auto leads = rig.folder.folder ("Leads");
+    const juce::File tilde (rig.folder.root.getFullPathName() + "/~root");
+    ASSERT_TRUE (tilde.createDirectory());
+    ASSERT_TRUE (tilde.getChildFile ("Inside.xml").replaceWithText ("inside"));
+
+    for (const auto* name : { "~Lead.xml", "Mixed.Case.dots.XML", "Bass v1.2 final.xml", "~" })
+        ASSERT_TRUE (writeFileNamedByBytes (leads, name, name));
+
+    ASSERT_TRUE (rig.leftShows (4));
+    ASSERT_TRUE (rig.open (rig.leftNames().indexOf ("~root"), 1));
+    EXPECT_EQ (rig.tab.filePane.contentsList.getDirectory(), tilde);
+    EXPECT_EQ (rig.tab.filePane.contentsList.getFile (0), tilde.getChildFile ("Inside.xml"));
+
+    ASSERT_TRUE (rig.open (rig.leftNames().indexOf ("Leads"), 4));  // "~" is no patch file
+
+    for (int row = 0; row < 4; ++row)
+    {
+        const auto file = rig.tab.filePane.contentsList.getFile (row);
+        EXPECT_EQ (file.getParentDirectory(), leads) << file.getFullPathName();
+
+        rig.recorder.messages.clear();
+        clickRow (rig.right(), row);
+        ASSERT_TRUE (pumpUntil ([&] { return rig.recorder.messages.size() == 2; })) << file.getFullPathName();
+        EXPECT_EQ (rig.recorder.messages, announcement (file, row));
+
+        // The announced path reads the file of that name.
+        const auto read = XmlInput::readRegularFile (file);
+        ASSERT_TRUE (read.has_value()) << file.getFullPathName();
+        const juce::String text (static_cast<const char*> (read->getData()), read->getSize());
+        EXPECT_EQ (text, file.getFileName() == "Saw.xml" ? juce::String ("patch") : file.getFileName());
+    }
+}

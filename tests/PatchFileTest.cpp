@@ -139,8 +139,6 @@ TEST_F (PatchFileTest, RefusedFilesChangeNothingButTheLoadFlag)
         const char* name;
         juce::String text;
     } cases[] = {
-        { "upper.XML", valid },
-        { "mixed.Xml", valid },
         { "other.txt", valid },
         { "lower-instrument.xml", patchText ("<vcfcutoff>0.123</vcfcutoff>", "vym") },
         { "space-before.xml", patchText ("<vcfcutoff>0.123</vcfcutoff>", " VYM") },
@@ -196,12 +194,24 @@ TEST_F (PatchFileTest, RefusedFilesChangeNothingButTheLoadFlag)
     EXPECT_EQ (allPlainValues (processor), before);
 }
 
-TEST_F (PatchFileTest, ElementNamesMatchInAnyLetterCase)
+TEST_F (PatchFileTest, ElementNamesAndExtensionsMatchInAnyLetterCase)
 {
     const auto file = write ("case.xml", "<PATCH><METADATA><Instrument>VYM</Instrument></METADATA>"
                                          "<Parameter_Data><VCFCUTOFF>0.25</VCFCUTOFF></Parameter_Data></PATCH>");
     EXPECT_TRUE (processor.loadPatchFile (file));
     EXPECT_FLOAT_EQ (plainValue (processor, ID::vcfcutoff), 0.25f);
+
+    // The browser lists these as patches (its filter ignores letter case): they load.
+    const struct { const char* name; juce::String text; float cutoff; } cases[] = {
+        { "Mixed.Case.dots.XML", patchText ("<vcfcutoff>0.125</vcfcutoff>"), 0.125f },
+        { "upper.Xml", patchText ("<vcfcutoff>0.375</vcfcutoff>"), 0.375f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (processor.loadPatchFile (write (c.name, c.text))) << c.name;
+        EXPECT_FLOAT_EQ (plainValue (processor, ID::vcfcutoff), c.cutoff) << c.name;
+    }
 }
 
 TEST_F (PatchFileTest, ValuesAreFiniteAndClampedIntoRange)
@@ -411,10 +421,11 @@ TEST (LegacyPatch, VoiceValuesApplyOnTopOfTheInitialisePatch)
     EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1mod), 1.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1modsource), 0.0f);
 
+    // Listed by the browser whatever the letter case of its extension, so it loads as well.
     const auto upper = scratch.file ("old.VYM");
-    upper.replaceWithText ("9,");
-    EXPECT_FALSE (processor.loadPatchFile (upper));
-    EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1frequency), 0.0f);
+    upper.replaceWithText ("2,");
+    EXPECT_TRUE (processor.loadPatchFile (upper));
+    EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1frequency), 2.0f);
 
     // Bytes that are not UTF-8 (an old comment) read as Latin-1: the values still count.
     const char latin1[] = "0.5,0.25,\xe9t\xe9 \xa9,";
@@ -514,3 +525,17 @@ TEST (DefaultPatch, FactoryFilesAreWrittenAsTheProcessorWritesPatches)
 }
 
 } // namespace
+
+TEST_F (PatchFileTest, AChosenNameGetsItsExtensionInTheChosenFolder)
+{
+    // The name as typed is one file of the folder, whatever it begins with.
+    const auto path = scratch.folder.getFullPathName() + "/";
+
+    for (const juce::String name : { "~Lead", "Bass v1.2 final", "..Dots" })
+    {
+        const auto file = PatchFile::withPatchExtension (juce::File (path + name));
+        EXPECT_EQ (file.getFullPathName(), path + name + ".xml") << name;
+        ASSERT_TRUE (processor.savePatchFile (file)) << name;
+        EXPECT_TRUE (processor.loadPatchFile (file)) << name;
+    }
+}

@@ -95,11 +95,10 @@ void drawNormalViews (PictureWriter& writer)
 
     editor.topPanel.loadButton.setValue (1.0f);
     editor.onLoadClicked (1.0f);
-    // The folder lists fill on their own thread: the first folder opens once it is listed.
-    auto& folders = editor.patchBrowser.factoryTab.folderPane.listView;
-    for (int i = 0; i < 50 && folders.getModel()->getNumRows() == 0; ++i)
+    // The browser opens on the current patch; its folder's patches fill on their own thread.
+    auto& patches = editor.patchBrowser.factoryTab.filePane.listView;
+    for (int i = 0; i < 50 && patches.getNumSelectedRows() == 0; ++i)
         pump();
-    folders.selectRow (0);
     for (int i = 0; i < 10; ++i)
         pump();
     writer.write (editor, "patch-browser");

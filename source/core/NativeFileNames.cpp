@@ -88,6 +88,16 @@ std::string nativePath (const juce::File& file)
     return resolved;
 }
 
+juce::File childFile (const juce::File& folder, const juce::String& name)
+{
+    if (folder == juce::File() || name.isEmpty())
+        return {};
+
+    // The framework's getChildFile reads "~..." as a home folder and "../" as a step up; the
+    // path is put together here instead, so the name stays the entry's own.
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
+}
+
 bool isRegularFile (const juce::File& file)
 {
     return S_ISREG (modeOf (file));

@@ -24,6 +24,11 @@ namespace NativeFileNames
         form exists. An empty string for the empty file. */
     std::string nativePath (const juce::File& file);
 
+    /** The entry named name of folder: the folder's path, a separator and name as it stands.
+        No name has a meaning of its own here ("~Lead.xml" is not a home folder): name is one
+        entry as the folder lists it. The empty file for an empty name or the empty folder. */
+    juce::File childFile (const juce::File& folder, const juce::String& name);
+
     /** True for an existing regular file (or a link to one) at nativePath (file). */
     bool isRegularFile (const juce::File& file);
 

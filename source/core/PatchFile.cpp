@@ -1,6 +1,7 @@
 #include "PatchFile.h"
 
 #include "DataFolders.h"
+#include "NativeFileNames.h"
 #include "ParameterIDs.h"
 #include "XmlInput.h"
 
@@ -58,7 +59,8 @@ juce::File withPatchExtension (const juce::File& chosen)
     if (chosen.getFileName().endsWith (extension))
         return chosen;
 
-    return chosen.getSiblingFile (chosen.getFileName() + extension);
+    // Beside the chosen file by its own name: "~Lead" is saved as "~Lead.xml" in that folder.
+    return NativeFileNames::childFile (chosen.getParentDirectory(), chosen.getFileName() + extension);
 }
 
 juce::File presetFolderFromState (const juce::ValueTree& preset)

@@ -121,12 +121,14 @@ bool WyxAudioProcessor::loadPatchFile (const juce::File& file)
     if (! NativeFileNames::isRegularFile (file))
         return false;
 
+    // The browser lists patch files whatever the letter case of their extension: such a
+    // file loads as it is listed ("Pad.XML").
     const auto extension = file.getFileExtension();
 
-    if (extension == PatchFile::extension)
+    if (extension.equalsIgnoreCase (PatchFile::extension))
         return loadPatchXml (file);
 
-    if (extension == LegacyPatch::extension)
+    if (extension.equalsIgnoreCase (LegacyPatch::extension))
         return loadLegacyPatch (file);
 
     return false;

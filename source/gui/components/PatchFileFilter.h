@@ -1,8 +1,9 @@
 #pragma once
 
 /*
-    The filter of every list of patch files: ".vym" and ".xml" files, any folder. Letter case
-    of the extensions counts where the file system's does.
+    The filter of every list of patch files: ".vym" and ".xml" files, any folder. The letter
+    case of the extension does not count (the framework's wildcards ignore it): "Pad.XML" is a
+    patch file, and the processor loads it.
 */
 
 #include <juce_core/juce_core.h>

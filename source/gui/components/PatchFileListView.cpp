@@ -2,6 +2,8 @@
 
 #include "ZDJuce_WYX_FileBrowserLF.h"
 
+#include <utility>
+
 PatchFileListView::PatchFileListView (PatchFolderList& list)
     : folderList (list),
       shownFolder (list.getDirectory())
@@ -17,7 +19,9 @@ PatchFileListView::~PatchFileListView()
 }
 
 /** A row of the list: drawn by the view; a click selects it as the framework's file list does
-    (on the mouse going down, with the modifier keys) and tells the listeners. */
+    (on the mouse going down, with the modifier keys) and tells the listeners. A plain single
+    click on the file that is already the chosen one tells them of a selection change as well:
+    the chosen patch (marked when the browser opens) loads again when it is clicked. */
 class PatchFileListView::Row : public juce::Component
 {
 public:
@@ -34,7 +38,13 @@ public:
 
     void mouseDown (const juce::MouseEvent& event) override
     {
+        const auto chosenAlready = owner.getNumSelectedRows() == 1 && owner.isRowSelected (row);
         owner.selectRowsBasedOnModifierKeys (row, event.mods, true);
+
+        if (chosenAlready && event.getNumberOfClicks() == 1 && ! event.mods.isAnyModifierKeyDown()
+            && ! event.mods.isPopupMenu() && ! owner.folderList.isDirectory (row))
+            owner.selectedRowsChanged (row);
+
         owner.rowClicked (row, event);
     }
 
@@ -84,7 +94,40 @@ void PatchFileListView::paintRow (int row, juce::Graphics& g, int width, int hei
 
 void PatchFileListView::selectedRowsChanged (int)
 {
+    if (keepingChoice)
+        return;
+
+    chosen = folderList.getFile (getSelectedRow (0));
     callListeners ([] (juce::FileBrowserListener& l) { l.selectionChanged(); });
+}
+
+void PatchFileListView::chooseWithoutNotifying (const juce::File& file)
+{
+    chosen = file;
+    revealChosen = true;
+    selectChosenRow();
+}
+
+void PatchFileListView::selectChosenRow()
+{
+    const auto row = folderList.indexOf (chosen);
+    const juce::ScopedValueSetter<bool> keeping (keepingChoice, true);
+
+    if (row < 0)
+    {
+        setSelectedRows ({}, juce::dontSendNotification);
+        return;
+    }
+
+    if (getNumSelectedRows() != 1 || getSelectedRow (0) != row)
+    {
+        juce::SparseSet<int> rows;
+        rows.addRange ({ row, row + 1 });
+        setSelectedRows (rows, juce::dontSendNotification);
+    }
+
+    if (std::exchange (revealChosen, false))
+        scrollToEnsureRowIsOnscreen (row);
 }
 
 void PatchFileListView::rowClicked (int row, const juce::MouseEvent& event)
@@ -101,14 +144,22 @@ void PatchFileListView::returnKeyPressed (int row)
 
 void PatchFileListView::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    updateContent();
-
+    // Another folder: its rows start unselected, but an entry chosen for it before its
+    // entries arrived stays chosen.
     if (shownFolder != folderList.getDirectory())
     {
         shownFolder = folderList.getDirectory();
-        deselectAllRows();
+
+        if (chosen.getParentDirectory() != shownFolder)
+            chosen = juce::File();
     }
 
+    {
+        const juce::ScopedValueSetter<bool> keeping (keepingChoice, true);
+        updateContent();
+    }
+
+    selectChosenRow();
     repaint();
 }
 

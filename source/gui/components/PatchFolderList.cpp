@@ -3,6 +3,7 @@
 #include "core/NativeFileNames.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #if ! JUCE_WINDOWS
  #include <dirent.h>
@@ -11,8 +12,12 @@
 
 namespace
 {
-    /** How often an idle list looks whether its folder still exists. */
+    /** How often an idle list looks whether its folder has changed on disk. */
     constexpr int folderCheckMilliseconds = 500;
+    /** A folder changed this close to the start of its scan may change again without its
+        time stamp showing it (file systems that keep whole or even seconds): it is scanned
+        again at the next look until the change lies further back. */
+    constexpr juce::int64 unsettledMilliseconds = 2000;
 
     bool comesBefore (const PatchFolderList::Entry& a, const PatchFolderList::Entry& b)
     {
@@ -33,11 +38,27 @@ namespace
         if (filter == nullptr)
             return true;
 
-        const auto file = folder.getChildFile (entry.name);
+        const auto file = NativeFileNames::childFile (folder, entry.name);
         return entry.isDirectory ? filter->isDirectorySuitable (file) : filter->isFileSuitable (file);
     }
 
+    juce::int64 millisecondsNow()
+    {
+        return juce::Time::currentTimeMillis();
+    }
+
    #if JUCE_WINDOWS
+    PatchFolderList::FolderStamp stampOf (const juce::File& folder)
+    {
+        PatchFolderList::FolderStamp stamp;
+        stamp.exists = folder.isDirectory();
+
+        if (stamp.exists)
+            stamp.modified = folder.getLastModificationTime().toMilliseconds() * 1000000;
+
+        return stamp;
+    }
+
     std::vector<PatchFolderList::Entry> readFolder (const juce::File& folder, const std::atomic<bool>& stop)
     {
         std::vector<PatchFolderList::Entry> found;
@@ -54,6 +75,27 @@ namespace
         return found;
     }
    #else
+    PatchFolderList::FolderStamp stampOf (const juce::File& folder)
+    {
+        PatchFolderList::FolderStamp stamp;
+        const auto path = NativeFileNames::nativePath (folder);
+        struct stat info {};
+
+        if (path.empty() || ::stat (path.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode))
+            return stamp;
+
+        stamp.exists = true;
+        stamp.device = static_cast<juce::uint64> (info.st_dev);
+        stamp.node = static_cast<juce::uint64> (info.st_ino);
+       #if JUCE_MAC
+        const auto& modified = info.st_mtimespec;
+       #else
+        const auto& modified = info.st_mtim;
+       #endif
+        stamp.modified = static_cast<juce::int64> (modified.tv_sec) * 1000000000 + modified.tv_nsec;
+        return stamp;
+    }
+
     /** Every entry of the folder but the hidden ones (names beginning with a dot). An entry
         that cannot be examined (gone, or a link to nothing) is left out. */
     std::vector<PatchFolderList::Entry> readFolder (const juce::File& folder, const std::atomic<bool>& stop)
@@ -187,9 +229,7 @@ void PatchFolderList::listNow()
 
     stopScanning();
     const std::atomic<bool> never { false };
-    auto found = scanFolder (root, findDirectories, findFiles, fileFilter, never);
-    publish (std::move (found));
-    loading = false;
+    scan (never);
     startScanning();
 }
 
@@ -206,7 +246,7 @@ juce::File PatchFolderList::getFile (int index) const
     if (index < 0 || index >= static_cast<int> (entries.size()))
         return {};
 
-    return root.getChildFile (entries[static_cast<size_t> (index)].name);
+    return NativeFileNames::childFile (root, entries[static_cast<size_t> (index)].name);
 }
 
 bool PatchFolderList::isDirectory (int index) const
@@ -215,25 +255,63 @@ bool PatchFolderList::isDirectory (int index) const
     return index >= 0 && index < static_cast<int> (entries.size()) && entries[static_cast<size_t> (index)].isDirectory;
 }
 
+int PatchFolderList::indexOf (const juce::File& file) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (file == juce::File() || file.getParentDirectory() != root)
+        return -1;
+
+    const auto name = file.getFileName();
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].name == name)
+            return static_cast<int> (i);
+
+    return -1;
+}
+
 int PatchFolderList::useTimeSlice()
 {
-    if (loading)
-    {
-        auto found = scanFolder (root, findDirectories, findFiles, fileFilter, stop);
-
-        // Stopped half way: whoever stopped the scan decides what follows.
-        if (stop)
-            return 0;
-
-        publish (std::move (found));
-        loading = false;
-    }
-    else if (getNumFiles() > 0 && ! NativeFileNames::isDirectory (root))
-    {
-        publish ({});
-    }
+    // Stopped half way: whoever stopped the scan decides what follows.
+    if ((loading || hasChangedOnDisk()) && ! scan (stop))
+        return 0;
 
     return folderCheckMilliseconds;
+}
+
+bool PatchFolderList::hasChangedOnDisk() const
+{
+    return ! scannedStamp.settled || stampOf (root) != scannedStamp;
+}
+
+bool PatchFolderList::scan (const std::atomic<bool>& stopFlag)
+{
+    // Stamped before reading: a change made while the folder is read shows at the next look.
+    auto stamp = stampOf (root);
+    const auto started = millisecondsNow();
+    auto found = scanFolder (root, findDirectories, findFiles, fileFilter, stopFlag);
+
+    if (stopFlag)
+        return false;
+
+    stamp.settled = ! stamp.exists || std::abs (started - stamp.modified / 1000000) >= unsettledMilliseconds;
+    scannedStamp = stamp;
+
+    // A look that finds the same entries (a file's contents changed, a folder renamed and back
+    // between two looks) tells nobody.
+    if (loading || ! holds (found))
+        publish (std::move (found));
+
+    loading = false;
+    return true;
+}
+
+bool PatchFolderList::holds (const std::vector<Entry>& found) const
+{
+    const juce::ScopedLock sl (lock);
+    return std::equal (entries.begin(), entries.end(), found.begin(), found.end(),
+                       [] (const Entry& a, const Entry& b) { return a.name == b.name && a.isDirectory == b.isDirectory; });
 }
 
 void PatchFolderList::stopScanning()

@@ -10,8 +10,14 @@
     folder or nothing (while the first scan of a folder runs). A rescan of the same folder
     keeps the old entries until the new ones are ready. listNow() scans at once on the calling
     thread, for a caller that must see the complete folder now. Names that are not UTF-8 are
-    listed as Latin-1 (NativeFileNames). While no scan runs, the thread looks every half second
-    whether the folder still exists and empties the list when it has gone.
+    listed as Latin-1 (NativeFileNames); every file is the folder's path and the entry's own
+    name, whatever the name begins with.
+
+    The list follows the disk: while no scan runs, the thread looks every half second at the
+    folder's stamp (whether it is there, which folder it is, when its entries last changed) and
+    scans it again when the stamp has changed since the last scan. A folder that goes away
+    empties the list; one that comes back, or is created later, is listed again. The look reads
+    no entries, so an idle list of any size costs one status call per look.
 
     Every change of the entries is announced as a change message (on the message thread).
     Setting the folder, the filter and the flags, refreshing and clearing are for the message
@@ -57,11 +63,30 @@ public:
     juce::File getFile (int index) const;
     /** True when the entry at index is a folder. */
     bool isDirectory (int index) const;
+    /** The index of file in the list; -1 when it is not an entry of the list's folder. */
+    int indexOf (const juce::File& file) const;
 
     struct Entry
     {
         juce::String name;
         bool isDirectory = false;
+    };
+
+    /** What a look at a folder finds without reading it. */
+    struct FolderStamp
+    {
+        bool exists = false;
+        juce::uint64 device = 0;
+        juce::uint64 node = 0;
+        juce::int64 modified = 0;  // nanoseconds since 1970
+        /** False when the folder changed so shortly before the scan that another change in
+            the same tick of its clock would not show. */
+        bool settled = true;
+
+        bool operator!= (const FolderStamp& other) const noexcept
+        {
+            return exists != other.exists || device != other.device || node != other.node || modified != other.modified;
+        }
     };
 
     /** Reads folder whole: its entries of the kinds asked for that filter accepts, sorted.
@@ -71,6 +96,11 @@ public:
 
 private:
     int useTimeSlice() override;
+    bool hasChangedOnDisk() const;
+    /** Scans the folder and, unless stopped half way (then false), takes what it found. */
+    bool scan (const std::atomic<bool>& stopFlag);
+    /** True when the list holds exactly these entries. */
+    bool holds (const std::vector<Entry>& found) const;
     void stopScanning();
     void startScanning();
     void publish (std::vector<Entry> newEntries);
@@ -86,6 +116,7 @@ private:
     std::vector<Entry> entries;
     std::atomic<bool> loading { false };
     std::atomic<bool> stop { false };
+    FolderStamp scannedStamp;  // of the last complete scan (scanning thread, or listNow)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchFolderList)
 };

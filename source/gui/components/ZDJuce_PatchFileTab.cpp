@@ -54,6 +54,30 @@ bool ZDJuce_PatchFileTab::openInFilePane (const juce::File& entry)
     return true;
 }
 
+bool ZDJuce_PatchFileTab::showPatch (const juce::File& patch)
+{
+    const auto folder = patch.getParentDirectory();
+    const auto root = folderPane.contentsList.getDirectory();
+
+    if (patch == juce::File() || root == juce::File())
+        return false;
+
+    if (folder == root && folderPane.contentsList.isFindingFiles())
+    {
+        folderPane.listView.chooseWithoutNotifying (patch);
+        filePane.setDirectory (juce::File());
+        return true;
+    }
+
+    if (folder.getParentDirectory() != root)
+        return false;
+
+    folderPane.listView.chooseWithoutNotifying (folder);
+    filePane.setDirectory (folder);
+    filePane.listView.chooseWithoutNotifying (patch);
+    return true;
+}
+
 void ZDJuce_PatchFileTab::announce (const juce::File& file, int row)
 {
     sendActionMessage (ActionMessages::loadPatchMessage (file));

@@ -24,6 +24,12 @@ public:
 
     void resized() override;
 
+    /** Shows patch as the chosen one when it lies in a folder the tab lists: its folder
+        chosen on the left and open on the right, the patch chosen there (or, for a patch the
+        left list holds itself, chosen on the left). Nothing is announced: the patch is loaded
+        already. False, changing nothing, when the tab does not list the patch's folder. */
+    bool showPatch (const juce::File& patch);
+
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
     void fileDoubleClicked (const juce::File&) override {}
     void browserRootChanged (const juce::File&) override {}

@@ -2,6 +2,7 @@
 
 #include "ActionMessages.h"
 #include "core/DataFolders.h"
+#include "core/NativeFileNames.h"
 #include "core/XmlInput.h"
 
 namespace
@@ -91,7 +92,7 @@ juce::File ZDJuce_PatchesTableList::findPatchFile (const juce::String& name) con
 {
     const auto folder = factoryFolder();
     const auto fileName = name + patchExtension;
-    const auto direct = folder.getChildFile (fileName);
+    const auto direct = NativeFileNames::childFile (folder, fileName);
 
     if (direct.existsAsFile() || ! folder.isDirectory())
         return direct;

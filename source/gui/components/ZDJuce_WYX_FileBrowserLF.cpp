@@ -13,9 +13,9 @@ namespace
     constexpr float arrowHeadLengthFraction = 0.05f;
 }
 
-juce::String ZDJuce_WYX_FileBrowserLF::rowName (const juce::String& filename)
+juce::String ZDJuce_WYX_FileBrowserLF::rowName (const juce::String& filename, bool isDirectory)
 {
-    return filename.upToFirstOccurrenceOf (".", false, false);
+    return isDirectory ? filename : filename.upToLastOccurrenceOf (".", false, false);
 }
 
 void ZDJuce_WYX_FileBrowserLF::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&,
@@ -38,7 +38,7 @@ void ZDJuce_WYX_FileBrowserLF::drawPatchFileRow (juce::Graphics& g, int width, i
 
     const auto ink = isItemSelected ? juce::Colours::white : juce::Colours::black;
     g.setColour (ink);
-    g.drawText (rowName (filename), juce::Rectangle<float> ((float) (int) (textIndentFraction * w), 0.0f, w, h),
+    g.drawText (rowName (filename, isDirectory), juce::Rectangle<float> ((float) (int) (textIndentFraction * w), 0.0f, w, h),
                 juce::Justification::centredLeft, true);
 
     if (isDirectory)

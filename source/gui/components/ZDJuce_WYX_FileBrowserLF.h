@@ -23,8 +23,9 @@ public:
                                      juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>&, juce::TextLayout&) override {}
 
-    /** The text a row shows: the file name up to its first "." (all of it when it has none). */
-    static juce::String rowName (const juce::String& filename);
+    /** The text a row shows: a file's name without its last extension (as the patch name
+        reads), so "Bass v1.2 final.xml" shows "Bass v1.2 final"; a folder's whole name. */
+    static juce::String rowName (const juce::String& filename, bool isDirectory);
 
     static constexpr juce::uint32 selectedRowColour = 0xff0000ff;
     static constexpr juce::uint32 rowColour = 0xfff5f5f5;

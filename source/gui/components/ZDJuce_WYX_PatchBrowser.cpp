@@ -3,12 +3,14 @@
 #include "ActionMessages.h"
 #include "core/ColourStrings.h"
 #include "core/DataFolders.h"
+#include "core/NativeFileNames.h"
 
 namespace
 {
     const juce::Identifier presetType { "PRESET" };
     const juce::Identifier presetFilePathProperty { "presetFilePath" };
     const juce::Identifier presetIndexProperty { "presetIndex" };
+    const juce::Identifier presetNameProperty { "presetName" };
     const char* const tabColour = "EAE2D6";
 
     constexpr int stopTimeoutMilliseconds = 2000;
@@ -140,11 +142,7 @@ juce::File ZDJuce_WYX_PatchBrowser::findStep (int step)
 
 int ZDJuce_WYX_PatchBrowser::positionOf (const juce::File& file) const
 {
-    for (int i = 0; i < presetList.getNumFiles(); ++i)
-        if (presetList.getFile (i) == file)
-            return i;
-
-    return -1;
+    return presetList.indexOf (file);
 }
 
 void ZDJuce_WYX_PatchBrowser::stepPatch (int step)
@@ -178,6 +176,43 @@ void ZDJuce_WYX_PatchBrowser::refreshLists()
 
     // A patch saved into the current folder is stepped over by PREV and NEXT as the tabs list it.
     presetList.refresh();
+}
+
+void ZDJuce_WYX_PatchBrowser::showCurrentPatch()
+{
+    const auto patch = currentPatchFile();
+
+    if (factoryTab.showPatch (patch))
+        setCurrentTabIndex (0);
+    else if (userTab.showPatch (patch))
+        setCurrentTabIndex (1);
+}
+
+juce::File ZDJuce_WYX_PatchBrowser::currentPatchFile() const
+{
+    const auto name = getPreset()[presetNameProperty].toString();
+    const auto folder = presetList.getDirectory();
+
+    if (name.isEmpty() || folder == juce::File())
+        return {};
+
+    if (! presetList.isStillLoading())
+    {
+        if (const auto atIndex = presetList.getFile (presetIndex); atIndex.getFileNameWithoutExtension() == name)
+            return atIndex;
+
+        for (int i = 0; i < presetList.getNumFiles(); ++i)
+            if (const auto file = presetList.getFile (i); file.getFileNameWithoutExtension() == name)
+                return file;
+
+        return {};
+    }
+
+    for (const auto* extension : { ".xml", ".vym" })
+        if (const auto file = NativeFileNames::childFile (folder, name + extension); NativeFileNames::isRegularFile (file))
+            return file;
+
+    return {};
 }
 
 juce::ValueTree ZDJuce_WYX_PatchBrowser::getPreset() const

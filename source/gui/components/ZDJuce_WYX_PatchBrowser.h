@@ -52,6 +52,15 @@ public:
     int positionOf (const juce::File& file) const;
     /** Makes the User tab's lists and the list of the current folder scan their folders again. */
     void refreshLists();
+    /** Brings the current patch into view, as LOAD opens the browser: the tab that lists its
+        folder comes to the front with the folder open and the patch chosen. Nothing is sent.
+        A patch outside both tabs' folders leaves the tabs as they are. */
+    void showCurrentPatch();
+    /** The current patch's file: the file at presetIndex of the current folder when its name
+        is the patch name "PRESET" holds, else the folder's first file of that name. Lists no
+        folder: while the folder is still being read, the patch name with ".xml" or ".vym"
+        that exists. The empty file when there is none. */
+    juce::File currentPatchFile() const;
 
     ZDJuce_WYX_FileBrowserComponent factoryTab;
     ZDJuce_WYX_UserFileBrowserComponent userTab;

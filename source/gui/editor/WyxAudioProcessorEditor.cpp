@@ -3,6 +3,7 @@
 #include "core/ColourStrings.h"
 #include "core/DataFolders.h"
 #include "core/GuiSettings.h"
+#include "core/NativeFileNames.h"
 #include "core/PatchFile.h"
 #include "gui/components/WholePixelImageCache.h"
 #include "gui/editor/AudioMidiSettingsDialog.h"
@@ -138,9 +139,11 @@ void WyxAudioProcessorEditor::loadStartUpPatch()
     if (! juce::File::isAbsolutePath (folder))
         return;
 
-    const auto base = juce::File (folder).getChildFile (preset.getProperty (presetNameId).toString());
-    const auto patch = base.withFileExtension (PatchFile::extension);
-    wyxProcessor.loadPatchFile (patch.existsAsFile() ? patch : base.withFileExtension (".vym"));
+    // The name is the file name without its extension, whatever it holds ("~Lead", "v1.2").
+    const auto name = preset.getProperty (presetNameId).toString();
+    const auto patch = NativeFileNames::childFile (juce::File (folder), name + PatchFile::extension);
+    wyxProcessor.loadPatchFile (NativeFileNames::isRegularFile (patch) ? patch
+                                                                       : NativeFileNames::childFile (juce::File (folder), name + ".vym"));
 }
 
 void WyxAudioProcessorEditor::initialiseControls()
@@ -577,6 +580,8 @@ void WyxAudioProcessorEditor::onLoadClicked (float v)
         return;
     }
 
+    // It opens on the current patch, in its folder, as a musician looks for its neighbours.
+    patchBrowser.showCurrentPatch();
     patchBrowser.setVisible (true);
     patchBrowser.toFront (false);
     patchBrowser.grabKeyboardFocus();
