@@ -35,7 +35,7 @@ void configure (ZDJuce_Knob& knob, float start, float end, float initial)
 TEST (Knob, DragTravel)
 {
     // 147 pixels move the value by the range maximum (a fifth of that with Shift at the press);
-    // drags are clamped to the range; integer knobs truncate toward zero.
+    // drags are clamped to the range; integer knobs move by the distance rounded to whole units.
     const struct { float start, end, initial; bool integer; float pixels; juce::ModifierKeys mods; float expected; } cases[] = {
         { 0, 1, 0, false, 147, leftButton, 1 },
         { 0, 1, 0, false, 73.5f, leftButton, 0.5f },
@@ -47,8 +47,9 @@ TEST (Knob, DragTravel)
         { -24, 24, -24, false, 147, leftButton, 0 }, // the whole travel takes 294 pixels
         { -24, 24, -24, false, 294, leftButton, 24 },
         { 0, 4, 0, true, 147, leftButton, 4 },
-        { 0, 4, 0, true, 107, leftButton, 2 },      // 2.91 -> 2
-        { -24, 24, 0, true, -22.6625f, leftButton, -3 }, // -3.7 -> -3
+        { 0, 4, 0, true, 107, leftButton, 3 },      // 2.91 -> 3
+        { -24, 24, 0, true, -22.6625f, leftButton, -4 }, // -3.7 -> -4
+        { 0, 4, 0, true, 18, leftButton, 0 },       // 0.49 -> 0
     };
 
     for (const auto& c : cases)
@@ -60,6 +61,42 @@ TEST (Knob, DragTravel)
         EXPECT_NEAR (knob.value, c.expected, 1e-4f) << c.start << ".." << c.end << " from " << c.initial
                                                     << " by " << c.pixels << " px";
         EXPECT_FALSE (knob.fineMode) << "a release ends fine mode";
+    }
+}
+
+TEST (Knob, AStepMovesTheSamePositionsUpAndDown)
+{
+    // Stepped knobs as the arpeggiator has them: STATE 0..3, OCTAVES -3..+3, RATE 0..13. A
+    // position's share of the travel is 147 / maximum pixels (49 for STATE and OCTAVES).
+    const struct { const char* name; float start, end, initial; } knobs[] = {
+        { "STATE", 0, 3, 1 }, { "OCTAVES", -3, 3, 0 }, { "RATE", 0, 13, 6 },
+    };
+
+    for (const auto& k : knobs)
+    {
+        const auto share = 147.0f / k.end;
+
+        for (const auto shares : { 0.3f, 0.6f, 0.8f, 1.0f, 1.3f, 1.6f, 2.0f })
+        {
+            const auto pixels = shares * share;
+            const auto positions = std::round (shares);
+            float moved[2] {};
+
+            if (k.initial - positions < k.start || k.initial + positions > k.end)
+                continue; // the range would stop it
+
+            for (const int direction : { 1, -1 })
+            {
+                ZDJuce_WYX_SmallKnob knob;
+                configure (knob, k.start, k.end, k.initial);
+                knob.continuous = false;
+                dragKnob (knob, direction * pixels, leftButton, leftButton);
+                moved[direction > 0 ? 0 : 1] = std::abs (knob.value - k.initial);
+            }
+
+            EXPECT_EQ (moved[0], positions) << k.name << ": up by " << shares << " of a position's share";
+            EXPECT_EQ (moved[1], positions) << k.name << ": down by " << shares << " of a position's share";
+        }
     }
 }
 

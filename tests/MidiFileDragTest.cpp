@@ -2,7 +2,7 @@
 // a sequence's MIDI button, carries it onto a window that takes file drops the way a file
 // manager or a sequencer does, and lets go there.
 
-#include "GuiTestSupport.h"
+#include "ControlTestSupport.h"
 #include "X11DropTarget.h"
 #include "core/WyxAudioProcessor.h"
 #include "engine/SequenceMidiExport.h"
@@ -267,4 +267,47 @@ TEST (MidiFileDrag, ADragAskedForAfterTheButtonWasLetGoStartsNothing)
 
     EXPECT_FALSE (SequenceMidiExport::privateFolder().getChildFile ("seq1.mid").exists());
     EXPECT_EQ (rig.processor.get ("arpState"), 1.0f);
+}
+
+TEST (MidiFileDrag, TheArpeggiatorSwitchedOffIsAStepOfItsOwnAndArpLockKeepsItOn)
+{
+    DragRig rig;
+    ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
+    auto& left = rig.editor.container.leftSidePanel;
+    auto& undoButton = rig.editor.moduleView.undoButton;
+    auto& redoButton = rig.editor.moduleView.redoButton;
+
+    // A step made just before the drag: a knob turned.
+    auto& knob = left.vibratoAmountKnob;
+    const auto amountBefore = rig.processor.get ("vibratoAmount");
+    const auto press = knob.getLocalBounds().getCentre().toFloat().translated (0.0f, 20.0f);
+    dragVertically (knob, press, { -15.0f, -30.0f });
+    ASSERT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("vibratoAmount") != amountBefore; }));
+    const auto amountTurned = rig.processor.get ("vibratoAmount");
+
+    // The drag switches the arpeggiator off; one UNDO switches it on again and keeps the turn.
+    rig.dragOntoTarget (left.seq1DragButton);
+    ASSERT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }));
+    undoButton.clickCallback (1.0f);
+    rig.pumpFor (100);
+    EXPECT_EQ (rig.processor.get ("arpState"), 1.0f) << "UNDO brings the arpeggiator back";
+    EXPECT_EQ (rig.processor.get ("vibratoAmount"), amountTurned) << "the turn before the drag is a step of its own";
+    redoButton.clickCallback (1.0f);
+    rig.pumpFor (100);
+    EXPECT_EQ (rig.processor.get ("arpState"), 0.0f) << "REDO switches it off again";
+    undoButton.clickCallback (1.0f);
+    undoButton.clickCallback (1.0f);
+    rig.pumpFor (100);
+    EXPECT_EQ (rig.processor.get ("vibratoAmount"), amountBefore) << "the second UNDO takes back the turn";
+
+    // With ARP LOCK on, the drag leaves the arpeggiator as it is.
+    rig.processor.set ("arpState", 1.0f);
+    left.arpLockButton.clickCallback (1.0f);
+    rig.pumpFor (100);
+    ASSERT_TRUE (left.arpStateKnob.locked);
+    const auto dropsBefore = rig.target.drops;
+    rig.dragOntoTarget (left.seq1DragButton);
+    ASSERT_TRUE (rig.pumpUntil ([&] { return rig.target.drops > dropsBefore; }));
+    rig.pumpFor (300);
+    EXPECT_EQ (rig.processor.get ("arpState"), 1.0f) << "ARP LOCK keeps the arpeggiator on";
 }

@@ -1,7 +1,11 @@
+#include "ArpRig.h"
 #include "PanelTestSupport.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
 #include "gui/editor/ZDJuce_VYM_SidePanel_Left.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace vym::test;
 
@@ -227,4 +231,91 @@ TEST_F (LeftPanelFixture, Snapshots)
     panel.setMidiLearnModeOnControls (true);
     EXPECT_TRUE (writePanelSnapshots (panel, "side_panel_left_wide_learn"));
     expectLearnOverlayColours (panel, panel.vibratoAmountKnob, panel.vibratoRateKnob);
+}
+
+TEST (SidePanelLeftSteps, StepShowsTheCountWhileRecordingAndAfterAndThePlayingStep)
+{
+    ArpRig rig;
+    rig.set ("arpSyncRate", 9.0f);   // 1/16 at 120 BPM: a step every 6000 samples
+    setDefaultView (rig.p.parameters.state, false, true);
+    WyxAudioProcessorEditor editor (rig.p);
+    auto& left = editor.container.leftSidePanel;
+    ZDJuce_Display* step[] = { &left.seq1StepDisplay, &left.seq2StepDisplay };
+    ZDJuce_WYX_Button* rec[] = { &left.seq1RecButton, &left.seq2RecButton };
+
+    // Audio and the editor's poll, a few rounds.
+    const auto settle = [&]
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            rig.run (64);
+            pumpMessages (WyxAudioProcessorEditor::timerIntervalMs + 4);
+        }
+    };
+    const auto shown = [&] { return std::pair { step[0]->value, step[1]->value }; };
+    const auto pressRec = [&] (int sequence, bool on)
+    {
+        rec[sequence]->setValue (on ? 1.0f : 0.0f);
+        rec[sequence]->clickCallback (on ? 1.0f : 0.0f);
+        settle();
+    };
+    const auto press = [&] (int note)
+    {
+        rig.key (note);
+        rig.run (1);
+        rig.key (note, false);
+        settle();
+    };
+
+    // SEQ 2: two notes.
+    pressRec (1, true);
+    press (62);
+    press (65);
+    EXPECT_EQ (shown(), std::pair (0.0f, 2.0f)) << "while recording SEQ 2";
+    pressRec (1, false);
+    EXPECT_EQ (shown(), std::pair (0.0f, 2.0f)) << "after recording SEQ 2";
+
+    // SEQ 1: C, C, rest, C, counted as they come; SEQ 2 keeps its count throughout.
+    pressRec (0, true);
+    std::vector<float> counted;
+    for (const int note : { 60, 60, -1, 60 })
+    {
+        if (note < 0)
+        {
+            left.restButton.clickCallback (1.0f);
+            settle();
+        }
+        else
+        {
+            press (note);
+        }
+
+        counted.push_back (step[0]->value);
+        EXPECT_EQ (step[1]->value, 2.0f) << "SEQ 2 while SEQ 1 records";
+    }
+
+    EXPECT_EQ (counted, (std::vector<float> { 1, 2, 3, 4 }));
+    pressRec (0, false);
+    EXPECT_EQ (shown(), std::pair (4.0f, 2.0f)) << "after recording SEQ 1";
+
+    // Finishing SEQ 1 selected it and switched the arpeggiator on: a held key plays it, and its
+    // STEP follows the playing step while SEQ 2's stays.
+    ASSERT_EQ (rig.p.parameters.getRawParameterValue ("arpMode")->load(), 6.0f);
+    std::set<float> playing, other;
+    rig.key (48);
+    for (int i = 0; i < 40; ++i)
+    {
+        rig.run (768);
+        pumpMessages (WyxAudioProcessorEditor::timerIntervalMs + 4);
+        playing.insert (step[0]->value);
+        other.insert (step[1]->value);
+    }
+
+    EXPECT_EQ (playing, (std::set<float> { 1, 2, 3, 4 }));
+    EXPECT_EQ (other, std::set<float> { 2 });
+
+    // Once the key is let go the pattern stops, and STEP shows the count again.
+    rig.key (48, false);
+    settle();
+    EXPECT_EQ (shown(), std::pair (4.0f, 2.0f)) << "after playing";
 }

@@ -23,6 +23,7 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
       standalone (standaloneMode)
 {
     parameters.state.addListener (this);
+    undoManager.flushPendingValues = [this] { flushParameterValuesToState(); };
     setName ({});
     buildEngineTree();
     arpeggiator.voice = simpleVoice;

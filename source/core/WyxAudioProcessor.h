@@ -20,6 +20,7 @@
 
 #include "core/MidiCCHandler.h"
 #include "core/MidiLearnControl.h"
+#include "core/ParameterUndoManager.h"
 #include "core/SimpleParam.h"
 #include "core/SlotFifo.h"
 #include "engine/LowCutFilter.h"
@@ -255,7 +256,7 @@ public:
 
     // Settings documents, parameters and undo.
     juce::XmlElement guiSettings { "GuiSettings" };
-    juce::UndoManager undoManager;
+    ParameterUndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
     ParameterFifo parameterFifo;
 

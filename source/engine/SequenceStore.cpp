@@ -69,6 +69,15 @@ std::unique_ptr<juce::XmlElement> SequenceStore::toXml (int index) const
     return sequence.toXml();
 }
 
+int SequenceStore::getStepCount (int index) const
+{
+    if (index < 0 || index >= numSequences)
+        return 0;
+
+    const std::scoped_lock guard (lock);
+    return static_cast<int> (steps[static_cast<size_t> (index)].size());
+}
+
 std::vector<ArpStep> SequenceStore::getSteps (int index) const
 {
     if (index < 0 || index >= numSequences)

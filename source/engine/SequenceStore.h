@@ -59,6 +59,9 @@ public:
     /** The steps of a sequence in playing order (empty for another index). */
     std::vector<ArpStep> getSteps (int index) const;
 
+    /** The number of steps of a sequence (0 for another index). */
+    int getStepCount (int index) const;
+
     /** The transposition reference of the sequences; 48 until one is set. */
     int getStartNote() const noexcept { return startNote.load(); }
 

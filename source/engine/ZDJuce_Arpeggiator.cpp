@@ -141,10 +141,24 @@ void ZDJuce_Arpeggiator::report (int32_t sequence, int32_t position) noexcept
         positionCallback (sequence, position);
 }
 
+void ZDJuce_Arpeggiator::reportNotPlaying (int32_t sequence) noexcept
+{
+    // A sequence being recorded shows its count, which only its recording changes.
+    if (! (recording && recordSequence == sequence))
+        report (sequence, 0);
+}
+
 void ZDJuce_Arpeggiator::reportStep (bool on) noexcept
 {
     if (stepCallback)
         stepCallback (on);
+
+    // A stopped pattern plays no sequence step any more.
+    if (! on)
+    {
+        reportNotPlaying (0);
+        reportNotPlaying (1);
+    }
 }
 
 void ZDJuce_Arpeggiator::releaseVoice() noexcept
@@ -198,8 +212,8 @@ void ZDJuce_Arpeggiator::updateMode (float value) noexcept
     if (m != mode)
         stepIndex = 0;
 
-    report (0, 0);
-    report (1, 0);
+    reportNotPlaying (0);
+    reportNotPlaying (1);
     sequenceMode = false;
     mode = m;
 
@@ -312,12 +326,12 @@ void ZDJuce_Arpeggiator::advanceStep() noexcept
     {
         const int32_t playing = mode - sequence1;
         report (playing, stepIndex + 1);
-        report (1 - playing, 0);
+        reportNotPlaying (1 - playing);
     }
     else
     {
-        report (0, 0);
-        report (1, 0);
+        reportNotPlaying (0);
+        reportNotPlaying (1);
     }
 
     if (stepIndex < playSteps.size() - 1)

@@ -17,7 +17,7 @@
       stepCallback (true after a sounded step, false when the pattern stops)
       stateResetCallback (every full reset)
       positionCallback (sequence, position): recorded step count, -1 when full, or the
-      playing step of a sequence
+      playing step of a sequence (0 when none plays; never for the sequence being recorded)
       sequenceEndCallback (sequence, record, commit, finished): a recording filled its sequence
 */
 
@@ -223,6 +223,8 @@ private:
     void reportRecorded (int32_t sequence, int32_t result) noexcept;
     void publishSequence (int32_t i) noexcept;
     void report (int32_t sequence, int32_t position) noexcept;
+    /** Reports position 0 (no step playing) for a sequence that is not being recorded. */
+    void reportNotPlaying (int32_t sequence) noexcept;
     void reportStep (bool on) noexcept;
     void shuffle() noexcept;
 

@@ -2,8 +2,15 @@
 
 #include "ActionMessages.h"
 #include "ZDJuce_View.h"
+#include "core/ParameterUndoManager.h"
 
 #include <cmath>
+
+void ValueGestures::beginUndoStep (ZDJuce_View& view)
+{
+    if (! view.locked)
+        ParameterUndoManager::beginNewStep (view.undoManager);
+}
 
 void ValueGestures::applyDragStep (ZDJuce_View& view, float v)
 {

@@ -9,6 +9,8 @@ class ZDJuce_View;
 
 namespace ValueGestures
 {
+    /** A press, or a menu choice, on an unlocked display: opens an undo step of its own. */
+    void beginUndoStep (ZDJuce_View& view);
     /** Sets v (truncated toward zero on an integer control), repaints and sends the value message. */
     void applyDragStep (ZDJuce_View& view, float v);
     /** Puts a stored value back into the range, repaints and sends "eg,<index>". */

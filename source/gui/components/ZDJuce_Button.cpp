@@ -1,6 +1,7 @@
 #include "ZDJuce_Button.h"
 
 #include "ActionMessages.h"
+#include "core/ParameterUndoManager.h"
 
 namespace
 {
@@ -38,6 +39,7 @@ void ZDJuce_Button::mouseDown (const juce::MouseEvent&)
 
     if (attachment != nullptr && ! gestureOpen)
     {
+        ParameterUndoManager::beginNewStep (undoManager); // what changed a moment ago stays in its own step
         attachment->beginGesture();
         gestureOpen = true;
     }

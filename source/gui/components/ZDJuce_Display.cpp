@@ -48,6 +48,9 @@ ZDJuce_Display::~ZDJuce_Display()
 //==============================================================================
 void ZDJuce_Display::mouseDown (const juce::MouseEvent& e)
 {
+    // Each drag or click is one undo step, as a knob's turn is.
+    ValueGestures::beginUndoStep (*this);
+
     if (dragMode)
     {
         mouseDownPosition = e.position;

@@ -61,6 +61,7 @@ void ZDJuce_ImageBPMDisplay::showValue()
 
 void ZDJuce_ImageBPMDisplay::mouseDown (const juce::MouseEvent& e)
 {
+    ValueGestures::beginUndoStep (*this);
     mouseDownPosition = e.position;
     valueAtMouseDown = value;
     sendActionMessage (ActionMessages::beginGestureMessage (parameterIndex));

@@ -2,6 +2,7 @@
 
 #include "DropShadowCache.h"
 #include "KnobLayerCache.h"
+#include "core/ParameterUndoManager.h"
 
 #include <array>
 #include <cmath>
@@ -119,10 +120,15 @@ void ZDJuce_Knob::mouseDrag (const juce::MouseEvent& e)
     if (locked)
         return;
 
-    const auto target = juce::jlimit (minValue, maxValue, dragTarget (e));
     const bool snap = integerSnapEnabled
                       && (mouseDownModifiers.isCtrlDown() || mouseDownModifiers.isRightButtonDown());
-    setValue ((snap || ! continuous) ? std::trunc (target) : target);
+
+    if (snap)
+        setValue (std::trunc (juce::jlimit (minValue, maxValue, dragTarget (e))));
+    else if (! continuous)
+        setValue (juce::jlimit (minValue, maxValue, steppedDragTarget (e)));
+    else
+        setValue (juce::jlimit (minValue, maxValue, dragTarget (e)));
 
     // In learn mode too: the attachment then records the knob as the one touched.
     sendActionMessage ({});
@@ -147,6 +153,9 @@ void ZDJuce_Knob::mouseUp (const juce::MouseEvent&)
 
 void ZDJuce_Knob::beginHostGesture()
 {
+    // What changed a moment ago (another control, a display) stays in its own step.
+    ParameterUndoManager::beginNewStep (undoManager);
+
     if (attachment != nullptr)
     {
         attachment->beginGesture(); // its own undo manager opens a transaction first
@@ -175,8 +184,24 @@ float ZDJuce_Knob::dragTarget (const juce::MouseEvent& e) const
     if (midiLearnMode)
         return value;
 
+    return valueAtMouseDown + dragDistance (e);
+}
+
+float ZDJuce_Knob::steppedDragTarget (const juce::MouseEvent& e) const
+{
+    if (midiLearnMode)
+        return value;
+
+    // Whole positions from the one at the press, the distance rounded to the nearest position:
+    // a drag moves as many positions up as the same drag moves down, and about a position's
+    // share of the travel moves one.
+    return std::round (valueAtMouseDown) + std::round (dragDistance (e));
+}
+
+float ZDJuce_Knob::dragDistance (const juce::MouseEvent& e) const
+{
     const auto delta = static_cast<float> ((mouseDownPosition.y - e.position.y) / dragPixelsPerRange * maxValue);
-    return valueAtMouseDown + (fineMode ? delta * fineFactor : delta);
+    return fineMode ? delta * fineFactor : delta;
 }
 
 //==============================================================================

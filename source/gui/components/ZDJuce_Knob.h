@@ -108,7 +108,13 @@ private:
     void beginHostGesture();
     void endHostGesture();
     bool pressIsInCentreZone (juce::Point<float> press) const;
+    /** The value a drag points at, unrounded. */
     float dragTarget (const juce::MouseEvent& e) const;
+    /** The whole position a drag points at on a stepped (integer) knob. */
+    float steppedDragTarget (const juce::MouseEvent& e) const;
+    /** The change of value a drag asks for: the range maximum per dragPixelsPerRange, upward
+        positive, scaled down in fine mode. */
+    float dragDistance (const juce::MouseEvent& e) const;
 
     juce::Point<float> notchCentre() const noexcept;
 

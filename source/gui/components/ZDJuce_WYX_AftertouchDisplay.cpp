@@ -1,5 +1,6 @@
 #include "ZDJuce_WYX_AftertouchDisplay.h"
 
+#include "ValueGestures.h"
 #include "core/ColourStrings.h"
 
 #include <array>
@@ -82,6 +83,8 @@ void ZDJuce_WYX_AftertouchDisplay::menuItemChosen (int result)
     if (! juce::isPositiveAndNotGreaterThan (result, numDestinations) || result == 0)
         return;
 
+    // The choice is a step of its own, apart from anything changed while the menu was open.
+    ValueGestures::beginUndoStep (*this);
     value = static_cast<float> (result - 1);
     repaint();
     sendActionMessage ({});

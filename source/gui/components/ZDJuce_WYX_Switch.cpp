@@ -1,6 +1,7 @@
 #include "ZDJuce_WYX_Switch.h"
 
 #include "DropShadowCache.h"
+#include "core/ParameterUndoManager.h"
 #include "ActionMessages.h"
 
 #include <cmath>
@@ -78,14 +79,13 @@ void ZDJuce_WYX_Switch::mouseDown (const juce::MouseEvent&)
         return;
     }
 
+    // What changed a moment ago stays in its own step.
+    ParameterUndoManager::beginNewStep (undoManager);
+
     if (attachment != nullptr)
     {
-        attachment->beginGesture(); // opens a transaction of its own undo manager first
+        attachment->beginGesture();
         gestureOpen = true;
-    }
-    else if (undoManager != nullptr)
-    {
-        undoManager->beginNewTransaction();
     }
 }
 

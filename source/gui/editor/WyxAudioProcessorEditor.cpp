@@ -560,13 +560,13 @@ void WyxAudioProcessorEditor::resetControl (ZDJuce_View& control)
 
 void WyxAudioProcessorEditor::setFxLock (int value)
 {
-    undoManager.beginNewTransaction();
+    ParameterUndoManager::beginNewStep (&undoManager);
     valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (fxLockId, value, &undoManager);
 }
 
 void WyxAudioProcessorEditor::setArpLock (bool on)
 {
-    undoManager.beginNewTransaction();
+    ParameterUndoManager::beginNewStep (&undoManager);
     valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (arpLockId, on, &undoManager);
 }
 
@@ -691,7 +691,6 @@ void WyxAudioProcessorEditor::pollSequences()
         if (step != lastSequenceStep[i])
         {
             lastSequenceStep[i] = step;
-            displays[i]->setValue (static_cast<float> (juce::jmax (0, step)));
 
             if (step < 0 && recButtons[i]->getParameterValue() != 0.0f)
                 resetControl (*recButtons[i]);
@@ -699,7 +698,24 @@ void WyxAudioProcessorEditor::pollSequences()
 
         if (wyxProcessor.sequenceFinished[i].exchange (false))
             resetControl (*recButtons[i]);
+
+        // Unchanged values do not repaint.
+        displays[i]->setValue (static_cast<float> (shownSequenceStep (static_cast<int> (i), step)));
     }
+}
+
+int WyxAudioProcessorEditor::shownSequenceStep (int sequence, int reported) const
+{
+    // While recording: the steps recorded so far (a full sequence reports -1).
+    if (wyxProcessor.getRecordingSequence() == sequence)
+        return reported < 0 ? SequenceStore::maxSteps : reported;
+
+    // While the arpeggiator plays the sequence: the step playing.
+    if (reported > 0)
+        return reported;
+
+    // Otherwise: how many steps the sequence holds.
+    return wyxProcessor.sequenceStore.getStepCount (sequence);
 }
 
 void WyxAudioProcessorEditor::showPresetName()
@@ -783,9 +799,22 @@ void WyxAudioProcessorEditor::onMidiDragFinished()
 {
     midiDragPeer = nullptr;
 
-    // A sequence dragged out plays in the host: the arpeggiator stops here.
-    if (auto* parameter = valueTreeState.getParameter ("arpState"))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (0.0f));
+    // ARP LOCK promises that nothing changes the arpeggiator: it keeps playing.
+    if (static_cast<bool> (valueTreeState.state.getChildWithName (locksType).getProperty (arpLockId)))
+        return;
+
+    auto* parameter = valueTreeState.getParameter ("arpState");
+
+    if (parameter == nullptr || parameter->getValue() == parameter->convertTo0to1 (0.0f))
+        return;
+
+    // A sequence dragged out plays in the host: the arpeggiator stops here, as an undo step of
+    // its own (recorded at once, so that nothing before or after joins it).
+    ParameterUndoManager::beginNewStep (&undoManager);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (0.0f));
+    parameter->endChangeGesture();
+    ParameterUndoManager::beginNewStep (&undoManager);
 }
 
 void WyxAudioProcessorEditor::onSaveClicked (float)

@@ -100,6 +100,8 @@ private:
     void timerCallback() override;
     void pollIndicators();
     void pollSequences();
+    /** What a sequence's STEP display shows, given the position the processor reported. */
+    int shownSequenceStep (int sequence, int reported) const;
     void initialiseControls();
     void createLocks();
     /** The first editor of a processor loads the patch that "PRESET" names, once. */

@@ -1,0 +1,167 @@
+// The undo history as the mouse makes it: every drag, click or menu choice on a control is one
+// step of its own, however quickly the next one follows; UNDO and REDO pressed right after a knob
+// turn, before the value-tree state has copied the turn on its own timer, take that turn into
+// account exactly.
+
+#include "ControlTestSupport.h"
+#include "PersistenceTestSupport.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace vym::test;
+
+namespace
+{
+/** Longer than the value-tree state's slowest copy of parameter values into its tree. */
+constexpr int settleMs = 600;
+
+/** An editor in the extended view (every panel laid out) on a processor with an empty history. */
+struct UndoRig
+{
+    UndoRig()
+    {
+        setDefaultView (processor.parameters.state, true);
+        editor = std::make_unique<WyxAudioProcessorEditor> (processor);
+        setPlainValue (processor, "bendRange", 2.0f);
+        setPlainValue (processor, "LFOWV", 1.0f);
+        pumpMessages (settleMs);
+        processor.undoManager.clearUndoHistory();
+    }
+
+    ~UndoRig() { editor.reset(); }
+
+    void undo() { editor->moduleView.undoButton.clickCallback (1.0f); }
+    void redo() { editor->moduleView.redoButton.clickCallback (1.0f); }
+
+    std::map<juce::String, float> values (const std::vector<juce::String>& ids)
+    {
+        std::map<juce::String, float> v;
+        for (const auto& id : ids)
+            v[id] = plainValue (processor, id);
+        return v;
+    }
+
+    /** Drags a control up by pixels and waits until its parameter has taken the new value. */
+    void dragUp (ZDJuce_View& control, const juce::String& id, float pixels)
+    {
+        const auto before = plainValue (processor, id);
+        const auto press = control.getLocalBounds().getCentre().toFloat();
+        dragVertically (control, press, { -pixels * 0.5f, -pixels });
+        ASSERT_TRUE (pumpUntil ([&] { return plainValue (processor, id) != before; })) << id;
+    }
+
+    ZDJuce_VYM_SidePanel_Right& right() { return editor->container.rightSidePanel; }
+    ZDJuce_WYX_VYMRearPanel& rear() { return *editor->moduleView.rearPanel; }
+
+    WyxAudioProcessor processor { false };
+    std::unique_ptr<WyxAudioProcessorEditor> editor;
+};
+
+struct Gesture
+{
+    const char* name;
+    std::function<void (UndoRig&)> make;
+};
+} // namespace
+
+TEST (EditorUndoSteps, EachGestureOnADisplayIsOneStepHoweverQuicklyTheNextFollows)
+{
+    const Gesture bendUp { "BEND RANGE dragged up 40 px", [] (UndoRig& r) { r.dragUp (r.right().bendRangeDisplay, "bendRange", 40.0f); } };
+    const Gesture feedback { "FEEDBACK knob turned", [] (UndoRig& r) { r.dragUp (r.right().delayFeedbackKnob, "delayFeedback", 30.0f); } };
+    const Gesture waveClick { "LFO wave display clicked in its lower half", [] (UndoRig& r)
+    {
+        auto& wave = r.rear().lfoWaveDisplay;
+        clickAt (wave, { wave.getWidth() * 0.5f, wave.getHeight() * 0.75f });
+        ASSERT_TRUE (pumpUntil ([&] { return plainValue (r.processor, "LFOWV") == 2.0f; }));
+    } };
+    const Gesture destChoice { "MOD2 chosen in the DEST menu", [] (UndoRig& r)
+    {
+        r.rear().pressureDestDisplay.menuItemChosen (4);
+        ASSERT_TRUE (pumpUntil ([&] { return plainValue (r.processor, "PRESSUREDEST") == 3.0f; }));
+    } };
+
+    const std::vector<juce::String> ids { "bendRange", "delayFeedback", "LFOWV", "PRESSUREDEST" };
+    const struct
+    {
+        const char* name;
+        std::vector<Gesture> gestures;
+    } cases[] = {
+        { "BEND RANGE 2 -> 6 -> 10", { bendUp, bendUp } },
+        { "a knob, then a display", { feedback, waveClick } },
+        { "a display, then a knob", { bendUp, feedback } },
+        { "a drag, a click and a menu choice", { bendUp, waveClick, destChoice } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UndoRig rig;
+        std::vector<std::map<juce::String, float>> after { rig.values (ids) };
+
+        // One gesture after another, as fast as their messages are delivered.
+        for (const auto& g : c.gestures)
+        {
+            g.make (rig);
+            after.push_back (rig.values (ids));
+            ASSERT_NE (after.back(), after[after.size() - 2]) << g.name << " changed nothing";
+        }
+
+        for (size_t undone = 1; undone <= c.gestures.size(); ++undone)
+        {
+            rig.undo();
+            pumpMessages (50);
+            EXPECT_EQ (rig.values (ids), after[c.gestures.size() - undone]) << "after UNDO " << undone;
+        }
+
+        EXPECT_FALSE (rig.processor.undoManager.canUndo()) << "no gesture left a step of its own";
+
+        for (size_t redone = 1; redone <= c.gestures.size(); ++redone)
+        {
+            rig.redo();
+            pumpMessages (50);
+            EXPECT_EQ (rig.values (ids), after[redone]) << "after REDO " << redone;
+        }
+    }
+}
+
+TEST (EditorUndoSteps, UndoAndRedoRightAfterAKnobTurnTakeThatTurnIntoAccount)
+{
+    UndoRig rig;
+    auto& knob = rig.right().delayFeedbackKnob;
+    const auto start = plainValue (rig.processor, "delayFeedback");
+
+    // A first turn, recorded by the state's own timer.
+    rig.dragUp (knob, "delayFeedback", 20.0f);
+    const auto first = plainValue (rig.processor, "delayFeedback");
+    pumpMessages (settleMs);
+
+    // UNDO at once after a second turn: the second turn goes, the first stays.
+    rig.dragUp (knob, "delayFeedback", 20.0f);
+    rig.undo();
+    EXPECT_FLOAT_EQ (plainValue (rig.processor, "delayFeedback"), first) << "UNDO at once";
+    pumpMessages (settleMs);
+    EXPECT_FLOAT_EQ (plainValue (rig.processor, "delayFeedback"), first) << "UNDO at once, settled";
+
+    // REDO at once after a turn made once the first turn was undone: the turn is a change of its
+    // own that ends what there was to redo, so REDO brings back nothing over it.
+    rig.undo();
+    pumpMessages (settleMs);
+    ASSERT_FLOAT_EQ (plainValue (rig.processor, "delayFeedback"), start);
+    rig.dragUp (knob, "delayFeedback", 40.0f);
+    const auto turned = plainValue (rig.processor, "delayFeedback");
+    ASSERT_NE (turned, first);
+    rig.redo();
+    EXPECT_FLOAT_EQ (plainValue (rig.processor, "delayFeedback"), turned) << "REDO at once";
+    pumpMessages (settleMs);
+    EXPECT_FLOAT_EQ (plainValue (rig.processor, "delayFeedback"), turned) << "REDO at once, settled";
+
+    rig.undo();
+    pumpMessages (50);
+    EXPECT_FLOAT_EQ (plainValue (rig.processor, "delayFeedback"), start) << "that turn was one step";
+}
