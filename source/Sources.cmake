@@ -88,6 +88,7 @@ set(VYM_GUI_SOURCES
     gui/components/ZDJuce_WYX_Switch.cpp
     gui/components/ZDJuce_WYX_WaveDisplay.cpp
     gui/editor/ClearMidiCCDialog.cpp
+    gui/editor/EditorAlert.cpp
     gui/editor/ControlRebinding.cpp
     gui/editor/ModulePanelGrid.cpp
     gui/editor/ZDJuce_WYX_VYMFrontPanel.cpp

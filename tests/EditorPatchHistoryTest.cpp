@@ -1,12 +1,15 @@
 // What the editor does to the sound, with the factory bank installed: opening it changes
-// nothing, and each patch change made with its own commands (NEXT, Alt+., INIT) is one undo
-// step that holds the patch's values, name and position, however fast the changes follow
-// one another; a knob turned after a load is a step of its own.
+// nothing, and each patch change made with its own commands (NEXT, Alt+., INIT, a patch clicked
+// in the browser) is one undo step that holds the patch's values, name and position, however
+// fast the changes follow one another; a knob turned after a load is a step of its own. A file
+// that is no patch, stepped to or clicked, changes nothing, is named in a notice, and the next
+// step goes on from it.
 
 #include "ControlTestSupport.h"
 #include "FactoryData.h"
 #include "PatchFolderFixture.h"
 #include "PersistenceTestSupport.h"
+#include "core/DataFolders.h"
 #include "gui/editor/WyxAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -240,4 +243,196 @@ TEST (EditorPatchHistory, AKnobTurnedAfterALoadAndInitAreStepsOfTheirOwn)
     rig.undo();
     pumpMessages (settleMs);
     expectView (viewOf (rig.processor), first, "UNDO of INIT");
+}
+
+namespace
+{
+/** A folder of patch files made for a test, removed with it. */
+struct TestFolder
+{
+    explicit TestFolder (const juce::File& where) : root (where) { root.createDirectory(); }
+    ~TestFolder() { root.deleteRecursively(); }
+
+    TestFolder (const TestFolder&) = delete;
+    TestFolder& operator= (const TestFolder&) = delete;
+
+    /** A patch of its own sound: the processor's values with this cutoff. */
+    juce::File patch (const juce::String& name, float cutoff)
+    {
+        WyxAudioProcessor writer { false };
+        setPlainValue (writer, "vcfcutoff", cutoff);
+        const auto file = root.getChildFile (name);
+        writer.savePatchFile (file);
+        return file;
+    }
+
+    juce::File text (const juce::String& name, const juce::String& content)
+    {
+        const auto file = root.getChildFile (name);
+        file.replaceWithText (content);
+        return file;
+    }
+
+    const juce::File root;
+};
+
+/** The notice of a file that is no patch, once it is shown; then dismissed with OK. */
+bool noticeNames (WyxAudioProcessorEditor& editor, const juce::String& fileName)
+{
+    if (! pumpUntil ([&] { return editor.getPatchAlert() != nullptr && editor.getPatchAlert()->getWindow().isCurrentlyModal(); }))
+        return false;
+
+    auto& alert = *editor.getPatchAlert();
+    const auto named = alert.getMessage().contains ("\"" + fileName + "\"") && alert.getMessage().contains ("not a VYM patch");
+    EXPECT_TRUE (named) << alert.getMessage();
+    alert.findButton ("OK")->triggerClick();
+    pumpUntil ([&] { return ! alert.getWindow().isVisible(); });
+    return named;
+}
+} // namespace
+
+TEST (EditorPatchHistory, PrevAndNextMoveOnPastAFileThatIsNoPatchAndNameIt)
+{
+    TestFolder folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("steps", {}, false));
+    const auto first = folder.patch ("A first.xml", 0.2f);
+    folder.text ("B notes.xml", "<notes>not a patch</notes>");
+    folder.patch ("C third.xml", 0.6f);
+
+    WyxAudioProcessor processor { false };
+    setDefaultView (processor.parameters.state);
+    ASSERT_TRUE (processor.loadNamedPatch (first, 0));
+    WyxAudioProcessorEditor editor (processor);
+    ASSERT_TRUE (waitForFiles (editor.patchBrowser.presetList, 3));
+
+    const auto expectPatch = [&] (const char* name, int index, float cutoff, const char* when)
+    {
+        EXPECT_EQ (viewOf (processor).name, name) << when;
+        EXPECT_EQ (viewOf (processor).index, index) << when;
+        EXPECT_NEAR (plainValue (processor, "vcfcutoff"), cutoff, 1.0e-4f) << when;
+    };
+
+    auto& top = editor.topPanel;
+    top.nextButton.clickCallback (1.0f);
+    EXPECT_TRUE (noticeNames (editor, "B notes.xml")) << "NEXT to B";
+    expectPatch ("A first", 0, 0.2f, "NEXT to B");
+
+    top.nextButton.clickCallback (1.0f);
+    expectPatch ("C third", 2, 0.6f, "NEXT from B");
+
+    top.prevButton.clickCallback (1.0f);
+    EXPECT_TRUE (noticeNames (editor, "B notes.xml")) << "PREV to B";
+    expectPatch ("C third", 2, 0.6f, "PREV to B");
+
+    top.prevButton.clickCallback (1.0f);
+    expectPatch ("A first", 0, 0.2f, "PREV from B");
+
+    // The failed step is no undo step: UNDO takes back the step to A.
+    editor.moduleView.undoButton.clickCallback (1.0f);
+    pumpMessages (settleMs);
+    expectPatch ("C third", 2, 0.6f, "UNDO");
+}
+
+TEST (EditorPatchHistory, AFileClickedInTheBrowserThatIsNoPatchIsNamedAndChangesNothing)
+{
+    TestFolder folder (juce::File (getUserPatchesFolder()).getChildFile ("Broken"));
+    const auto good = folder.patch ("7 good.xml", 0.6f);
+    juce::MemoryBlock patchBytes;
+    ASSERT_TRUE (good.loadFileAsData (patchBytes));
+    const auto patchText = patchBytes.toString();
+
+    juce::Random random (27);
+    juce::MemoryBlock garbage (4096);
+    random.fillBitsRandomly (garbage.getData(), garbage.getSize());
+    folder.root.getChildFile ("1 garbage.xml").replaceWithData (garbage.getData(), garbage.getSize());
+    folder.text ("2 empty.xml", {});
+    folder.text ("3 truncated.xml", patchText.substring (0, patchText.length() / 2));
+    folder.text ("4 wrong root.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GuiSettings pluginWidth=\"824\"/>\n");
+    folder.text ("5 notes.xml", "<notes>not a patch</notes>");
+    // A real patch with 3 MB of comment: more than any patch file may hold.
+    folder.text ("6 large.xml", patchText.replace ("<metadata>", "<!--" + juce::String::repeatedString ("x", 3 << 20) + "--><metadata>"));
+
+    WyxAudioProcessor processor { false };
+    setDefaultView (processor.parameters.state);
+    WyxAudioProcessorEditor editor (processor);
+    pumpMessages (50);
+    const auto start = viewOf (processor);
+
+    editor.topPanel.loadButton.setValue (1.0f);
+    editor.topPanel.loadButton.clickCallback (1.0f);
+    auto& browser = editor.patchBrowser;
+    browser.setCurrentTabIndex (1);
+    auto& tab = browser.userTab;
+    ASSERT_TRUE (pumpUntil ([&] { return tab.folderPane.contentsList.getNumFiles() > 0 && ! tab.folderPane.contentsList.isStillLoading(); }));
+    pumpMessages (50);
+    int folderRow = -1;
+    for (int i = 0; i < tab.folderPane.contentsList.getNumFiles(); ++i)
+        if (tab.folderPane.contentsList.getFile (i) == folder.root)
+            folderRow = i;
+    ASSERT_GE (folderRow, 0);
+    clickRow (tab.folderPane.listView, folderRow);
+    ASSERT_TRUE (waitForRows (tab.filePane.contentsList, tab.filePane.listView, 7));
+
+    for (int row = 0; row < 6; ++row)
+    {
+        const auto name = tab.filePane.contentsList.getFile (row).getFileName();
+        clickRow (tab.filePane.listView, row);
+        EXPECT_TRUE (noticeNames (editor, name)) << name;
+        expectView (viewOf (processor), start, name.toStdString());
+    }
+
+    clickRow (tab.filePane.listView, 6);
+    ASSERT_TRUE (pumpUntil ([&] { return viewOf (processor).name == "7 good"; }));
+    EXPECT_EQ (viewOf (processor).index, 6);
+    EXPECT_NEAR (plainValue (processor, "vcfcutoff"), 0.6f, 1.0e-4f);
+}
+
+TEST (EditorPatchHistory, OneLoadFromTheBrowserIsOneUndoStepAlsoFromAnotherFolder)
+{
+    for (const bool otherFolder : { false, true })
+    {
+        const auto when = std::string (otherFolder ? "a patch of a user folder" : "a patch of the same folder");
+        TestFolder mine (juce::File (getUserPatchesFolder()).getChildFile ("Mine"));
+        mine.patch ("M one.xml", 0.3f);
+        mine.patch ("M two.xml", 0.4f);
+
+        PatchRig rig;
+        ASSERT_TRUE (rig.factory.installed);
+        ASSERT_TRUE (waitForFiles (rig.browser().presetList, factoryPatchesPerFolder));
+        const auto first = rig.expected (0);
+        const auto second = rig.expected (1);
+        const auto bank = rig.browser().presetList.getDirectory();
+
+        rig.editor->topPanel.loadButton.setValue (1.0f);
+        rig.editor->topPanel.loadButton.clickCallback (1.0f);
+        rig.browser().setCurrentTabIndex (otherFolder ? 1 : 0);
+        auto& tab = otherFolder ? static_cast<ZDJuce_PatchFileTab&> (rig.browser().userTab)
+                                : static_cast<ZDJuce_PatchFileTab&> (rig.browser().factoryTab);
+        auto& folders = tab.folderPane.contentsList;
+        ASSERT_TRUE (pumpUntil ([&] { return folders.getNumFiles() > 0 && ! folders.isStillLoading(); })) << when;
+        pumpMessages (50);
+        int folderRow = -1;
+        for (int i = 0; i < folders.getNumFiles(); ++i)
+            if (folders.getFile (i) == (otherFolder ? mine.root : bank))
+                folderRow = i;
+        ASSERT_GE (folderRow, 0) << when;
+        clickRow (tab.folderPane.listView, folderRow);
+        ASSERT_TRUE (waitForRows (tab.filePane.contentsList, tab.filePane.listView, otherFolder ? 2 : factoryPatchesPerFolder)) << when;
+
+        const auto row = otherFolder ? 1 : 5;
+        const auto chosen = tab.filePane.contentsList.getFile (row).getFileNameWithoutExtension();
+        clickRow (tab.filePane.listView, row);
+        ASSERT_TRUE (pumpUntil ([&] { return viewOf (rig.processor).name == chosen; })) << when;
+        pumpMessages (settleMs);
+        EXPECT_EQ (viewOf (rig.processor).index, row) << when;
+
+        rig.undo();
+        pumpMessages (settleMs);
+        expectView (viewOf (rig.processor), first, when + ", UNDO");
+        EXPECT_EQ (rig.processor.parameters.state.getChildWithName ("PRESET")["presetFilePath"].toString(), bank.getFullPathName()) << when;
+
+        // NEXT goes on from the patch that came back, in its own folder.
+        rig.editor->topPanel.nextButton.clickCallback (1.0f);
+        pumpMessages (settleMs);
+        expectView (viewOf (rig.processor), second, when + ", NEXT after UNDO");
+    }
 }

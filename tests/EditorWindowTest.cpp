@@ -4,6 +4,7 @@
 
 #include "AlertRecorder.h"
 #include "GuiTestSupport.h"
+#include "PersistenceTestSupport.h"
 #include "core/DataFolders.h"
 #include "core/MidiCCMapFile.h"
 #include "core/ParameterIDs.h"
@@ -237,6 +238,7 @@ TEST (EditorWindow, InfoButtonShowsAndHidesTheInfoView)
 
 TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
 {
+    using Result = WyxAudioProcessorEditor::SaveResult;
     DefaultViewProcessor processor;
     AlertRecorder alerts;   // whether the alert has the editor as its parent or none
     const ScopedDefaultLookAndFeel recordDefault (alerts);
@@ -246,13 +248,14 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
     const auto folder = juce::File::createTempFile ("save");
     folder.createDirectory();
 
-    EXPECT_FALSE (editor.savePresetChosen (juce::File()));   // cancelled
-    ASSERT_TRUE (editor.savePresetChosen (folder.getChildFile ("Bright")));
+    EXPECT_EQ (editor.savePresetChosen (juce::File()), Result::cancelled);
+    ASSERT_EQ (editor.savePresetChosen (folder.getChildFile ("Bright")), Result::saved);
     EXPECT_TRUE (folder.getChildFile ("Bright.xml").existsAsFile());
     EXPECT_EQ (preset(), "Bright");
 
+    // The alert names the file that was tried, with the ".xml" added to the name typed.
     EXPECT_TRUE (alerts.titles.isEmpty());
-    EXPECT_FALSE (editor.savePresetChosen (juce::File ("/proc/no-such-folder/Dark.xml")));
+    EXPECT_EQ (editor.savePresetChosen (juce::File ("/proc/no-such-folder/Dark")), Result::failed);
     EXPECT_EQ (preset(), "Bright");
     pumpMessages (20);
     EXPECT_EQ (alerts.titles, juce::StringArray ("Could not save the patch"));
@@ -268,6 +271,162 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
     editor.onUndoClicked (1.0f);
     EXPECT_EQ (preset(), "Other");
     folder.deleteRecursively();
+}
+
+namespace
+{
+/** The saved cutoff of a patch file, read by a processor of its own. */
+float cutoffIn (const juce::File& patch)
+{
+    WyxAudioProcessor reader { false };
+    return reader.loadPatchFile (patch) ? plainValue (reader, "vcfcutoff") : -1.0f;
+}
+
+template <typename Type>
+Type* findDescendant (juce::Component& parent, const std::function<bool (Type&)>& test = [] (Type&) { return true; })
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*> (child); found != nullptr && test (*found))
+            return found;
+
+        if (auto* found = findDescendant<Type> (*child, test))
+            return found;
+    }
+
+    return nullptr;
+}
+
+/** An editor over a folder that holds "My Bass.xml" (cutoff 0.25) while the sound has cutoff 0.75. */
+struct ReplaceRig
+{
+    ReplaceRig()
+    {
+        folder.createDirectory();
+        setPlainValue (processor, "vcfcutoff", 0.25f);
+        processor.savePatchFile (existing);
+        existing.loadFileAsData (original);
+        setPlainValue (processor, "vcfcutoff", 0.75f);
+    }
+
+    ~ReplaceRig()
+    {
+        editor.reset();
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpMessages (20);
+        folder.deleteRecursively();
+    }
+
+    bool untouched() const
+    {
+        juce::MemoryBlock now;
+        return existing.loadFileAsData (now) && now == original;
+    }
+
+    juce::String patchName() const { return processor.parameters.state.getChildWithName ("PRESET")["presetName"].toString(); }
+
+    /** Answers the open question with the button of this text. */
+    bool answer (const juce::String& button)
+    {
+        auto* alert = editor->getPatchAlert();
+        auto* b = alert != nullptr ? alert->findButton (button) : nullptr;
+
+        if (b == nullptr || ! alert->getWindow().isCurrentlyModal())
+            return false;
+
+        b->triggerClick();
+        return pumpUntil ([&] { return ! alert->getWindow().isVisible(); });
+    }
+
+    juce::File folder = juce::File::createTempFile ("replace");
+    juce::File existing = folder.getChildFile ("My Bass.xml");
+    juce::MemoryBlock original;
+    DefaultViewProcessor processor;
+    std::unique_ptr<WyxAudioProcessorEditor> editor = std::make_unique<WyxAudioProcessorEditor> (processor);
+};
+} // namespace
+
+TEST (EditorWindow, SaveReplacesAPatchOnlyAfterTheMusiciansYesWhateverWasTyped)
+{
+    using Result = WyxAudioProcessorEditor::SaveResult;
+
+    for (const auto* typed : { "My Bass", "My Bass.xml", "My Bass.XML" })
+    {
+        ReplaceRig rig;
+        ASSERT_NEAR (cutoffIn (rig.existing), 0.25f, 1.0e-4f);
+        const auto before = rig.patchName();
+
+        EXPECT_EQ (rig.editor->savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
+        pumpMessages (50);
+        EXPECT_TRUE (rig.untouched()) << typed << ": replaced before an answer";
+        ASSERT_NE (rig.editor->getPatchAlert(), nullptr) << typed;
+        EXPECT_TRUE (rig.editor->getPatchAlert()->getMessage().contains ("\"My Bass.xml\""));
+
+        ASSERT_TRUE (rig.answer ("Cancel")) << typed;
+        pumpMessages (50);
+        EXPECT_TRUE (rig.untouched()) << typed << ": replaced after Cancel";
+        EXPECT_EQ (rig.patchName(), before) << typed;
+
+        EXPECT_EQ (rig.editor->savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
+        ASSERT_TRUE (rig.answer ("Replace")) << typed;
+        EXPECT_NEAR (cutoffIn (rig.existing), 0.75f, 1.0e-4f) << typed;
+        EXPECT_EQ (rig.patchName(), "My Bass") << typed;
+        EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles), 1) << typed;
+    }
+
+    // A new name is saved at once; closing the editor while it asks replaces nothing.
+    ReplaceRig rig;
+    EXPECT_EQ (rig.editor->savePresetChosen (rig.folder.getChildFile ("New Bass")), Result::saved);
+    EXPECT_NEAR (cutoffIn (rig.folder.getChildFile ("New Bass.xml")), 0.75f, 1.0e-4f);
+    EXPECT_EQ (rig.editor->savePresetChosen (rig.existing), Result::asking);
+    rig.editor.reset();
+    pumpMessages (50);
+    EXPECT_TRUE (rig.untouched());
+}
+
+TEST (EditorWindow, SaveDialogListsThePatchesOfItsFolderAndAsksOnceBeforeReplacing)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the platform's own file dialog would open";
+
+    ReplaceRig rig;
+    const juce::File userFolder (getUserPatchesFolder());
+    userFolder.createDirectory();
+    const auto taken = userFolder.getChildFile ("My Bass.xml");
+    ASSERT_TRUE (rig.existing.copyFileTo (taken));
+
+    rig.editor->topPanel.saveButton.clickCallback (1.0f);
+    juce::Component* dialog = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (dialog = juce::Component::getCurrentlyModalComponent()) != nullptr; }));
+
+    // The patches already in the folder are listed.
+    auto* list = findDescendant<juce::FileListComponent> (*dialog);
+    ASSERT_NE (list, nullptr);
+    const auto lists = [&]
+    {
+        auto& contents = list->directoryContentsList;
+        for (int i = 0; i < contents.getNumFiles(); ++i)
+            if (contents.getFile (i) == taken)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (pumpUntil (lists));
+
+    // Typed without ".xml", as the manual invites: one question, and the file is kept until yes.
+    auto* name = findDescendant<juce::TextEditor> (*dialog, [] (juce::TextEditor& e) { return ! e.isReadOnly(); });
+    auto* save = findDescendant<juce::TextButton> (*dialog, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
+    ASSERT_NE (name, nullptr);
+    ASSERT_NE (save, nullptr);
+    name->setText ("My Bass");
+    save->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.editor->getPatchAlert() != nullptr; }));
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &rig.editor->getPatchAlert()->getWindow());
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    EXPECT_NEAR (cutoffIn (taken), 0.25f, 1.0e-4f);
+
+    ASSERT_TRUE (rig.answer ("Replace"));
+    EXPECT_NEAR (cutoffIn (taken), 0.75f, 1.0e-4f);
+    taken.deleteFile();
 }
 
 TEST (EditorWindow, LocksSurviveOpeningAndUndoRedoOfALockFollowsEverywhere)

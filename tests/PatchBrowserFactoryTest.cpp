@@ -17,21 +17,23 @@ namespace
 {
 const juce::Identifier presetType { "PRESET" };
 
-/** Does with "lp" what the editor does: loads the file and names the patch after it. */
+/** Does with "lp" what the editor does: loads the file and names the patch after it, with its
+    place in the browser's folder. */
 struct PatchLoader : juce::ActionListener
 {
-    explicit PatchLoader (WyxAudioProcessor& p) : processor (p) {}
+    PatchLoader (WyxAudioProcessor& p, ZDJuce_WYX_PatchBrowser& b) : processor (p), browser (b) {}
 
     void actionListenerCallback (const juce::String& message) override
     {
         if (ActionMessages::getHead (message) != ActionMessages::loadPatch)
             return;
 
-        processor.undoManager.beginNewTransaction();
-        loaded.add (processor.loadNamedPatch (juce::File (ActionMessages::getLoadPatchPath (message))) ? "ok" : "failed");
+        const juce::File file (ActionMessages::getLoadPatchPath (message));
+        loaded.add (processor.loadNamedPatch (file, browser.locate (file)) ? "ok" : "failed");
     }
 
     WyxAudioProcessor& processor;
+    ZDJuce_WYX_PatchBrowser& browser;
     juce::StringArray loaded;
 };
 
@@ -62,7 +64,7 @@ struct FactoryRig
     const InstalledFactory factory;
     WyxAudioProcessor processor;
     ZDJuce_WYX_PatchBrowser browser { processor.parameters };
-    PatchLoader loader { processor };
+    PatchLoader loader { processor, browser };
 };
 
 /** The saved host state's "PRESET" child. */

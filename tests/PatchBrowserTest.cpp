@@ -113,9 +113,12 @@ TEST (PatchBrowser, UpdateMessageSetsTheFolderAndIndexAndIsPassedOn)
         pumpMessages();
         EXPECT_EQ (rig.browser->presetIndex, c.index) << message;
         EXPECT_EQ (rig.browser->presetList.getDirectory(), folder) << message;
-        EXPECT_EQ (rig.preset()[presetFilePath].toString(), folder.getFullPathName()) << message;
-        EXPECT_EQ (static_cast<int> (rig.preset()[presetIndex]), c.index) << message;
         EXPECT_EQ (rig.recorder.messages, juce::StringArray (message));
+
+        // "PRESET" changes with the load, which is the editor's.
+        EXPECT_EQ (rig.preset()[presetFilePath].toString(), rig.folder.folder ("Empty").getFullPathName()) << message;
+        EXPECT_EQ (static_cast<int> (rig.preset()[presetIndex]), 5) << message;
+        EXPECT_FALSE (rig.undoManager.canUndo()) << message;
     }
 
     // A message without a full path changes nothing, but is passed on too.
@@ -129,7 +132,7 @@ TEST (PatchBrowser, UpdateMessageSetsTheFolderAndIndexAndIsPassedOn)
     EXPECT_EQ (rig.recorder.messages.size(), 3);
 }
 
-TEST (PatchBrowser, EachUpdateIsAnUndoStepAndTheSameFolderIsNotScannedAgain)
+TEST (PatchBrowser, AnUpdateInTheSameFolderIsNotScannedAgain)
 {
     BrowserRig rig ({ { "Bass, Deep", 0 } });
     ASSERT_TRUE (rig.listHolds (3));
@@ -139,10 +142,7 @@ TEST (PatchBrowser, EachUpdateIsAnUndoStepAndTheSameFolderIsNotScannedAgain)
     rig.browser->actionListenerCallback (ActionMessages::currentPatchDirectoryMessage (bass.getChildFile ("04 Wide.xml"), 2));
     EXPECT_FALSE (rig.browser->presetList.isStillLoading());
     EXPECT_EQ (rig.browser->presetList.getNumFiles(), 3);
-    EXPECT_EQ (static_cast<int> (rig.preset()[presetIndex]), 2);
-
-    rig.undoManager.undo();
-    EXPECT_EQ (static_cast<int> (rig.preset()[presetIndex]), 1);
+    EXPECT_EQ (rig.browser->presetIndex, 2);
 }
 
 TEST (PatchBrowser, PrevAndNextStepThroughTheFolderAndStopAtItsEnds)

@@ -351,10 +351,16 @@ TEST_F (PatchFileTest, SaveAsAddsTheExtensionAndNamesThePatchOnlyOnSuccess)
     EXPECT_TRUE (scratch.file ("Other.xml").existsAsFile());
     EXPECT_FALSE (scratch.file ("Other.xml.xml").exists());
 
+    // Another letter case of the extension names the same patch, written so that it reads back.
+    EXPECT_TRUE (processor.savePatchAs (scratch.file ("Loud.XML")));
+    EXPECT_TRUE (scratch.file ("Loud.xml").existsAsFile());
+    EXPECT_FALSE (scratch.file ("Loud.XML.xml").exists());
+    EXPECT_EQ (name(), "Loud");
+
     EXPECT_TRUE (processor.loadNamedPatch (scratch.file ("My.Patch.xml")));
     EXPECT_EQ (name(), "My.Patch");
     processor.undoManager.undo();
-    EXPECT_EQ (name(), "Other");
+    EXPECT_EQ (name(), "Loud");
 }
 
 TEST_F (PatchFileTest, PresetFolderFromAStateIsUsedOnlyWhenItExistsHere)

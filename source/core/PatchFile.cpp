@@ -56,11 +56,13 @@ std::unique_ptr<juce::XmlElement> makeValueElement (const juce::String& paramete
 
 juce::File withPatchExtension (const juce::File& chosen)
 {
-    if (chosen.getFileName().endsWith (extension))
-        return chosen;
+    const auto name = chosen.getFileName();
+
+    // "Bass.XML" names the patch "Bass" as "Bass.xml" does: written as "Bass.xml", which reads back.
+    const auto stem = name.endsWithIgnoreCase (extension) ? name.dropLastCharacters (extension.length()) : name;
 
     // Beside the chosen file by its own name: "~Lead" is saved as "~Lead.xml" in that folder.
-    return NativeFileNames::childFile (chosen.getParentDirectory(), chosen.getFileName() + extension);
+    return NativeFileNames::childFile (chosen.getParentDirectory(), stem + extension);
 }
 
 juce::File presetFolderFromState (const juce::ValueTree& preset)

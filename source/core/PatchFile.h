@@ -48,8 +48,8 @@ namespace PatchFile
     std::unique_ptr<juce::XmlElement> makeValueElement (const juce::String& parameterID,
                                                         const juce::RangedAudioParameter& parameter);
 
-    /** The file a save should write: the chosen file, with ".xml" appended when it does
-        not end in exactly ".xml". */
+    /** The file a save should write: the chosen file, with ".xml" appended when its name
+        does not end in ".xml", or its ".xml" in other letter case written ".xml". */
     juce::File withPatchExtension (const juce::File& chosen);
 
     /** The folder of the current patch from the state child "PRESET": its presetFilePath

@@ -253,8 +253,12 @@ bool WyxAudioProcessor::loadNamedPatch (const juce::File& file, int index)
         auto preset = parameters.state.getOrCreateChildWithName (presetType, nullptr);
         preset.setProperty (presetName, file.getFileNameWithoutExtension(), &undoManager);
 
+        // The folder goes with the index: undo brings back where PREV and NEXT step from.
         if (index >= 0)
+        {
+            preset.setProperty (presetFilePath, file.getParentDirectory().getFullPathName(), &undoManager);
             preset.setProperty (presetIndex, index, &undoManager);
+        }
     }
 
     flushParameterValuesToState();

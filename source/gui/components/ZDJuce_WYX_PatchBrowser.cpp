@@ -95,20 +95,10 @@ void ZDJuce_WYX_PatchBrowser::followPatchPosition (const juce::String& message)
     if (file == juce::File())
         return;
 
-    const auto folder = file.getParentDirectory();
-    auto preset = getPreset();
-
-    // juce::File compares by the platform's rules for letter case in paths.
-    if (folder != presetList.getDirectory())
-    {
-        presetList.setDirectory (folder, false, true);
-
-        if (preset.isValid())
-            preset.setProperty (presetFilePathProperty, folder.getFullPathName(), nullptr);
-    }
-
-    presetIndex = juce::jmax (0, position.row);
-    storePresetIndex();
+    // Only the place PREV and NEXT step from: "PRESET" changes with the load that follows, in
+    // the same undo step, and not at all when the file is no patch.
+    const auto index = locate (file);
+    presetIndex = index >= 0 ? index : juce::jmax (0, position.row);
 }
 
 void ZDJuce_WYX_PatchBrowser::loadPreviousPatch()
@@ -138,6 +128,16 @@ juce::File ZDJuce_WYX_PatchBrowser::findStep (int step)
 
     // The list may have shrunk since it was counted: then there is no file to step to.
     return presetList.getFile (target);
+}
+
+int ZDJuce_WYX_PatchBrowser::locate (const juce::File& file)
+{
+    // juce::File compares by the platform's rules for letter case in paths.
+    if (const auto folder = file.getParentDirectory(); folder != presetList.getDirectory())
+        presetList.setDirectory (folder, false, true);
+
+    presetList.listNow();
+    return positionOf (file);
 }
 
 int ZDJuce_WYX_PatchBrowser::positionOf (const juce::File& file) const

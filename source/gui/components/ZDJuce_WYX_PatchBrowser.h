@@ -3,17 +3,17 @@
 /*
     The patch browser: a tabbed overlay with the "Factory" and "User" tabs (folders on the left,
     patch files on the right). A tab announces a chosen file with "lp,<path>" and then
-    "currentPatchDirectoryUpdate,<path>,<row>"; the browser takes the file's folder and row as the
-    current folder and patch index, in itself and in the state child "PRESET" (presetFilePath
-    without undo, presetIndex through the undo manager, in a transaction of its own), and passes
-    every message on unchanged to its listeners: the editor, which loads the patch.
+    "currentPatchDirectoryUpdate,<path>,<row>"; the browser takes the file's folder and its place
+    there as the current folder and patch index, and passes every message on unchanged to its
+    listeners: the editor, which loads the patch and, in the same undo step, stores its name,
+    folder and index in the state child "PRESET" (a file that is no patch changes nothing there).
 
     The browser keeps its own list of the patch files of the current folder, scanned on a
     thread of its own, so that loadPreviousPatch and loadNextPatch can step to a neighbour
     without the tabs being open; they stop at the ends of the folder and send "lp,<path>". The
     list is in the tabs' order and always complete: a step asked for while the folder is still
     being read lists the folder at once first, so the index counts in the whole folder. The
-    editor asks findStep and positionOf instead and loads at once, so that a patch change is one
+    editor asks findStep and locate instead and loads at once, so that a patch change is one
     undo step with its index.
 
     The tag browser is built but never shown.
@@ -50,6 +50,8 @@ public:
     juce::File findStep (int step);
     /** Where a file stands in the current folder's list of patch files, -1 when it is not there. */
     int positionOf (const juce::File& file) const;
+    /** Makes the file's folder the current folder (listed at once) and returns positionOf (file). */
+    int locate (const juce::File& file);
     /** Makes the User tab's lists and the list of the current folder scan their folders again. */
     void refreshLists();
     /** Brings the current patch into view, as LOAD opens the browser: the tab that lists its
@@ -77,7 +79,8 @@ public:
 private:
     void stepPatch (int step);
     void followPatchPosition (const juce::String& message);
-    /** presetIndex into "PRESET" through the undo manager, in a new transaction. */
+    /** presetIndex into "PRESET" through the undo manager, in a new transaction (the browser's
+        own steps, which an editor does not use). */
     void storePresetIndex();
     juce::ValueTree getPreset() const;
 

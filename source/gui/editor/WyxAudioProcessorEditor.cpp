@@ -22,6 +22,7 @@ const juce::Identifier presetNameId { "presetName" };
 const juce::Identifier locksType { "LOCKS" };
 const juce::Identifier presetInitId { "presetInit" };
 const juce::Identifier presetIndexId { "presetIndex" };
+const juce::Identifier presetFilePathId { "presetFilePath" };
 const juce::Identifier fxLockId { "fxLock" };
 const juce::Identifier arpLockId { "arpLock" };
 
@@ -746,6 +747,10 @@ void WyxAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tree, c
     // Undo and redo move the position PREV and NEXT step from, as a load does.
     if (tree.hasType (presetType) && property == presetIndexId)
         patchBrowser.presetIndex = static_cast<int> (tree.getProperty (presetIndexId));
+
+    if (tree.hasType (presetType) && property == presetFilePathId)
+        if (const auto folder = tree.getProperty (presetFilePathId).toString(); juce::File::isAbsolutePath (folder))
+            patchBrowser.presetList.setDirectory (juce::File (folder), false, true);
 }
 
 void WyxAudioProcessorEditor::actionListenerCallback (const juce::String& message)
@@ -763,9 +768,28 @@ void WyxAudioProcessorEditor::loadPatchAsOneStep (const juce::File& file)
 {
     endStepRecording();
 
+    if (file == juce::File())
+        return;
+
     // At once, not through a message: a second step right after this one starts from here.
-    if (file != juce::File())
-        wyxProcessor.loadNamedPatch (file, patchBrowser.positionOf (file));
+    const auto position = patchBrowser.locate (file);
+
+    if (wyxProcessor.loadNamedPatch (file, position))
+        return;
+
+    // The sound stays; the next step goes on from the file that could not be read.
+    if (position >= 0)
+        patchBrowser.presetIndex = position;
+
+    showUnreadablePatch (file);
+}
+
+void WyxAudioProcessorEditor::showUnreadablePatch (const juce::File& file)
+{
+    patchAlert = std::make_unique<EditorAlert> (*this, "Not a readable patch",
+                                                "\"" + file.getFileName() + "\" in\n" + file.getParentDirectory().getFullPathName()
+                                                    + "\nis not a VYM patch that can be read. The sound stays as it was.",
+                                                juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
 }
 
 void WyxAudioProcessorEditor::startMidiDrag (int sequence)
@@ -819,22 +843,50 @@ void WyxAudioProcessorEditor::onMidiDragFinished()
 
 void WyxAudioProcessorEditor::onSaveClicked (float)
 {
+    // The dialog lists the patches already there. It asks nothing itself: whether a file would
+    // be replaced is known only once ".xml" has been added to the name typed.
     fileChooser = std::make_unique<juce::FileChooser> ("Select a directory to save your vym preset...",
                                                        juce::File (getUserPatchesFolder()), "*.xml");
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [this] (const juce::FileChooser& chooser) { savePresetChosen (chooser.getResult()); });
 }
 
-bool WyxAudioProcessorEditor::savePresetChosen (const juce::File& chosen)
+WyxAudioProcessorEditor::SaveResult WyxAudioProcessorEditor::savePresetChosen (const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty())
-        return false;
+        return SaveResult::cancelled;
 
-    // ".xml" is appended when missing; the patch is renamed only when it was written and read back.
-    if (! wyxProcessor.savePatchAs (chosen))
+    const auto file = PatchFile::withPatchExtension (chosen);
+
+    if (file.existsAsFile())
+    {
+        askToReplace (file);
+        return SaveResult::asking;
+    }
+
+    return savePatch (file) ? SaveResult::saved : SaveResult::failed;
+}
+
+void WyxAudioProcessorEditor::askToReplace (const juce::File& file)
+{
+    patchAlert = std::make_unique<EditorAlert> (*this, "Replace the patch?",
+                                                "\"" + file.getFileName() + "\" is already in\n" + file.getParentDirectory().getFullPathName()
+                                                    + "\nReplace it with the current sound?",
+                                                juce::MessageBoxIconType::QuestionIcon, juce::StringArray ("Replace", "Cancel"),
+                                                [this, file] (int answer)
+                                                {
+                                                    if (answer == 1)
+                                                        savePatch (file);
+                                                });
+}
+
+bool WyxAudioProcessorEditor::savePatch (const juce::File& file)
+{
+    // The patch is renamed only when it was written and read back.
+    if (! wyxProcessor.savePatchAs (file))
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not save the patch",
-                                                "The patch could not be written to\n" + chosen.getFullPathName(), {}, this);
+                                                "The patch could not be written to\n" + file.getFullPathName(), {}, this);
         return false;
     }
 

@@ -14,6 +14,7 @@
 #include "core/WyxAudioProcessor.h"
 #include "gui/components/ZDJuce_WYX_DefaultLookAndFeel.h"
 #include "gui/editor/ClearMidiCCDialog.h"
+#include "gui/editor/EditorAlert.h"
 #include "gui/components/ZDJuce_WYX_PatchBrowser.h"
 #include "gui/editor/ZDJuce_VYM_Container.h"
 #include "gui/editor/ZDJuce_VYM_TopPanel.h"
@@ -71,8 +72,13 @@ public:
     void onSeqRecClicked (int sequence, float v);
     void setFxLock (int value);
     void setArpLock (bool on);
-    /** The SAVE chooser's result: false when cancelled or when the patch could not be saved. */
-    bool savePresetChosen (const juce::File& chosen);
+    enum class SaveResult { cancelled, saved, failed, asking };
+    /** The SAVE chooser's result as the chooser gives it (".xml" is appended when missing).
+        A file that is already there is replaced only after the musician's yes to the question
+        this shows (asking); a save that fails is reported in an alert naming the file. */
+    SaveResult savePresetChosen (const juce::File& chosen);
+    /** The open question or notice about a patch file; nullptr when none has been shown. */
+    EditorAlert* getPatchAlert() noexcept { return patchAlert.get(); }
     void onMidiDragFinished();
 
     juce::ValueTree getPluginProperties();
@@ -124,8 +130,14 @@ private:
     /** UNDO, REDO, CC and CLEAR along the module view's foot; spread 0.5 in the extended view. */
     void placeSmallButtons (float spread);
     /** A patch from the browser, PREV or NEXT: ends a step recording, then loads the file (when
-        there is one) as one undo step with its name and its position in the browser's folder. */
+        there is one) as one undo step with its name and its position in the browser's folder.
+        A file that is no readable patch leaves the sound as it is, becomes the place the next
+        step goes on from, and is named in a notice. */
     void loadPatchAsOneStep (const juce::File& file);
+    void showUnreadablePatch (const juce::File& file);
+    void askToReplace (const juce::File& file);
+    /** Writes the patch file, loads it back and names the patch; says so when it failed. */
+    bool savePatch (const juce::File& file);
     void startMidiDrag (int sequence);
 
 public:
@@ -148,6 +160,7 @@ private:
     ZDJuce_WYX_DefaultLookAndFeel lookAndFeel;
     // The CLEAR confirmation: owned here, so it closes (and clears nothing) when the editor goes.
     std::unique_ptr<ClearMidiCCDialog> clearDialog;
+    std::unique_ptr<EditorAlert> patchAlert;
 
 public:
     ZDJuce_VYM_Container container;

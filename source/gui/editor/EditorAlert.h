@@ -1,0 +1,36 @@
+#pragma once
+
+/*
+    An alert of the editor's own: centred on the editor, drawn with its look-and-feel, and owned
+    by it, so that it closes unanswered when the editor goes and its answer only ever reaches
+    an editor that still exists. Return gives the first button, Escape the last.
+
+    The editor shows two of them about patch files: the question before a save replaces a file,
+    and the notice that a file chosen or stepped to is not a readable patch.
+*/
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class EditorAlert
+{
+public:
+    /** Shows the alert modally at once. The first button answers 1, the others 0; onAnswer is
+        called with the answer on the message thread, unless the alert is destroyed first. */
+    EditorAlert (juce::Component& editor, const juce::String& title, const juce::String& message,
+                 juce::MessageBoxIconType icon, const juce::StringArray& buttons,
+                 std::function<void (int)> onAnswer = {});
+    ~EditorAlert();
+
+    juce::AlertWindow& getWindow() noexcept { return *window; }
+    const juce::String& getMessage() const noexcept { return message; }
+    /** The button with this text; nullptr when there is none. */
+    juce::Button* findButton (const juce::String& text) const;
+
+private:
+    juce::String message;
+    std::unique_ptr<juce::AlertWindow> window;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorAlert)
+};
