@@ -788,7 +788,7 @@ void WyxAudioProcessorEditor::showUnreadablePatch (const juce::File& file)
 {
     patchAlert = std::make_unique<EditorAlert> (*this, "Not a readable patch",
                                                 "\"" + file.getFileName() + "\" in\n" + file.getParentDirectory().getFullPathName()
-                                                    + "\nis not a VYM patch that can be read. The sound stays as it was.",
+                                                    + "\nis not a VYM patch that can be read.\nThe sound stays as it was.",
                                                 juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
 }
 
