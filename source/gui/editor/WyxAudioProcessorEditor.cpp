@@ -489,7 +489,7 @@ void WyxAudioProcessorEditor::onUndoClicked (float)
     wyxProcessor.flushParameterValuesToState();
 
     if (undoManager.canUndo())
-        undoManager.undo();
+        stepThroughHistory (undoManager.getUndoDescription(), [this] { undoManager.undo(); });
 }
 
 void WyxAudioProcessorEditor::onRedoClicked (float)
@@ -497,7 +497,21 @@ void WyxAudioProcessorEditor::onRedoClicked (float)
     wyxProcessor.flushParameterValuesToState();
 
     if (undoManager.canRedo())
-        undoManager.redo();
+        stepThroughHistory (undoManager.getRedoDescription(), [this] { undoManager.redo(); });
+}
+
+void WyxAudioProcessorEditor::stepThroughHistory (const juce::String& stepName, const std::function<void()>& step)
+{
+    // A patch change undone or redone is a patch change: its values do not cover the name.
+    const auto patchChange = stepName == WyxAudioProcessor::patchChangeStep;
+
+    if (patchChange)
+        wyxProcessor.markPatchChange();
+
+    step();
+
+    if (patchChange)
+        showPresetName();
 }
 
 void WyxAudioProcessorEditor::onMidiLearnClicked (float v)
@@ -626,7 +640,9 @@ void WyxAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 
 void WyxAudioProcessorEditor::onInitClicked (float)
 {
+    // The name shows even when it was "Initialise" before and the value tree has no change to tell.
     wyxProcessor.initialisePatch();
+    showPresetName();
 }
 
 //==============================================================================
@@ -764,8 +780,8 @@ void WyxAudioProcessorEditor::loadPatchAsOneStep (const juce::File& file)
     endStepRecording();
 
     // At once, not through a message: a second step right after this one starts from here.
-    if (file != juce::File())
-        wyxProcessor.loadNamedPatch (file, patchBrowser.positionOf (file));
+    if (file != juce::File() && wyxProcessor.loadNamedPatch (file, patchBrowser.positionOf (file)))
+        showPresetName();   // also a patch of the name shown before
 }
 
 void WyxAudioProcessorEditor::startMidiDrag (int sequence)

@@ -22,6 +22,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 class WyxAudioProcessorEditor : public juce::AudioProcessorEditor,
                                 public juce::ActionListener,
                                 private juce::Timer,
@@ -127,6 +131,8 @@ private:
         there is one) as one undo step with its name and its position in the browser's folder. */
     void loadPatchAsOneStep (const juce::File& file);
     void startMidiDrag (int sequence);
+    /** Undo or redo of the step named stepName; a patch change shows the patch name after it. */
+    void stepThroughHistory (const juce::String& stepName, const std::function<void()>& step);
 
 public:
     ZDJuce_WYX_PatchBrowser patchBrowser;
