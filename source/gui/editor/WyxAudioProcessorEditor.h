@@ -118,8 +118,13 @@ private:
     void switchView (bool fromState);
     void installCallbacks();
     void registerCommands();
+    /** The room the editor has on the screen it is on: the screen's work area less what the
+        window around the editor takes. */
+    juce::Point<int> screenSpace() const;
     /** The instrument area below the top panel, in the editor's coordinates. */
     juce::Rectangle<int> instrumentArea() const;
+    /** Sets the front and rear panels' extendedView flags, laying out again a panel whose flag changes. */
+    void setPanelsExtendedView (bool extended);
     void layoutExtendedView();
     void layoutNormalView();
     /** The front and rear panels' seam line: share / 614 of the window's height thick. */
@@ -169,6 +174,9 @@ private:
     // The window a sequence's external drag started from, until the drop target has finished
     // with it; the platform's drag belongs to that window and ends with it.
     juce::ComponentPeer* midiDragPeer = nullptr;
+    // The normal size EXTEND left and the extended size it gave: leaving the extended view at
+    // that size returns to the normal size the musician had.
+    std::optional<std::pair<juce::Point<int>, juce::Point<int>>> extendedFrom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessorEditor)
 };
