@@ -536,6 +536,36 @@ void WyxAudioProcessorEditor::onExtendClicked (float v)
 {
     extend = v != 0.0f;
     switchView (false);
+    keepWindowOnScreen();
+}
+
+void WyxAudioProcessorEditor::keepWindowOnScreen()
+{
+    // Only the standalone's own window is the instrument's to move; a host places its windows.
+    if (! juce::JUCEApplicationBase::isStandaloneApp())
+        return;
+
+    auto* window = getTopLevelComponent();
+
+    if (window == this || ! window->isOnDesktop())
+        return;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+
+    if (display == nullptr)
+        return;
+
+    auto area = display->userArea;
+
+    if (const auto* peer = window->getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            area = frame->subtractedFrom (area);
+
+    // A window grown past the screen's edge moves back, so that its resize corner stays in reach.
+    const auto bounds = window->getBounds();
+
+    if (const auto moved = bounds.constrainedWithin (area); moved.getPosition() != bounds.getPosition())
+        window->setTopLeftPosition (moved.getPosition());
 }
 
 void WyxAudioProcessorEditor::onUndoClicked (float)

@@ -121,6 +121,8 @@ private:
     /** The room the editor has on the screen it is on: the screen's work area less what the
         window around the editor takes. */
     juce::Point<int> screenSpace() const;
+    /** The standalone's window, grown past the edge of its screen, moves back onto it. */
+    void keepWindowOnScreen();
     /** The instrument area below the top panel, in the editor's coordinates. */
     juce::Rectangle<int> instrumentArea() const;
     /** Sets the front and rear panels' extendedView flags, laying out again a panel whose flag changes. */
