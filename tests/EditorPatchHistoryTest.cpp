@@ -436,3 +436,81 @@ TEST (EditorPatchHistory, OneLoadFromTheBrowserIsOneUndoStepAlsoFromAnotherFolde
         expectView (viewOf (rig.processor), second, when + ", NEXT after UNDO");
     }
 }
+
+namespace
+{
+/** Ends the read-out's hold after the last patch change now, as waiting 4 s would. */
+void endPatchHold (WyxAudioProcessor& processor)
+{
+    processor.patchChangeTime = std::numeric_limits<double>::lowest();
+}
+} // namespace
+
+TEST (EditorPatchHistory, EveryPatchChangeShowsTheNameAndTheNextTouchAfterTheHoldItsOwnReadOut)
+{
+    PatchRig rig;
+    ASSERT_TRUE (rig.factory.installed);
+    ASSERT_TRUE (waitForFiles (rig.browser().presetList, factoryPatchesPerFolder));
+    auto& editor = *rig.editor;
+    auto& display = editor.topPanel.patchNameDisplay;
+    auto& knob = editor.moduleView.frontPanel->vcfResonanceKnob;
+    auto& resonance = *rig.processor.parameters.getParameter ("vcfresonance");
+
+    // The read-out a touch of the resonance knob asks for; a drag would be an undo step of its own.
+    const auto touch = [&] { display.showParameter (resonance, knob); };
+    const auto showsReadOut = [&] (const std::string& when)
+    {
+        EXPECT_TRUE (display.getNameLabel().isVisible() && ! display.getNormalLabel().isVisible()) << when;
+        EXPECT_EQ (display.getNameLabel().getText(), "VCF Resonance: ") << when;
+        EXPECT_EQ (display.getValueLabel().getText(), resonance.getCurrentValueAsText()) << when;
+    };
+    const auto showsPatchName = [&] (const std::string& when)
+    {
+        EXPECT_TRUE (display.getNormalLabel().isVisible() && ! display.getNameLabel().isVisible()) << when;
+        EXPECT_EQ (display.getNormalLabel().getText(), viewOf (rig.processor).name) << when;
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        { "NEXT", [&] { editor.topPanel.nextButton.clickCallback (1.0f); } },
+        { "PREV", [&] { editor.topPanel.prevButton.clickCallback (1.0f); } },
+        { "INIT", [&] { editor.topPanel.initButton.clickCallback (1.0f); } },
+        { "INIT with Initialise loaded", [&] { editor.topPanel.initButton.clickCallback (1.0f); } },
+        { "UNDO of INIT", [&] { rig.undo(); } },
+        { "REDO of INIT", [&] { rig.redo(); } },
+        { "UNDO of INIT again", [&] { rig.undo(); } },
+        { "the browser's load of the patch shown",
+          [&] { editor.actionListenerCallback ("lp," + rig.browser().presetList.getFile (0).getFullPathName()); } },
+    };
+
+    for (const auto& c : changes)
+    {
+        endPatchHold (rig.processor);
+        touch();
+        showsReadOut (std::string ("before ") + c.name);
+
+        c.change();
+        showsPatchName (std::string ("at once after ") + c.name);
+        pumpMessages (settleMs);
+        showsPatchName (std::string ("after ") + c.name);
+
+        // Held: the loaded values, and a touch, leave the name.
+        touch();
+        showsPatchName (std::string ("a touch in the hold after ") + c.name);
+
+        endPatchHold (rig.processor);
+        touch();
+        showsReadOut (std::string ("after the hold after ") + c.name);
+    }
+
+    // A drag after the hold shows the value it sets.
+    editor.topPanel.initButton.clickCallback (1.0f);
+    endPatchHold (rig.processor);
+    dragVertically (knob, knob.getLocalBounds().getCentre().toFloat(), { -8.0f });
+    pumpMessages (50);
+    showsReadOut ("a drag after INIT and the hold");
+    EXPECT_GT (resonance.getValue(), 0.0f);
+}

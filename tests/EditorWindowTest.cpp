@@ -784,3 +784,139 @@ TEST (EditorWindow, SeamBetweenFrontAndRearGrowsWithTheHeight)
     editor.onExtendClicked (0.0f);
     EXPECT_FLOAT_EQ (front.separatorStroke.getStrokeThickness(), 2.0f * static_cast<float> (editor.getHeight()) / 614.0f);
 }
+
+namespace
+{
+/** Where two pictures of the same size differ visibly: how many pixels, and the box around them. */
+struct PictureDifference
+{
+    int pixels = 0;
+    juce::Rectangle<int> area;
+};
+
+PictureDifference differenceOf (const juce::Image& a, const juce::Image& b)
+{
+    PictureDifference difference;
+
+    if (a.getBounds() != b.getBounds())
+        return { a.getWidth() * a.getHeight(), a.getBounds() };
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto apart = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                           std::abs (p.getBlue() - q.getBlue()) });
+            if (apart > 24)
+            {
+                ++difference.pixels;
+                difference.area = difference.area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                                            : difference.area.getUnion ({ x, y, 1, 1 });
+            }
+        }
+
+    return difference;
+}
+
+juce::Image pictureOf (WyxAudioProcessorEditor& editor)
+{
+    pumpMessages (30);
+    return editor.createComponentSnapshot (editor.getLocalBounds());
+}
+
+/** What an editor opened afresh on the view and size that the given processor's state holds draws. */
+juce::Image freshEditorPicture (WyxAudioProcessor& shown)
+{
+    DefaultViewProcessor processor;
+    const auto from = shown.parameters.state.getChildWithName ("PLUGINPROPERTIES");
+    auto to = processor.parameters.state.getChildWithName ("PLUGINPROPERTIES");
+    for (const auto* name : { "pluginWidth", "pluginHeight", "extend", "flip", "currentTab" })
+        to.setProperty (name, from.getProperty (name), nullptr);
+
+    WyxAudioProcessorEditor editor (processor);
+    return pictureOf (editor);
+}
+} // namespace
+
+TEST (EditorWindow, EveryViewDrawsAsAFreshEditorOnItWhateverThePathThere)
+{
+    using Command = ZDJuce_VYM_TopPanel::CommandIDs;
+    constexpr auto flip = Command::flipCommand, extend = Command::extendCommand;
+    const struct
+    {
+        const char* name;
+        std::vector<int> commands;
+        int height;
+    } paths[] = {
+        { "rear, extend", { flip, extend }, 676 },
+        { "rear, extend, flip refused", { flip, extend, flip }, 507 },
+        { "rear, extend, back", { flip, extend, extend }, 676 },
+        { "rear, extend, flip refused, back", { flip, extend, flip, extend }, 845 },
+        { "rear, extend, back, front, extend", { flip, extend, extend, flip, extend }, 676 },
+        { "front, extend", { extend }, 507 },
+        { "front, extend, back, rear", { extend, extend, flip }, 1014 },
+    };
+
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE (path.name);
+        DefaultViewProcessor processor;
+        WyxAudioProcessorEditor editor (processor);
+        editor.setSize (juce::roundToInt (path.height * 1236.0 / 1014.0), path.height);
+
+        for (const auto command : path.commands)
+            editor.getCommandManager().invokeDirectly (command, false);
+
+        const auto shown = pictureOf (editor);
+        const auto fresh = freshEditorPicture (processor);
+        const auto difference = differenceOf (shown, fresh);
+        EXPECT_LT (difference.pixels, 20) << difference.area.toString();
+        writePng (shown, "ViewPath " + juce::String (path.name));
+
+        if (difference.pixels >= 20)
+            writePng (fresh, "ViewPath " + juce::String (path.name) + " fresh");
+    }
+}
+
+TEST (EditorWindowSize, ExtendDoublesTheWidthAsFarAsTheScreenHasRoom)
+{
+    struct Case { juce::Point<int> normal, space, expected; };
+    const Case cases[] = {
+        { { 824, 676 }, { 1920, 1050 }, { 1648, 676 } },     // room enough
+        { { 1236, 1014 }, { 2472, 1014 }, { 2472, 1014 } },  // just enough
+        { { 1236, 1014 }, { 1920, 1050 }, { 1920, 787 } },   // too wide: scaled to the width
+        { { 1000, 820 }, { 1920, 700 }, { 1706, 699 } },     // too high: scaled to the height
+        { { 824, 676 }, { 1000, 480 }, { 1236, 507 } },      // a small screen: the minimum
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (EditorWindowSize::extendedSizeFor (c.normal, c.space), c.expected) << c.normal.toString() << " in " << c.space.toString();
+}
+
+TEST (EditorWindow, ExtendStaysOnTheScreenAndReturnsToTheNormalSizeTheMusicianHad)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    editor.setSize (1236, 1014);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds())->userArea;
+
+    editor.getCommandManager().invokeDirectly (ZDJuce_VYM_TopPanel::extendCommand, false);
+    EXPECT_TRUE (editor.extend);
+    EXPECT_LE (editor.getWidth(), screen.getWidth());
+    EXPECT_LE (editor.getHeight(), screen.getHeight());
+    EXPECT_GE (editor.getWidth(), 1236);
+    EXPECT_NEAR (static_cast<double> (editor.getWidth()) / editor.getHeight(), 2472.0 / 1014.0, 0.01);
+    EXPECT_EQ (static_cast<int> (property (processor, "pluginWidth")), editor.getWidth());
+    EXPECT_EQ (static_cast<int> (property (processor, "pluginHeight")), editor.getHeight());
+
+    editor.getCommandManager().invokeDirectly (ZDJuce_VYM_TopPanel::extendCommand, false);
+    EXPECT_EQ (editor.getBounds().getWidth(), 1236);
+    EXPECT_EQ (editor.getHeight(), 1014);
+
+    // An extended view the musician has resized goes back to half its width.
+    editor.getCommandManager().invokeDirectly (ZDJuce_VYM_TopPanel::extendCommand, false);
+    editor.setSize (1400, 574);
+    editor.getCommandManager().invokeDirectly (ZDJuce_VYM_TopPanel::extendCommand, false);
+    EXPECT_EQ (editor.getWidth(), 700);
+    EXPECT_EQ (editor.getHeight(), 574);
+}

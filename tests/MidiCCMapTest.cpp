@@ -789,6 +789,15 @@ TEST_F (ClearDialogTest, YesClearsNoKeepsAndClosingTheEditorKeeps)
     dialog = std::make_unique<ClearMidiCCDialog> (*editor, *processor);
     EXPECT_EQ (dialog->getWindow().getName(), "Clear MIDI CC Mappings");
     EXPECT_TRUE (dialog->getWindow().isCurrentlyModal());
+
+    // Every button the text asks for is one of the dialog's.
+    const auto text = dialog->getWindow().getDescription();
+    for (auto at = text.indexOf ("press "); at >= 0; at = text.indexOf (at + 1, "press "))
+    {
+        const auto named = text.substring (at + 6).upToFirstOccurrenceOf (" ", false, false).trimCharactersAtEnd (".,");
+        EXPECT_NE (button (named), nullptr) << "\"" << named << "\" in: " << text;
+    }
+    EXPECT_TRUE (text.contains ("press No")) << text;
     ASSERT_NE (button ("No"), nullptr);
     button ("No")->triggerClick();
     pumpUntil ([&] { return ! dialog->getWindow().isVisible(); });

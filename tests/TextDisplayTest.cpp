@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 #include "ParameterHostProcessor.h"
+#include "core/ParameterIDs.h"
 #include "core/WyxAudioProcessor.h"
 #include "gui/components/GUIAttachment.h"
 #include "gui/components/ZDJuce_TextDisplay.h"
@@ -50,7 +51,9 @@ TEST_F (TextDisplayFixture, ShowsNameAndValueForTenSecondsThenThePlainText)
     EXPECT_EQ (display.getValueLabel().getText(), "2.0000000");
     EXPECT_EQ (display.getTimerInterval(), 10000);
 
-    // The name is cut to 40 characters; the value label starts where the name ends.
+    // The name is cut to 40 characters (on a line that has room for them); the value label
+    // starts where the name ends.
+    display.setBounds (0, 0, 1400, 68);
     display.showParameter (parameter ("amount"), plain);
     EXPECT_EQ (display.getNameLabel().getText(), longName.substring (0, 40) + ": ");
     EXPECT_EQ (display.getValueLabel().getX(), display.getNameLabel().getRight());
@@ -65,63 +68,116 @@ TEST_F (TextDisplayFixture, ShowsNameAndValueForTenSecondsThenThePlainText)
     EXPECT_FALSE (display.isTimerRunning());
 }
 
-// On the clock: a read-out stays 10 s, and the hold after a patch load 4 s.
-TEST_F (TextDisplayFixture, ReadOutLastsTenSecondsAndThePatchHoldFour)
+// On the clock: a read-out stays 10 s; the hold after a patch load ends 4 s after the load,
+// however long before it the first read-out comes.
+TEST_F (TextDisplayFixture, ReadOutLastsTenSecondsAndThePatchHoldEndsFourSecondsAfterTheLoad)
 {
-    ZDJuce_TextDisplay held;
-    held.setProcessor (&processor);
-    held.setBounds (0, 0, 540, 68);
-    held.showText ("Init Patch");
+    const auto patch = juce::File::createTempFile (".xml");
+    ASSERT_TRUE (processor.savePatchFile (patch));
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto seconds = [start] { return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0; };
     const auto pumpTo = [&] (double s) { while (seconds() < s) pumpMessages (10); };
 
     display.showParameter (parameter ("cutoff"), plain);
-    processor.patchJustLoaded.store (true);
-    held.showParameter (parameter ("cutoff"), plain);
-    ASSERT_TRUE (held.isNoticePending());
+    ASSERT_TRUE (processor.loadPatchFile (patch));
+    EXPECT_TRUE (display.isNoticePending());
 
     pumpTo (3.5);
-    EXPECT_TRUE (held.isNoticePending());
-    EXPECT_TRUE (pumpUntil ([&] { return ! held.isNoticePending(); }, 3000));
-    EXPECT_GE (seconds(), 3.99);
-    EXPECT_FALSE (processor.patchJustLoaded.load());
+    EXPECT_TRUE (display.isNoticePending());
+    pumpTo (4.05);
+    EXPECT_FALSE (display.isNoticePending());
 
+    // The first touch after the hold shows its read-out at once.
+    ZDJuce_TextDisplay touched;
+    touched.setProcessor (&processor);
+    touched.setBounds (0, 0, 540, 68);
+    touched.showText ("Init Patch");
+    touched.showParameter (parameter ("amount"), plain);
+    EXPECT_TRUE (touched.getNameLabel().isVisible());
+    EXPECT_FALSE (touched.getNormalLabel().isVisible());
+    EXPECT_FALSE (touched.isNoticePending());
+
+    // The framework's timer counts from its thread's last wake, which may be a little before the
+    // read-out began: under load it ends up to a few hundred milliseconds early.
     pumpTo (9.0);
     EXPECT_TRUE (showsReadOut());
     EXPECT_TRUE (pumpUntil ([&] { return ! showsReadOut(); }, 4000));
-    EXPECT_GE (seconds(), 9.99);
+    EXPECT_GE (seconds(), 9.7);
     EXPECT_EQ (display.getNormalLabel().getText(), "Init Patch");
+    patch.deleteFile();
 }
 
 TEST_F (TextDisplayFixture, APatchLoadHoldsReadOutsBackUnlessLearning)
 {
-    processor.patchJustLoaded.store (true);
-    display.showParameter (parameter ("cutoff"), a);
-    EXPECT_FALSE (showsReadOut());
-    EXPECT_TRUE (display.isNoticePending());
-    EXPECT_EQ (display.getTimerInterval(), 4000);
+    const auto patch = juce::File::createTempFile (".xml");
+    ASSERT_TRUE (processor.savePatchFile (patch));
 
-    processor.patchJustLoaded.store (false);
-    display.showParameter (parameter ("cutoff"), a); // still held
-    EXPECT_FALSE (showsReadOut());
-
-    display.timerCallback();
-    EXPECT_FALSE (display.isNoticePending());
-    EXPECT_FALSE (processor.patchJustLoaded.load());
-    EXPECT_EQ (display.getNormalLabel().getText(), "Init Patch");
+    // A file that is no patch changes nothing and holds nothing back.
+    EXPECT_FALSE (processor.loadPatchFile (patch.withFileExtension (".txt")));
     display.showParameter (parameter ("cutoff"), a);
     EXPECT_TRUE (showsReadOut());
 
-    // In learn mode the hold is ignored.
     display.showText ("Init Patch");
-    processor.patchJustLoaded.store (true);
+    ASSERT_TRUE (processor.loadPatchFile (patch));
+    for (int touch = 0; touch < 2; ++touch)
+    {
+        display.showParameter (parameter ("cutoff"), a);
+        EXPECT_FALSE (showsReadOut()) << touch;
+        EXPECT_TRUE (display.isNoticePending()) << touch;
+        EXPECT_EQ (display.getNormalLabel().getText(), "Init Patch");
+    }
+
+    // In learn mode the hold is ignored.
     processor.setMidiLearnMode (true);
     display.showParameter (parameter ("cutoff"), a);
     EXPECT_TRUE (showsReadOut());
-    EXPECT_FALSE (display.isNoticePending());
     processor.releaseLearnableControls();
+    patch.deleteFile();
+}
+
+// The top panel's display at the smallest, the default and the largest window: the value shows
+// whole; a name too long for the rest of the line is squeezed, then shortened with an ellipsis.
+TEST_F (TextDisplayFixture, TheValueShowsWholeAndALongNameGivesWay)
+{
+    namespace ID = ParameterIDs;
+    const std::pair<int, int> sizes[] = { { 309, 31 }, { 412, 42 }, { 618, 63 } };
+    juce::Image sheet (juce::Image::RGB, 618, 3 * (31 + 42 + 63) + 20, true);
+    juce::Graphics g (sheet);
+    g.fillAll (ZDJuce_View::defaultBackgroundColour());
+    int y = 0;
+
+    for (const auto& id : { ID::V2MPressureTrim, ID::VCFRESVEL, ID::vcfresonance })
+        for (const auto& [width, height] : sizes)
+        {
+            auto& shown = *processor.parameters.getParameter (id);
+            SCOPED_TRACE ((id + " at " + juce::String (width)).toStdString());
+            display.setBounds (0, 0, width, height);
+            display.showParameter (shown, plain);
+            ASSERT_TRUE (showsReadOut());
+
+            const auto& value = display.getValueLabel();
+            const auto& name = display.getNameLabel();
+            EXPECT_EQ (value.getText(), shown.getCurrentValueAsText());
+            EXPECT_GE (static_cast<float> (value.getWidth()), value.getFont().getStringWidthFloat (value.getText()));
+            EXPECT_LE (value.getRight(), display.getWidth());
+            EXPECT_LE (name.getRight(), value.getX());
+            EXPECT_GE (name.getRight(), value.getX() - value.getFont().getStringWidth (" "));
+
+            // The name's text (but its last space) fits its label when squeezed no further than the label allows.
+            const auto text = name.getText();
+            EXPECT_LE (name.getFont().getStringWidthFloat (text.trimEnd()) * name.getMinimumHorizontalScale(),
+                       static_cast<float> (name.getWidth()) + 0.5f) << text;
+            EXPECT_GE (name.getMinimumHorizontalScale(), 0.7f);
+            const auto full = shown.getName (ZDJuce_TextDisplay::maxNameLength);
+            const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6: "));
+            EXPECT_TRUE (text == full + ": " || (text.endsWith (ellipsis) && full.startsWith (text.dropLastCharacters (3)))) << text;
+
+            g.drawImageAt (display.createComponentSnapshot (display.getLocalBounds()), 0, y);
+            y += height + 2;
+        }
+
+    EXPECT_TRUE (vym::test::writePng (sheet, "readout_long_names"));
 }
 
 TEST_F (TextDisplayFixture, LearnTargetFollowsTheLastLearnableControlShown)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace vym::test;
 
 namespace
@@ -173,7 +175,11 @@ struct InfoViewRig
     {
         root.createDirectory();
         info.manualSearchFolders = [this] { return juce::Array<juce::File> { first, second }; };
-        info.openUrl = [this] (const juce::URL& url) { opened.add (url.toString (false)); return true; };
+        info.openUrl = [this] (const juce::URL& url, ExternalPageOpener::Answer answer)
+        {
+            opened.add (url.toString (false));
+            answer (handed);
+        };
         info.setLookAndFeel (&alerts);
     }
 
@@ -198,6 +204,7 @@ struct InfoViewRig
     vym::test::AlertRecorder alerts;
     ZDJuce_WYX_InfoView info { "VST3" };
     juce::StringArray opened;
+    bool handed = true;   // what the recorder answers for a page
 };
 
 juce::String urlOf (const juce::File& file)
@@ -264,9 +271,96 @@ TEST (InfoView, FindsTheManualWhereTheFactoryPatchesAreSearched)
     writeManual (userCopy);
     ZDJuce_WYX_InfoView info ("VST3");
     juce::StringArray opened;
-    info.openUrl = [&] (const juce::URL& url) { opened.add (url.toString (false)); return true; };
+    info.openUrl = [&] (const juce::URL& url, ExternalPageOpener::Answer answer) { opened.add (url.toString (false)); answer (true); };
     info.websiteButton.clickCallback (1.0f);
     EXPECT_EQ (opened, juce::StringArray (urlOf (userCopy.getChildFile ("about.html"))));
     EXPECT_EQ (DataFolders::findManualFolder(), std::optional (userCopy));
     userCopy.deleteRecursively();
+}
+
+namespace
+{
+/** The search path for programs, replaced by one folder of the test's while it lives. */
+struct ScopedSearchPath
+{
+    explicit ScopedSearchPath (const juce::File& folder) : saved (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+    {
+        setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedSearchPath() { setenv ("PATH", saved.toRawUTF8(), 1); }
+
+    ScopedSearchPath (const ScopedSearchPath&) = delete;
+    ScopedSearchPath& operator= (const ScopedSearchPath&) = delete;
+
+    juce::String saved;
+};
+
+/** A program of the given name in the folder that runs the shell script body. */
+void writeProgram (const juce::File& folder, const char* name, const juce::String& body)
+{
+    const auto program = folder.getChildFile (name);
+    ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\n" + body + "\n", false, false, "\n"));
+    ASSERT_TRUE (program.setExecutePermission (true));
+}
+} // namespace
+
+TEST (InfoView, APageNoProgramTakesIsNamedInAnAlertToOpenByHand)
+{
+    InfoViewRig rig;
+    writeManual (rig.first);
+    rig.handed = false;
+
+    for (auto [button, page] : { std::pair { &rig.info.userManualButton, "index.html" }, std::pair { &rig.info.websiteButton, "about.html" } })
+    {
+        SCOPED_TRACE (page);
+        rig.alerts.titles.clear();
+        rig.alerts.messages.clear();
+        EXPECT_EQ (rig.click (*button).size(), 1);
+        ASSERT_EQ (rig.alerts.titles, juce::StringArray ("Page not opened"));
+        EXPECT_TRUE (rig.alerts.messages[0].contains ("\n" + rig.first.getChildFile (page).getFullPathName())) << rig.alerts.messages[0];
+        ASSERT_NE (rig.alerts.last, nullptr);
+        EXPECT_TRUE (rig.alerts.last->isCurrentlyModal());
+        EXPECT_EQ (&rig.alerts.last->getLookAndFeel(), &rig.alerts);
+        writePng (rig.alerts.last->createComponentSnapshot (rig.alerts.last->getLocalBounds()), "InfoViewPageNotOpened");
+        rig.alerts.last->exitModalState (0);
+        pumpMessages (20);
+    }
+}
+
+TEST (InfoView, TheDesktopsOpenerIsAskedAndItsRefusalSaidInAnAlert)
+{
+    // The info view's own way of handing a page over, with the programs on the search path the test's.
+    const auto programs = juce::File::createTempFile ("openers");
+    ASSERT_TRUE (programs.createDirectory());
+    const auto handedTo = programs.getChildFile ("handed.txt");
+    const ScopedSearchPath path (programs);
+
+    const auto clickWith = [&] (const juce::String& opener)
+    {
+        programs.getChildFile ("xdg-open").deleteFile();
+        if (opener.isNotEmpty())
+            writeProgram (programs, "xdg-open", opener);
+
+        InfoViewRig rig;
+        writeManual (rig.first);
+        ZDJuce_WYX_InfoView info ("VST3");   // with its own way of handing pages over
+        info.manualSearchFolders = rig.info.manualSearchFolders;
+        info.setLookAndFeel (&rig.alerts);
+        info.userManualButton.clickCallback (1.0f);
+        pumpUntil ([&] { return ! rig.alerts.titles.isEmpty(); }, 1500);
+        const auto titles = rig.alerts.titles;
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpMessages (20);
+        info.setLookAndFeel (nullptr);
+        return titles;
+    };
+
+    // An opener that takes the page is given its address; one that refuses it, or none at all, leads to the alert.
+    EXPECT_TRUE (clickWith ("echo \"$1\" > '" + handedTo.getFullPathName() + "'").isEmpty());
+    EXPECT_TRUE (handedTo.loadFileAsString().trim().startsWith ("file://")) << handedTo.loadFileAsString();
+    EXPECT_TRUE (handedTo.loadFileAsString().trim().endsWith ("/usr/share/Zandrel/VYM/Manual/index.html")) << handedTo.loadFileAsString();
+    EXPECT_EQ (clickWith ("exit 4"), juce::StringArray ("Page not opened"));
+    EXPECT_EQ (clickWith ({}), juce::StringArray ("Page not opened"));
+    programs.deleteRecursively();
 }

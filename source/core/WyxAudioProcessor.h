@@ -40,6 +40,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 class WyxAudioProcessor : public juce::AudioProcessor,
@@ -92,8 +93,11 @@ public:
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
     /** Loads an ".xml" or legacy ".vym" patch (extensions exactly so); raises patchJustLoaded
-        in every case. Returns true when a patch was applied. */
+        in every case and, when a patch was applied, marks a patch change. Returns true when a
+        patch was applied. */
     bool loadPatchFile (const juce::File& file);
+    /** loadPatchFile without its notes of a patch change. */
+    bool readPatchFile (const juce::File& file);
     bool loadPatchXml (const juce::File& file);
     /** Writes the current sound as a patch; false when the file could not be written. */
     bool savePatchFile (const juce::File& file);
@@ -114,6 +118,14 @@ public:
     /** INIT: ends a step recording, releases the effects lock, loads "Initialise.xml" and names
         the patch "Initialise" (also when that file is missing). True when the file was loaded. */
     bool initialisePatch();
+    /** The name of the undo steps that change the whole sound: a patch loaded by name, INIT. */
+    static inline const juce::String patchChangeStep { "Patch change" };
+    /** Notes that the whole sound changes now (a patch load, a state restored, a patch change
+        undone or redone): the editor's read-out holds parameter read-outs back for a while from
+        here. Any thread. */
+    void markPatchChange() noexcept;
+    /** The time since the last markPatchChange; very long when there was none. Any thread. */
+    double millisecondsSincePatchChange() const noexcept;
     /** True while no host state was restored and every host parameter still holds the value it
         had when construction ended (the start-up patch's): only then may an opening editor load
         the start-up patch, which then changes nothing. */
@@ -306,6 +318,8 @@ public:
     std::atomic<bool> arpLock { false };
     bool sustainPedalDown = false;
     std::atomic<bool> patchJustLoaded { false };
+    // When the whole sound last changed, on juce::Time::getMillisecondCounterHiRes's clock.
+    std::atomic<double> patchChangeTime { std::numeric_limits<double>::lowest() };
     SimpleVoice* simpleVoice = nullptr;
     wyxvoice* voice = nullptr;
     std::vector<SimpleObject*> engineObjects;

@@ -117,6 +117,20 @@ bool WyxAudioProcessor::loadPatchFile (const juce::File& file)
 {
     patchJustLoaded = true;
 
+    // Marked before the values arrive, whose read-outs it holds back; a file that changes nothing
+    // is no change of the sound.
+    const auto previousChange = patchChangeTime.load();
+    markPatchChange();
+    const auto loaded = readPatchFile (file);
+
+    if (! loaded)
+        patchChangeTime = previousChange;
+
+    return loaded;
+}
+
+bool WyxAudioProcessor::readPatchFile (const juce::File& file)
+{
     // A name that is not UTF-8 is found by its bytes (NativeFileNames).
     if (! NativeFileNames::isRegularFile (file))
         return false;
@@ -132,6 +146,16 @@ bool WyxAudioProcessor::loadPatchFile (const juce::File& file)
         return loadLegacyPatch (file);
 
     return false;
+}
+
+void WyxAudioProcessor::markPatchChange() noexcept
+{
+    patchChangeTime = juce::Time::getMillisecondCounterHiRes();
+}
+
+double WyxAudioProcessor::millisecondsSincePatchChange() const noexcept
+{
+    return juce::Time::getMillisecondCounterHiRes() - patchChangeTime.load();
 }
 
 bool WyxAudioProcessor::loadPatchXml (const juce::File& file)
@@ -244,7 +268,7 @@ bool WyxAudioProcessor::loadNamedPatch (const juce::File& file, int index)
 {
     // What an earlier action changed stays in its own step.
     flushParameterValuesToState();
-    undoManager.beginNewTransaction();
+    undoManager.beginNewTransaction (patchChangeStep);
 
     const auto loaded = loadPatchFile (file);
 
@@ -305,7 +329,7 @@ bool WyxAudioProcessor::hasUntouchedStartUpSound() const
 bool WyxAudioProcessor::initialisePatch()
 {
     flushParameterValuesToState();
-    undoManager.beginNewTransaction();
+    undoManager.beginNewTransaction (patchChangeStep);
 
     // A recording in progress ends first, unstored, as before any other patch.
     updateArpSequenceChoice();
@@ -369,6 +393,7 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (standalone)
         return;
 
+    markPatchChange();
     awaitingHostState = false;
 
     // A chunk far larger than any this processor writes is refused unread.

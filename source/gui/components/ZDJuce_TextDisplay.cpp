@@ -19,6 +19,9 @@ ZDJuce_TextDisplay::ZDJuce_TextDisplay()
     font = getDisplayTypeface();
     glow.setGlowProperties (glowRadius, juce::Colour (glowColour));
 
+    nameLabel.setMinimumHorizontalScale (minimumNameScale);
+    valueLabel.setMinimumHorizontalScale (1.0f);
+
     for (auto* label : { &normalLabel, &valueLabel, &nameLabel })
     {
         label->setColour (juce::Label::textColourId, juce::Colours::white);
@@ -49,22 +52,20 @@ bool ZDJuce_TextDisplay::learnModeActive() const
     return processor != nullptr && processor->midiLearnActive.load();
 }
 
+bool ZDJuce_TextDisplay::isNoticePending() const
+{
+    return processor != nullptr && processor->millisecondsSincePatchChange() < patchHoldMilliseconds;
+}
+
 void ZDJuce_TextDisplay::showParameter (juce::RangedAudioParameter& parameter, ZDJuce_View& control)
 {
     const bool learning = learnModeActive();
 
-    if (noticePending && ! learning)
+    if (isNoticePending() && ! learning)
         return;
-
-    if (processor != nullptr && processor->patchJustLoaded.load() && ! learning)
-    {
-        noticePending = true;
-        startTimer (patchHoldMilliseconds);
-        return;
-    }
 
     lastParameter = &parameter;
-    nameLabel.setText (parameter.getName (maxNameLength) + ": ", juce::dontSendNotification);
+    parameterName = parameter.getName (maxNameLength);
     valueLabel.setText (parameter.getCurrentValueAsText(), juce::dontSendNotification);
 
     normalLabel.setVisible (false);
@@ -105,11 +106,6 @@ void ZDJuce_TextDisplay::timerCallback()
     normalLabel.setVisible (true);
     nameLabel.setVisible (false);
     valueLabel.setVisible (false);
-    noticePending = false;
-
-    if (processor != nullptr)
-        processor->patchJustLoaded.store (false);
-
     stopTimer();
 }
 
@@ -137,12 +133,42 @@ void ZDJuce_TextDisplay::resized()
     layOutReadOut();
 }
 
+int ZDJuce_TextDisplay::textWidth (const juce::String& text) const
+{
+    return static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
+}
+
 void ZDJuce_TextDisplay::layOutReadOut()
 {
-    nameWidth = static_cast<int> (std::ceil (font.getStringWidthFloat (nameLabel.getText())));
-    const auto n = juce::jmin (labelArea.getWidth(), nameWidth);
-    nameLabel.setBounds (labelArea.withWidth (n));
-    valueLabel.setBounds (labelArea.withTrimmedLeft (n));
+    const auto line = labelArea.getWidth();
+    // One character's width to spare keeps the value clear of the line's end and the caret.
+    const auto valueWidth = juce::jmin (line, textWidth (valueLabel.getText() + " "));
+    const auto room = line - valueWidth;
+    // A squeezed name ends at its label's edge: the space after its ": " is kept clear.
+    const auto gap = textWidth (" ");
+    nameLabel.setText (nameFitting (room - gap), juce::dontSendNotification);
+    nameWidth = juce::jmin (room, textWidth (nameLabel.getText()));
+    nameLabel.setBounds (labelArea.withWidth (juce::jmax (0, juce::jmin (nameWidth, room - gap))));
+    valueLabel.setBounds (labelArea.withTrimmedLeft (nameWidth));
+}
+
+juce::String ZDJuce_TextDisplay::nameFitting (int width) const
+{
+    const auto fits = [this, width] (const juce::String& text)
+    {
+        return static_cast<float> (textWidth (text.trimEnd())) * minimumNameScale <= static_cast<float> (width);
+    };
+
+    if (parameterName.isEmpty() || fits (parameterName + ": "))
+        return parameterName + ": ";
+
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6: "));
+    auto length = parameterName.length();
+
+    while (length > 1 && ! fits (parameterName.substring (0, length).trimEnd() + ellipsis))
+        --length;
+
+    return parameterName.substring (0, length).trimEnd() + ellipsis;
 }
 
 void ZDJuce_TextDisplay::paint (juce::Graphics& g)

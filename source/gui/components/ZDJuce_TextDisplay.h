@@ -7,8 +7,13 @@
     parameter's new value.
 
     It also records MIDI learn: while the processor is in learn mode, the last learnable control
-    shown becomes the processor's learn target. And it holds read-outs back for 4 seconds after
-    a patch load, so that the loaded values do not hide the patch name.
+    shown becomes the processor's learn target. And it holds read-outs back for the first 4
+    seconds after the processor's sound last changed as a whole (a patch loaded, a state restored,
+    a patch change undone or redone), so that the arriving values do not hide the patch name;
+    the editor shows the name. The hold is timed from the change itself, not from the read-out.
+
+    The value of a read-out is always shown whole: a name too long for the rest of the line is
+    squeezed a little and then shortened.
 
     Message thread only.
 */
@@ -41,7 +46,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    bool isNoticePending() const noexcept { return noticePending; }
+    /** True while read-outs are held back after a change of the whole sound (learn mode aside). */
+    bool isNoticePending() const;
     const juce::Label& getNormalLabel() const noexcept { return normalLabel; }
     const juce::Label& getNameLabel() const noexcept { return nameLabel; }
     juce::Label& getValueLabel() noexcept { return valueLabel; }
@@ -49,14 +55,21 @@ public:
     static constexpr int readOutMilliseconds = 10000;
     static constexpr int patchHoldMilliseconds = 4000;
     static constexpr int maxNameLength = 40;
+    /** How far a name may be squeezed across before it is shortened instead. */
+    static constexpr float minimumNameScale = 0.7f;
 
 private:
     bool learnModeActive() const;
     void applyTypedValue();
-    /** Places the name label over the name's width and the value label right of it. */
+    /** Gives the value label its text's width (or the whole line) and the name label the rest,
+        with the name shortened to fit it. */
     void layOutReadOut();
+    /** The name with its ": ", shortened with an ellipsis as far as it must be for all but the
+        last space to fit the width when squeezed to minimumNameScale. */
+    juce::String nameFitting (int width) const;
+    int textWidth (const juce::String& text) const;
 
-    bool noticePending = false;
+    juce::String parameterName;
     float fontHeightFactor = 0.6f;
     juce::GlowEffect glow;
     juce::Image backgroundImage;

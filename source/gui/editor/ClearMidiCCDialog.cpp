@@ -5,7 +5,7 @@ namespace
     const juce::String title { "Clear MIDI CC Mappings" };
     const juce::String message { "Pressing Yes will reset every current CC assignment for every parameter and you won't "
                                  "be able to recover them. Are you sure you want to do this? If you want to remove "
-                                 "specific CC assignments, we suggest you press Cancel and then double click on the "
+                                 "specific CC assignments, we suggest you press No and then double click on the "
                                  "control to reset individual assignments." };
 } // namespace
 

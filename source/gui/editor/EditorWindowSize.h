@@ -4,6 +4,7 @@
     The editor window's size rules. The normal view keeps the aspect ratio 1236:1014 between
     618 x 507 and 1236 x 1014; the extended view is twice as wide (1236 x 507 to 2472 x 1014).
     A width outside the limits snaps to the nearer limit size; the height follows the ratio.
+    EXTEND doubles the width only as far as the screen has room for it.
 */
 
 #include "core/GuiSettings.h"
@@ -30,4 +31,9 @@ constexpr double referenceAspectRatio (bool extended) noexcept
 
 /** The limit size that a width outside the view's limits snaps to, or nothing when it is within them. */
 std::optional<juce::Point<int>> clampedSize (bool extended, int width) noexcept;
+
+/** The size EXTEND gives a normal view of the given size: twice as wide, the same height, but
+    scaled down, keeping the ratio, as far as it must be to fit the space (the screen's, less the
+    window's frame); never below the extended view's minimum. */
+juce::Point<int> extendedSizeFor (juce::Point<int> normalSize, juce::Point<int> space) noexcept;
 } // namespace EditorWindowSize

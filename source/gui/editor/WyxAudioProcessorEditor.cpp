@@ -9,6 +9,8 @@
 #include "gui/editor/AudioMidiSettingsDialog.h"
 #include "gui/editor/EditorWindowSize.h"
 
+#include <limits>
+
 namespace
 {
 const juce::Identifier pluginPropertiesType { "PLUGINPROPERTIES" };
@@ -299,8 +301,22 @@ void WyxAudioProcessorEditor::layoutPanels()
     clampWindowSize();
 }
 
+void WyxAudioProcessorEditor::setPanelsExtendedView (bool extended)
+{
+    // The panels place their screws by the flag: a panel whose flag changes is laid out again,
+    // even where its size stays.
+    const auto set = [extended] (auto& panel)
+    {
+        if (std::exchange (panel.extendedView, extended) != extended)
+            panel.resized();
+    };
+    set (*moduleView.frontPanel);
+    set (*moduleView.rearPanel);
+}
+
 void WyxAudioProcessorEditor::layoutExtendedView()
 {
+    setPanelsExtendedView (true);
     topPanel.extendFlag = true;
     auto& left = container.leftSidePanel;
     auto& right = container.rightSidePanel;
@@ -315,11 +331,17 @@ void WyxAudioProcessorEditor::layoutExtendedView()
     left.hideFxFrame();
     auto& front = *moduleView.frontPanel;
     auto& rear = *moduleView.rearPanel;
-    front.setBoundsRelative (0.0f, 0.0f, 0.5f, 1.0f);
-    moduleView.addAndMakeVisible (rear);
-    rear.setBoundsRelative (0.5f, 0.0f, 0.5f, 1.0f);
-    rear.toBack();
-    front.setVisible (true);
+
+    // Both panels side by side, behind the module view's own buttons. The tab shown last (the
+    // rear one, when EXTEND comes from the rear view) holds its panel; the other is added here.
+    using Placed = std::pair<juce::Component*, float>;
+
+    for (auto [panel, x] : { Placed { &front, 0.0f }, Placed { &rear, 0.5f } })
+    {
+        moduleView.addAndMakeVisible (panel);
+        panel->setBoundsRelative (x, 0.0f, 0.5f, 1.0f);
+        panel->toBack();
+    }
     moduleView.flipLabel.setVisible (false);
     moduleView.flipButton.setVisible (false);
 
@@ -328,12 +350,12 @@ void WyxAudioProcessorEditor::layoutExtendedView()
     moduleView.extendButton.setTopLeftPosition (toPixels (mw * 0.504), toPixels (mh * 0.005));
     moduleView.extendLabel.setVisible (false);
     placeSmallButtons (0.5f);
-    front.extendedView = rear.extendedView = true;
     setSeamThickness (1.0f);
 }
 
 void WyxAudioProcessorEditor::layoutNormalView()
 {
+    setPanelsExtendedView (false);
     topPanel.extendFlag = false;
     setFlip (flip ? 1 : 0);
     moduleView.setBoundsRelative (sidePanelWidth / normalWidth, 0.0f, moduleWidth / normalWidth, 1.0f);
@@ -347,7 +369,6 @@ void WyxAudioProcessorEditor::layoutNormalView()
     moduleView.flipLabel.setVisible (true);
     moduleView.flipButton.setVisible (true);
     placeSmallButtons (1.0f);
-    moduleView.frontPanel->extendedView = moduleView.rearPanel->extendedView = false;
     left.showFxSection();
     setSeamThickness (2.0f);
 }
@@ -415,8 +436,17 @@ void WyxAudioProcessorEditor::setNormalLayout (bool fromState)
     }
     else
     {
-        properties.setProperty (pluginWidthId, toPixels (getWidth() * 0.5), nullptr);
-        setSize (toPixels (getWidth() * 0.5), getHeight());
+        // Back to the size EXTEND came from, unless the musician has resized the extended view.
+        const juce::Point<int> current { getWidth(), getHeight() };
+        auto normal = juce::Point<int> { toPixels (getWidth() * 0.5), getHeight() };
+
+        if (extendedFrom.has_value() && extendedFrom->second == current)
+            normal = extendedFrom->first;
+
+        extendedFrom.reset();
+        properties.setProperty (pluginWidthId, normal.x, nullptr);
+        properties.setProperty (pluginHeightId, normal.y, nullptr);
+        setSize (normal.x, normal.y);
     }
 
     topPanel.extendFlag = false;
@@ -439,9 +469,34 @@ void WyxAudioProcessorEditor::setExtendedLayout (bool fromState)
     }
     else
     {
-        properties.setProperty (pluginWidthId, getWidth() * 2, nullptr);
-        setSize (getWidth() * 2, getHeight());
+        const juce::Point<int> normal { getWidth(), getHeight() };
+        const auto extended = EditorWindowSize::extendedSizeFor (normal, screenSpace());
+        extendedFrom = std::pair { normal, extended };
+        properties.setProperty (pluginWidthId, extended.x, nullptr);
+        properties.setProperty (pluginHeightId, extended.y, nullptr);
+        setSize (extended.x, extended.y);
     }
+}
+
+juce::Point<int> WyxAudioProcessorEditor::screenSpace() const
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+
+    if (display == nullptr)
+        return { std::numeric_limits<int>::max(), std::numeric_limits<int>::max() };
+
+    auto space = juce::Point<int> { display->userArea.getWidth(), display->userArea.getHeight() };
+
+    // The window around the editor (a host's, or the standalone's with its title bar) takes its
+    // share: its own components around the editor and its frame.
+    const auto* window = getTopLevelComponent();
+    space -= juce::Point<int> { window->getWidth() - getWidth(), window->getHeight() - getHeight() };
+
+    if (const auto* peer = window->getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            space -= juce::Point<int> { frame->getLeftAndRight(), frame->getTopAndBottom() };
+
+    return space;
 }
 
 void WyxAudioProcessorEditor::applyPluginProperties()
@@ -482,6 +537,36 @@ void WyxAudioProcessorEditor::onExtendClicked (float v)
 {
     extend = v != 0.0f;
     switchView (false);
+    keepWindowOnScreen();
+}
+
+void WyxAudioProcessorEditor::keepWindowOnScreen()
+{
+    // Only the standalone's own window is the instrument's to move; a host places its windows.
+    if (! juce::JUCEApplicationBase::isStandaloneApp())
+        return;
+
+    auto* window = getTopLevelComponent();
+
+    if (window == this || ! window->isOnDesktop())
+        return;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+
+    if (display == nullptr)
+        return;
+
+    auto area = display->userArea;
+
+    if (const auto* peer = window->getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            area = frame->subtractedFrom (area);
+
+    // A window grown past the screen's edge moves back, so that its resize corner stays in reach.
+    const auto bounds = window->getBounds();
+
+    if (const auto moved = bounds.constrainedWithin (area); moved.getPosition() != bounds.getPosition())
+        window->setTopLeftPosition (moved.getPosition());
 }
 
 void WyxAudioProcessorEditor::onUndoClicked (float)
@@ -490,7 +575,7 @@ void WyxAudioProcessorEditor::onUndoClicked (float)
     wyxProcessor.flushParameterValuesToState();
 
     if (undoManager.canUndo())
-        undoManager.undo();
+        stepThroughHistory (undoManager.getUndoDescription(), [this] { undoManager.undo(); });
 }
 
 void WyxAudioProcessorEditor::onRedoClicked (float)
@@ -498,7 +583,21 @@ void WyxAudioProcessorEditor::onRedoClicked (float)
     wyxProcessor.flushParameterValuesToState();
 
     if (undoManager.canRedo())
-        undoManager.redo();
+        stepThroughHistory (undoManager.getRedoDescription(), [this] { undoManager.redo(); });
+}
+
+void WyxAudioProcessorEditor::stepThroughHistory (const juce::String& stepName, const std::function<void()>& step)
+{
+    // A patch change undone or redone is a patch change: its values do not cover the name.
+    const auto patchChange = stepName == WyxAudioProcessor::patchChangeStep;
+
+    if (patchChange)
+        wyxProcessor.markPatchChange();
+
+    step();
+
+    if (patchChange)
+        showPresetName();
 }
 
 void WyxAudioProcessorEditor::onMidiLearnClicked (float v)
@@ -627,7 +726,9 @@ void WyxAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 
 void WyxAudioProcessorEditor::onInitClicked (float)
 {
+    // The name shows even when it was "Initialise" before and the value tree has no change to tell.
     wyxProcessor.initialisePatch();
+    showPresetName();
 }
 
 //==============================================================================
@@ -775,7 +876,10 @@ void WyxAudioProcessorEditor::loadPatchAsOneStep (const juce::File& file)
     const auto position = patchBrowser.locate (file);
 
     if (wyxProcessor.loadNamedPatch (file, position))
+    {
+        showPresetName();   // also a patch of the name shown before
         return;
+    }
 
     // The sound stays; the next step goes on from the file that could not be read.
     if (position >= 0)

@@ -23,6 +23,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 class WyxAudioProcessorEditor : public juce::AudioProcessorEditor,
                                 public juce::ActionListener,
                                 private juce::Timer,
@@ -120,8 +124,15 @@ private:
     void switchView (bool fromState);
     void installCallbacks();
     void registerCommands();
+    /** The room the editor has on the screen it is on: the screen's work area less what the
+        window around the editor takes. */
+    juce::Point<int> screenSpace() const;
+    /** The standalone's window, grown past the edge of its screen, moves back onto it. */
+    void keepWindowOnScreen();
     /** The instrument area below the top panel, in the editor's coordinates. */
     juce::Rectangle<int> instrumentArea() const;
+    /** Sets the front and rear panels' extendedView flags, laying out again a panel whose flag changes. */
+    void setPanelsExtendedView (bool extended);
     void layoutExtendedView();
     void layoutNormalView();
     /** The front and rear panels' seam line: share / 614 of the window's height thick. */
@@ -139,6 +150,8 @@ private:
     /** Writes the patch file, loads it back and names the patch; says so when it failed. */
     bool savePatch (const juce::File& file);
     void startMidiDrag (int sequence);
+    /** Undo or redo of the step named stepName; a patch change shows the patch name after it. */
+    void stepThroughHistory (const juce::String& stepName, const std::function<void()>& step);
 
 public:
     ZDJuce_WYX_PatchBrowser patchBrowser;
@@ -176,6 +189,9 @@ private:
     // The window a sequence's external drag started from, until the drop target has finished
     // with it; the platform's drag belongs to that window and ends with it.
     juce::ComponentPeer* midiDragPeer = nullptr;
+    // The normal size EXTEND left and the extended size it gave: leaving the extended view at
+    // that size returns to the normal size the musician had.
+    std::optional<std::pair<juce::Point<int>, juce::Point<int>>> extendedFrom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessorEditor)
 };

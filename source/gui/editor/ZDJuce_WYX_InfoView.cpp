@@ -22,6 +22,7 @@ ZDJuce_WYX_InfoView::ZDJuce_WYX_InfoView (const juce::String& wrapperTypeName)
     shadowRadius = 3;
 
     manualSearchFolders = DataFolders::getManualSearchFolders;
+    openUrl = [this] (const juce::URL& page, ExternalPageOpener::Answer answer) { pageOpener.open (page, std::move (answer)); };
     setUpButton (userManualButton, "User Manual", [this] { onUserManualClicked(); });
     setUpButton (websiteButton, "Website", [this] { onWebsiteClicked(); });
     setUpButton (doneButton, "Done", [this] { onDoneClicked(); });
@@ -67,7 +68,14 @@ void ZDJuce_WYX_InfoView::openManualPage (const juce::String& page)
 {
     if (const auto url = findManualPage (page))
     {
-        openUrl (*url); // a browser that does not start changes nothing here
+        // Where no program takes it, the musician can still open the page by hand.
+        const auto path = url->getLocalFile().getFullPathName();
+        openUrl (*url, [safe = juce::Component::SafePointer<ZDJuce_WYX_InfoView> (this), path] (bool handed)
+        {
+            if (! handed && safe != nullptr)
+                safe->showAlert ("Page not opened", "This page of the VYM user manual could not be handed to a "
+                                                    "program that shows web pages. You can open it by hand:\n" + path);
+        });
         return;
     }
 
@@ -75,12 +83,16 @@ void ZDJuce_WYX_InfoView::openManualPage (const juce::String& page)
     for (const auto& folder : manualSearchFolders())
         places << "\n" << folder.getFullPathName();
 
+    showAlert ("User manual not installed", "No copy of the VYM user manual was found in:" + places);
+}
+
+void ZDJuce_WYX_InfoView::showAlert (const juce::String& title, const juce::String& message)
+{
     // Drawn with the instrument's look-and-feel, which the view gives back when it goes first.
     closeAlert();
     auto& lookAndFeel = getLookAndFeel();
     std::unique_ptr<juce::AlertWindow> window (lookAndFeel.createAlertWindow (
-        "User manual not installed", "No copy of the VYM user manual was found in:" + places, "OK", {}, {},
-        juce::MessageBoxIconType::InfoIcon, 1, this));
+        title, message, "OK", {}, {}, juce::MessageBoxIconType::InfoIcon, 1, this));
     window->setLookAndFeel (&lookAndFeel);
     alert = window.get();
     window.release()->enterModalState (true, nullptr, true);
