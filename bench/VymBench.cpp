@@ -15,6 +15,13 @@
     time per sample is that of all instances together, and it reports the heap
     of the first instance and the mean heap of each further one.
 
+    "after one note" plays one note of half a second in a 40 s render of the
+    start-up patch ("01 Big Saws"), beside an instance of it that never plays,
+    the two taking turns block by block. Its time per sample is that of the
+    silence after the note, from the first block after which the output stays
+    below 1e-6 of full scale; it reports that against the idle instance's time
+    over the same blocks (the ratio to idle), and the ratio over the whole render.
+
     --memory builds two instances at 48 kHz, one after the other, and prints the
     heap each one added.
 
@@ -23,10 +30,13 @@
 
 #include "TestEnvironment.h"
 
+#include "core/WyxAudioProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <atomic>
 #include <cmath>
@@ -96,6 +106,10 @@ struct Scenario
     /** Instances played at once; instance i takes settings i modulo their count. */
     int instances = 1;
     std::vector<ParameterSettings> instanceSettings = {};
+    /** Played beside an idle instance and timed against it, over a render of this length (s). */
+    double againstIdleSeconds = 0.0;
+    /** A factory patch loaded before the settings, by its file name in the factory bank. */
+    const char* factoryPatch = nullptr;
 };
 
 /** name@rate/block: names one variant of a scenario. */
@@ -164,6 +178,20 @@ MidiSource sustainedNote (int note)
     };
 }
 
+/** One note at the start, released after `gateSeconds`. */
+MidiSource oneNote (int note, double gateSeconds)
+{
+    return [=] (juce::MidiBuffer& midi, int64_t blockStart, int blockSize, double sampleRate) {
+        const auto off = static_cast<int64_t> (gateSeconds * sampleRate);
+
+        if (blockStart == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (midiChannel, note, static_cast<juce::uint8> (100)), 0);
+
+        if (off >= blockStart && off < blockStart + blockSize)
+            midi.addEvent (juce::MidiMessage::noteOff (midiChannel, note), static_cast<int> (off - blockStart));
+    };
+}
+
 MidiSource silence()
 {
     return [] (juce::MidiBuffer&, int64_t, int, double) {};
@@ -226,6 +254,12 @@ std::vector<Scenario> scenarios()
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
         list.push_back ({ "idle", rate, 256, {}, silence() });
 
+    // The silence after one note of the start-up patch, against an instance that never played.
+    Scenario afterOneNote { "after-one-note", 48000.0, 256, {}, oneNote (48, 0.5) };
+    afterOneNote.againstIdleSeconds = 40.0;
+    afterOneNote.factoryPatch = "01 Big Saws.xml";
+    list.push_back (afterOneNote);
+
     // A host project: eight instances at once, three kinds of patch, every one playing the line.
     Scenario project { "project-8", 48000.0, 256, {}, melodyLine (0.125, 0.75, true) };
     project.instances = 8;
@@ -272,6 +306,18 @@ std::unique_ptr<juce::AudioProcessor> makeInstance (const Scenario& scenario, co
 
     processor->setPlayConfigDetails (0, numChannels, scenario.sampleRate, scenario.blockSize);
     processor->prepareToPlay (scenario.sampleRate, scenario.blockSize);
+
+    if (scenario.factoryPatch != nullptr)
+    {
+        const auto file = juce::File (VYM_FACTORY_BANK_DIR).getChildFile (scenario.factoryPatch);
+
+        if (auto* vym = dynamic_cast<WyxAudioProcessor*> (processor.get()); vym == nullptr || ! vym->loadPatchFile (file))
+        {
+            std::fprintf (stderr, "could not load %s\n", file.getFullPathName().toRawUTF8());
+            std::exit (1);
+        }
+    }
+
     applySettings (*processor, settings);
     return processor;
 }
@@ -353,6 +399,103 @@ Result run (const Scenario& scenario, double seconds)
     return result;
 }
 
+/** CPU time of this thread in nanoseconds: fine enough to time one block. */
+int64_t threadNanoseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t> (t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+struct AgainstIdle
+{
+    Result played;              // the silence after the note
+    double idleNanoseconds = 0.0;
+    double playedTotal = 0.0;   // whole render, ns
+    double idleTotal = 0.0;
+    double quietFromSeconds = -1.0; // -1: the output never stayed below the bound
+};
+
+/** Renders the scenario in one instance and silence in another, taking turns block by block (the
+    order alternating), and times each block of each. */
+AgainstIdle runAgainstIdle (const Scenario& scenario)
+{
+    constexpr float quietLevel = 1.0e-6f;
+    BenchPlayHead playHead;
+    AgainstIdle result;
+    const double heapBefore = heapBytesInUse();
+    auto played = makeInstance (scenario, scenario.settings, playHead);
+    result.played.instanceMegabytes = (heapBytesInUse() - heapBefore) / (1024.0 * 1024.0);
+    auto idle = makeInstance (scenario, scenario.settings, playHead);
+
+    juce::AudioBuffer<float> buffer (numChannels, scenario.blockSize);
+    juce::MidiBuffer midi, noMidi;
+    midi.ensureSize (4096);
+    const auto blocks = static_cast<size_t> (std::ceil (scenario.againstIdleSeconds * scenario.sampleRate / scenario.blockSize));
+    std::vector<int64_t> playedTimes (blocks), idleTimes (blocks);
+    size_t quietFrom = 0;
+    allocationsWhileRendering = 0;
+
+    const auto timeBlock = [&] (juce::AudioProcessor& processor, juce::MidiBuffer& events) {
+        buffer.clear();
+        const auto start = threadNanoseconds();
+        countingAllocations = true;
+        processor.processBlock (buffer, events);
+        countingAllocations = false;
+        return threadNanoseconds() - start;
+    };
+
+    for (size_t block = 0; block < blocks; ++block)
+    {
+        midi.clear();
+        scenario.midi (midi, static_cast<int64_t> (block) * scenario.blockSize, scenario.blockSize, scenario.sampleRate);
+
+        if (block % 2 == 0)
+            idleTimes[block] = timeBlock (*idle, noMidi);
+
+        playedTimes[block] = timeBlock (*played, midi);
+        const float peak = std::max (buffer.getMagnitude (0, 0, scenario.blockSize), buffer.getMagnitude (1, 0, scenario.blockSize));
+        result.played.peak = std::max (result.played.peak, peak);
+        quietFrom = peak >= quietLevel ? block + 1 : quietFrom;
+
+        if (block % 2 != 0)
+            idleTimes[block] = timeBlock (*idle, noMidi);
+    }
+
+    for (size_t block = 0; block < blocks; ++block)
+    {
+        result.playedTotal += static_cast<double> (playedTimes[block]);
+        result.idleTotal += static_cast<double> (idleTimes[block]);
+
+        if (block >= quietFrom)
+        {
+            result.played.cpuSeconds += static_cast<double> (playedTimes[block]) * 1.0e-9;
+            result.idleNanoseconds += static_cast<double> (idleTimes[block]);
+        }
+    }
+
+    if (quietFrom < blocks)
+        result.quietFromSeconds = static_cast<double> (quietFrom * static_cast<size_t> (scenario.blockSize)) / scenario.sampleRate;
+
+    result.played.audioSeconds = static_cast<double> ((blocks - std::min (quietFrom, blocks)) * static_cast<size_t> (scenario.blockSize)) / scenario.sampleRate;
+    result.played.allocations = allocationsWhileRendering.load();
+    played->releaseResources();
+    idle->releaseResources();
+    return result;
+}
+
+void reportAgainstIdle (const Scenario& scenario, const AgainstIdle& r)
+{
+    const double frames = r.played.audioSeconds * scenario.sampleRate;
+    const double playedNs = frames > 0.0 ? r.played.cpuSeconds * 1.0e9 / frames : 0.0;
+    const double idleNs = frames > 0.0 ? r.idleNanoseconds / frames : 0.0;
+    std::printf ("%-28s realtime factor %7.1f  ns per sample %8.1f  allocations %ld  instance %.1f MB  idle ns per sample %.1f"
+                 "  ratio to idle %.2f  quiet from %.2f s  whole render against idle %.2f  peak %.3f\n",
+                 scenarioKey (scenario).c_str(), r.played.cpuSeconds > 0.0 ? r.played.audioSeconds / r.played.cpuSeconds : 0.0,
+                 playedNs, r.played.allocations, r.played.instanceMegabytes, idleNs, idleNs > 0.0 ? playedNs / idleNs : 0.0,
+                 r.quietFromSeconds, r.idleTotal > 0.0 ? r.playedTotal / r.idleTotal : 0.0, static_cast<double> (r.played.peak));
+}
+
 void report (const Scenario& scenario, const Result& r)
 {
     const double frames = r.audioSeconds * scenario.sampleRate;
@@ -429,6 +572,14 @@ int main (int argc, char** argv)
     {
         if (! only.empty() && only != scenario.name && only != scenarioKey (scenario))
             continue;
+
+        if (scenario.againstIdleSeconds > 0.0)
+        {
+            const auto result = runAgainstIdle (scenario);
+            reportAgainstIdle (scenario, result);
+            totalAllocations += result.played.allocations;
+            continue;
+        }
 
         const auto result = run (scenario, seconds);
         report (scenario, result);

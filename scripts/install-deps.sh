@@ -15,6 +15,7 @@ packages=(
   libgl-dev
   libsleef-dev
   libhwy-dev
+  libebur128-dev
   xvfb xauth
 )
 

@@ -3,10 +3,12 @@
 // - reverb and delay: the same to the bit until they first rest; with their rests (see
 //   StereoReverb, ModulatedDelayLine) within 1e-6 of the reference's peak (-120 dB);
 // - saturator: within 1e-6 of the reference's peak; its tanh is the vector library's, not libm's,
-//   and its filter sums are grouped differently.
+//   and its filter sums are grouped differently; an input below the bound of silence (RestLevel)
+//   comes out as exact silence.
 
 #include "engine/ModulatedDelayLine.h"
 #include "engine/OversampledSaturator.h"
+#include "engine/RestLevel.h"
 #include "engine/StereoReverb.h"
 #include "reference/ModulatedDelayLine.h"
 #include "reference/OversampledSaturator.h"
@@ -223,8 +225,9 @@ TEST (EffectsReferenceTest, ReverbMatchesItsReferenceAndRestsOnlyWhereNothingCha
         // Until it first rests, the unit computes what the reference computes.
         EXPECT_EQ (comparison.samplesDifferingBeforeRest, 0u);
         EXPECT_LE (comparison.largestDifference, relativeBound * comparison.peak);
-        // Resting, it holds the reference's steady state: bounded by the idle level, not the bursts.
-        EXPECT_LE (comparison.largestRestingDifference, 1.0e-5 * idleInput);
+        // Resting, it holds the reference's steady state, give or take what is left of the tail
+        // below the bound of silence.
+        EXPECT_LE (comparison.largestRestingDifference, RestLevel::amplitude);
     }
 }
 
@@ -330,23 +333,38 @@ TEST (EffectsReferenceTest, SaturatorMatchesItsReferenceWithinTheBound)
         EXPECT_LE (comparison.largestDifference, relativeBound * comparison.peak);
     }
 
-    // A steady input: the filters come to rest and the output stays that of the reference.
-    OversampledSaturator saturator;
-    reference::OversampledSaturator reference;
-    size_t resting = 0;
-    double largestDifference = 0.0;
-
-    for (int i = 0; i < 4800; ++i)
+    // A steady input: the filters come to rest and the output stays that of the reference; one
+    // below the bound of silence, as heard after the master volume, rests in exact silence.
+    for (const auto& [level, outputGain] : { std::pair { 1.0e-5, 1.0 }, std::pair { idleInput, 1.0 }, std::pair { 1.0e-6, 0.5 } })
     {
-        double x = idleInput, expected = idleInput, other = -idleInput;
-        saturator.processSample (x, other);
-        reference.processSample (expected);
-        resting += saturator.isResting() ? 1 : 0;
-        largestDifference = std::max (largestDifference, std::abs (x - expected));
-    }
+        SCOPED_TRACE (testing::Message() << "input " << level << ", output gain " << outputGain);
+        OversampledSaturator saturator;
+        reference::OversampledSaturator reference;
+        saturator.setOutputGain (outputGain);
+        const bool heard = level * OversampledSaturator::smallSignalGain * outputGain >= RestLevel::amplitude;
+        size_t resting = 0;
+        double largestDifference = 0.0;
+        double x = 0.0;
 
-    EXPECT_GT (resting, 4000u);
-    EXPECT_LE (largestDifference, relativeBound * idleInput);
+        for (int i = 0; i < 4800; ++i)
+        {
+            x = level;
+            double expected = level, other = -level;
+            saturator.processSample (x, other);
+            reference.processSample (expected);
+            resting += saturator.isResting() ? 1 : 0;
+            largestDifference = std::max (largestDifference, std::abs (x - expected));
+        }
+
+        EXPECT_GT (resting, 4000u);
+        EXPECT_EQ (saturator.isSilent(), ! heard);
+        EXPECT_LE (largestDifference, heard ? relativeBound * level : RestLevel::amplitude / outputGain);
+
+        if (! heard)
+        {
+            EXPECT_EQ (x, 0.0);
+        }
+    }
 }
 
 TEST (EffectsReferenceTest, VectorUnitsChooseTheirInstructionSetWhenBuiltNotOnTheAudioThread)

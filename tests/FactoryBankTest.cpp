@@ -1,10 +1,12 @@
 // The factory bank as a user gets it: every patch loads, plays a short phrase that suits it,
-// and sounds like itself rather than like the initialise patch; auditioned one after another,
-// the patches are equally loud and none clips; the tag list names exactly the patches that
-// are there.
+// and sounds like itself rather than like the initialise patch; stepped through with one phrase,
+// the patches play at one loudness (the drums at one of their own), as the bank tool's loudness
+// table says, and none peaks near full scale; the tag list names exactly the patches that are
+// there.
 
 #include "AudioMeasure.h"
 #include "FactoryData.h"
+#include "FactoryLoudness.h"
 #include "FactoryPhrase.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +95,50 @@ std::map<juce::String, juce::String> readTagList()
     return tags;
 }
 
+/** The loudness table that the bank tool wrote: the target of each group and each patch's figures. */
+struct LoudnessTable
+{
+    struct Row
+    {
+        juce::String group;
+        double loudness = 0.0; // LUFS
+        double peak = 0.0;     // dBTP
+    };
+
+    std::map<juce::String, double> targets;
+    std::map<juce::String, Row> patches;
+};
+
+/** How far a measurement may differ from the table (LU, dB): the noise and the tolerances differ
+    from instance to instance, and move single peaks more than the loudness. */
+constexpr double loudnessAgreement = 0.6;
+constexpr double peakAgreement = 1.5;
+
+LoudnessTable readLoudnessTable()
+{
+    LoudnessTable table;
+    juce::StringArray lines;
+    lines.addLines (juce::File (VYM_FACTORY_LOUDNESS_TABLE).loadFileAsString());
+
+    for (const auto& line : lines)
+    {
+        if (line.isEmpty() || line.startsWith ("#"))
+            continue;
+
+        juce::StringArray fields;
+        fields.addTokens (line, ",", "");
+
+        if (fields.size() == 3 && fields[0] == "target")
+            table.targets[fields[1]] = fields[2].getDoubleValue();
+        else if (fields.size() == 4)
+            table.patches[fields[0]] = { fields[1], fields[2].getDoubleValue(), fields[3].getDoubleValue() };
+        else
+            ADD_FAILURE() << "unreadable line of the loudness table: " << line;
+    }
+
+    return table;
+}
+
 juce::Array<juce::File> bankFiles()
 {
     auto files = InstalledFactory::patchesFolder().getChildFile ("Alpha Patches").findChildFiles (juce::File::findFiles, false, "*.xml");
@@ -162,33 +208,48 @@ TEST (FactoryBank, EveryPatchLoadsAndSoundsLikeItself)
     }
 }
 
-TEST (FactoryBank, PatchesSitAtOneLevelAndOnlyTheLoudestPeaksNearMinusThreeDecibels)
+TEST (FactoryBank, PatchesPlayAtTheLoudnessOfTheirGroupAsTheLoudnessTableSays)
 {
     const InstalledFactory factory;
     ASSERT_TRUE (factory.installed);
+    const auto table = readLoudnessTable();
+    ASSERT_EQ (table.targets.count ("melodic"), 1u);
+    ASSERT_EQ (table.targets.count ("drums"), 1u);
     const auto tags = readTagList();
-    std::vector<std::pair<juce::String, double>> levels;
-    double loudestPeak = -200.0;
+    std::set<juce::String> shipped;
 
     for (const auto& file : bankFiles())
     {
         const auto name = file.getFileNameWithoutExtension();
-        const auto sound = renderPhrase (file, std::nullopt, tags.count (name) > 0 ? tags.at (name) : juce::String());
-        levels.emplace_back (name, decibels (level (sound)));
-        loudestPeak = std::max (loudestPeak, decibels (peak (sound)));
+        SCOPED_TRACE (name.toStdString());
+        shipped.insert (name);
+
+        const auto row = table.patches.find (name);
+        ASSERT_NE (row, table.patches.end()) << "not in the loudness table";
+        const bool drums = tags.count (name) > 0 && tags.at (name).startsWith ("Drums,");
+        EXPECT_EQ (row->second.group, drums ? "drums" : "melodic");
+
+        const auto heard = measureLoudness (file);
+        EXPECT_TRUE (heard.loaded);
+        EXPECT_TRUE (heard.finite);
+
+        // The table holds the shipped patch's figures, give or take the noise and the tolerances
+        // that differ from instance to instance.
+        EXPECT_NEAR (heard.integrated, row->second.loudness, loudnessAgreement) << "LUFS against the table";
+        EXPECT_NEAR (heard.truePeak, row->second.peak, peakAgreement) << "dBTP against the table";
+
+        // The bank plays at one loudness: each group at its own, and no peak reaches -1 dBTP.
+        EXPECT_NEAR (heard.integrated, table.targets.at (row->second.group), drums ? 3.0 : 2.0)
+            << "LUFS against the " << row->second.group << " target";
+        EXPECT_LT (heard.truePeak, -1.0) << "true peak in dBTP";
     }
 
-    ASSERT_FALSE (levels.empty());
-    std::vector<double> sorted;
-    for (const auto& [name, dB] : levels)
-        sorted.push_back (dB);
-    std::nth_element (sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t> (sorted.size() / 2), sorted.end());
-    const double median = sorted[sorted.size() / 2];
+    std::set<juce::String> listed;
 
-    for (const auto& [name, dB] : levels)
-        EXPECT_NEAR (dB, median, 3.0) << name << " against the bank's median level";
+    for (const auto& [name, row] : table.patches)
+        listed.insert (name);
 
-    EXPECT_NEAR (loudestPeak, -3.0, 2.0) << "the loudest peak of the bank, in dBFS";
+    EXPECT_EQ (listed, shipped);
 }
 
 } // namespace vym::test

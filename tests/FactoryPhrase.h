@@ -4,7 +4,8 @@
     The phrase a factory patch is heard with: the patch is loaded into a fresh processor and
     played for about a second at 120 BPM, either its own arpeggiator on a held chord, a held
     chord for pads and washes, or a line of short notes with rising velocity and pressure.
-    The bank test judges the patches by it and the bank generator levels them by it.
+    The bank test judges by it that each patch sounds like itself; their loudness is measured
+    with a phrase of its own (FactoryLoudness.h).
 */
 
 #include "AudioMeasure.h"
@@ -144,13 +145,5 @@ inline double peak (const PhraseRender& r)
 
     return p;
 }
-
-/** The loudness a listener compares: the RMS of both channels together. */
-inline double level (const PhraseRender& r)
-{
-    return std::sqrt (0.5 * (rms (r.left) * rms (r.left) + rms (r.right) * rms (r.right)));
-}
-
-inline double decibels (double gain) { return 20.0 * std::log10 (std::max (gain, 1.0e-9)); }
 
 } // namespace vym::test

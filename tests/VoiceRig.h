@@ -55,8 +55,10 @@ struct VoiceRig
 {
     explicit VoiceRig (double rate = defaultRate)
     {
+        // The bank first: should building it draw random numbers, every rig still gets the same voice.
+        const auto& bank = sharedBank();
         Rand15::shared().seed (4711);
-        voice = std::make_unique<wyxvoice> (sharedBank(), 1, nullptr);
+        voice = std::make_unique<wyxvoice> (bank, 1, nullptr);
         setRate (rate);
 
         set (voice->vco1MixParam, 0.5f);
@@ -97,7 +99,10 @@ struct VoiceRig
         {
             double left = 0.0, right = 0.0;
 
-            if (! voice->isReleased())
+            // As the processor renders it: a released note that can no longer be heard rests.
+            if (rests && voice->isResting())
+                voice->rest();
+            else if (! voice->isReleased())
                 voice->process (&left, &right);
 
             sample = rightChannel ? right : left;
@@ -110,6 +115,8 @@ struct VoiceRig
 
     double rate = defaultRate;
     std::unique_ptr<wyxvoice> voice;
+    /** Off: the voice is computed until it is idle, as if it never rested. */
+    bool rests = true;
 };
 
 enum class Source { vco1, vco2, vco3 };

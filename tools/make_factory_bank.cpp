@@ -1,19 +1,23 @@
 /*
-    vym_make_factory_bank [factory patches folder]
+    vym_make_factory_bank [factory patches folder] [loudness table]
 
     Writes the factory bank "Alpha Patches" and its tag list ".factory.txt" from the table
     below. Each patch starts from the values of "Initialise.xml", takes the settings of its
     row (host parameter ID and plain value) and, for sequence patches, the steps of its
     sequences; the processor's own patch writer then saves it. The master volume of every
-    patch is not in the table: the tool plays each patch with the phrase of the bank test and
-    sets it so that the bank sits at one level (it prints what it measured). Run it by hand
-    after a change of the table, of the patch format, of a default or of the sound engine, and
-    commit the files it writes; the noise source differs from run to run, so the volumes may
-    move in their last digit.
-    The folder defaults to resources/factory/Patches/Patches of the source tree.
+    patch is not in the table: the tool plays each patch with the loudness phrase
+    (tests/FactoryLoudness.h), measures its integrated loudness and true peak with libebur128
+    and sets the volume so that the drums sit at one loudness and every other patch at another,
+    with every true peak below -1 dBTP. It prints what it measured and writes the loudness table
+    that the bank test checks the shipped patches against. Run it by hand after a change of the
+    table, of the patch format, of a default or of the sound engine, and commit the files it
+    writes; the noise source and the per-instance tolerances differ from run to run, so the
+    volumes and figures may move in their last digit.
+    The folder defaults to resources/factory/Patches/Patches of the source tree, the loudness
+    table to tests/FactoryLoudness.txt.
 */
 
-#include "FactoryPhrase.h"
+#include "FactoryLoudness.h"
 #include "TestEnvironment.h"
 
 #include "core/WyxAudioProcessor.h"
@@ -297,27 +301,82 @@ bool writePatch (const FactoryPatch& patch, const juce::File& initialise, const 
     return processor.savePatchFile (patchFile (folder, patch));
 }
 
-struct Loudness
-{
-    double level; // dB RMS of the phrase
-    double peak;  // dBFS
-};
+/** The bank is levelled in two groups, each to a loudness of its own: the drums, heard as short
+    hits, and everything else. */
+enum class Group { melodic, drums };
 
-Loudness measure (const FactoryPatch& patch, const juce::File& folder)
+const char* groupName (Group group)
 {
-    const auto heard = vym::test::renderPhrase (patchFile (folder, patch), std::nullopt, patch.tags);
-    return { vym::test::decibels (vym::test::level (heard)), vym::test::decibels (vym::test::peak (heard)) };
+    return group == Group::drums ? "drums" : "melodic";
 }
 
-/** Levels the bank by the master volume of each patch, heard with the phrase the bank test plays:
-    every patch at one common level, except that none peaks above -3 dBFS and a patch that cannot
-    reach the level at full volume stays at full volume. The common level is the highest at which
-    no patch falls more than 2 dB short of it. Returns the master volumes, in bank order. */
-std::vector<float> levelBank (const juce::File& initialise, const juce::File& folder)
+Group groupOf (const FactoryPatch& patch)
 {
-    constexpr double peakLimit = -3.0;
-    constexpr double shortfall = 2.0;
-    std::vector<Loudness> full;
+    return juce::String (patch.tags).startsWith ("Drums,") ? Group::drums : Group::melodic;
+}
+
+/** How far a patch may lie from the loudness of its group, in LU. */
+double toleranceOf (Group group)
+{
+    return group == Group::drums ? 3.0 : 2.0;
+}
+
+/** The highest true peak a patch may reach, in dBTP. */
+constexpr double peakCeiling = -1.0;
+/** What the levelling keeps clear of the ceiling and of the edge of each tolerance: the noise and
+    the per-instance tolerances make the figures move a little from render to render. */
+constexpr double margin = 0.5;
+
+struct Level
+{
+    double loudness; // LUFS
+    double peak;     // dBTP
+};
+
+Level measure (const FactoryPatch& patch, const juce::File& folder)
+{
+    const auto heard = vym::test::measureLoudness (patchFile (folder, patch));
+    return { heard.integrated, heard.truePeak };
+}
+
+/** The loudest a patch can play at full master volume with its peaks clear of the ceiling. */
+double reach (const Level& full)
+{
+    return std::min (full.loudness, full.loudness + (peakCeiling - margin - full.peak));
+}
+
+/** The group's loudness: the highest (in steps of 0.1 LU) that every patch of the group can reach
+    or come close to, within its tolerance less the margin. */
+double groupTarget (Group group, const std::vector<Level>& full)
+{
+    const auto fits = [&] (double target) {
+        for (size_t i = 0; i < full.size(); ++i)
+            if (groupOf (bank()[i]) == group && reach (full[i]) < target - (toleranceOf (group) - margin))
+                return false;
+
+        return true;
+    };
+
+    double target = 0.0;
+
+    while (! fits (target))
+        target -= 0.1;
+
+    return std::round (target * 10.0) / 10.0;
+}
+
+struct LevelledBank
+{
+    std::vector<float> volumes; // master volume of each patch, in bank order
+    double targets[2] {};       // LUFS, by Group
+};
+
+/** Levels the bank by the master volume of each patch, which acts after the saturator and so
+    scales the output without changing the sound: each patch plays the loudness phrase at the
+    target of its group, or as close to it as its peaks and full volume allow. */
+LevelledBank levelBank (const juce::File& initialise, const juce::File& folder)
+{
+    std::vector<Level> full;
 
     for (const auto& patch : bank())
     {
@@ -325,59 +384,69 @@ std::vector<float> levelBank (const juce::File& initialise, const juce::File& fo
         full.push_back (measure (patch, folder));
     }
 
-    const auto targetFor = [&full] (size_t i, double common) {
-        return std::min ({ common, full[i].level, peakLimit - (full[i].peak - full[i].level) });
-    };
+    LevelledBank levelled;
 
-    const auto fits = [&] (double common) {
-        for (size_t i = 0; i < full.size(); ++i)
-            if (targetFor (i, common) < common - shortfall)
-                return false;
-
-        return true;
-    };
-
-    double common = 0.0;
-
-    while (! fits (common))
-        common -= 0.1;
-
-    std::vector<float> volumes;
+    for (const auto group : { Group::melodic, Group::drums })
+        levelled.targets[static_cast<int> (group)] = groupTarget (group, full);
 
     for (size_t i = 0; i < full.size(); ++i)
     {
-        // The output is linear in the master volume, which comes after the saturator; the second
-        // measurement takes in the ramp from the default volume at the start.
+        // The second measurement takes in the ramp from the default volume at the start.
         const auto& patch = bank()[i];
-        const double target = targetFor (i, common);
-        double volume = std::min (1.0, juce::Decibels::decibelsToGain (target - full[i].level));
+        const double target = std::min (levelled.targets[static_cast<int> (groupOf (patch))], reach (full[i]));
+        double volume = std::min (1.0, juce::Decibels::decibelsToGain (target - full[i].loudness));
 
         for (int pass = 0; pass < 2; ++pass)
         {
             writePatch (patch, initialise, folder, { { "masterVolume", static_cast<float> (volume) } });
-            volume = std::min (1.0, volume * juce::Decibels::decibelsToGain (target - measure (patch, folder).level));
+            volume = std::min (1.0, volume * juce::Decibels::decibelsToGain (target - measure (patch, folder).loudness));
         }
 
-        volumes.push_back (static_cast<float> (std::round (volume * 1000.0) / 1000.0));
-        std::printf ("%-24s level %6.1f dB, peak %6.1f dBFS at full volume; master volume %.3f\n", patch.name,
-                     full[i].level, full[i].peak, static_cast<double> (volumes.back()));
+        levelled.volumes.push_back (static_cast<float> (std::round (volume * 1000.0) / 1000.0));
+        std::printf ("%-24s %-7s %6.1f LUFS, true peak %5.1f dBTP at full volume; master volume %.3f\n", patch.name,
+                     groupName (groupOf (patch)), full[i].loudness, full[i].peak, static_cast<double> (levelled.volumes.back()));
     }
 
-    std::printf ("common level %.1f dB\n", common);
-    return volumes;
+    for (const auto group : { Group::melodic, Group::drums })
+        std::printf ("%s at %.1f LUFS\n", groupName (group), levelled.targets[static_cast<int> (group)]);
+
+    return levelled;
+}
+
+/** The loudness table of the written bank: the targets, then each patch as measured. */
+juce::String loudnessTable (const LevelledBank& levelled, const juce::File& folder)
+{
+    juce::String table;
+    table << "# The loudness of the factory patches playing the loudness phrase (tests/FactoryLoudness.h), written\n"
+             "# by vym_make_factory_bank and checked by the bank test. Targets: group, LUFS. Patches: name,\n"
+             "# group, integrated loudness in LUFS, true peak in dBTP.\n";
+
+    for (const auto group : { Group::melodic, Group::drums })
+        table << "target," << groupName (group) << "," << juce::String (levelled.targets[static_cast<int> (group)], 1) << "\n";
+
+    for (const auto& patch : bank())
+    {
+        const auto level = measure (patch, folder);
+        table << patch.name << "," << groupName (groupOf (patch)) << "," << juce::String (level.loudness, 2) << ","
+              << juce::String (level.peak, 2) << "\n";
+    }
+
+    return table;
 }
 
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto root = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? juce::String (argv[1]) : juce::String (VYM_FACTORY_PATCHES_DIR));
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto root = cwd.getChildFile (argc > 1 ? juce::String (argv[1]) : juce::String (VYM_FACTORY_PATCHES_DIR));
+    const auto tableFile = cwd.getChildFile (argc > 2 ? juce::String (argv[2]) : juce::String (VYM_FACTORY_LOUDNESS_TABLE));
     const auto initialise = root.getChildFile ("Initialise.xml");
     const auto folder = root.getChildFile ("Alpha Patches");
 
-    if (! initialise.existsAsFile() || ! folder.createDirectory())
+    if (argc > 3 || ! initialise.existsAsFile() || ! folder.createDirectory())
     {
-        std::fprintf (stderr, "usage: %s [factory patches folder holding Initialise.xml]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s [factory patches folder holding Initialise.xml] [loudness table]\n", argv[0]);
         return 2;
     }
 
@@ -385,13 +454,13 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::String list;
 
-    const auto volumes = levelBank (initialise, folder);
+    const auto levelled = levelBank (initialise, folder);
 
     for (size_t i = 0; i < bank().size(); ++i)
     {
         const auto& patch = bank()[i];
 
-        if (! writePatch (patch, initialise, folder, { { "masterVolume", volumes[i] } }))
+        if (! writePatch (patch, initialise, folder, { { "masterVolume", levelled.volumes[i] } }))
         {
             std::fprintf (stderr, "could not write %s\n", patch.name);
             return 1;
@@ -405,6 +474,13 @@ int main (int argc, char** argv)
     if (! root.getChildFile (".factory.txt").replaceWithText (list, false, false, "\n"))
         return 1;
 
-    std::printf ("%d patches written to %s\n", static_cast<int> (bank().size()), folder.getFullPathName().toRawUTF8());
+    if (! tableFile.replaceWithText (loudnessTable (levelled, folder), false, false, "\n"))
+    {
+        std::fprintf (stderr, "could not write %s\n", tableFile.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    std::printf ("%d patches written to %s, their loudness to %s\n", static_cast<int> (bank().size()),
+                 folder.getFullPathName().toRawUTF8(), tableFile.getFullPathName().toRawUTF8());
     return 0;
 }

@@ -146,8 +146,8 @@ void WyxAudioProcessor::renderSample (double& left, double& right)
 {
     // Only the voice reads the noise rings, and only while it renders: the writer rests
     // with it, so the distances between writer and readers, and the stream the voice
-    // hears, stay the same.
-    const bool voiceRenders = voice != nullptr && ! voice->isReleased();
+    // hears, stay the same. A released note that can no longer be heard rests.
+    const bool voiceRenders = voice != nullptr && ! voice->isReleased() && ! voice->isResting();
 
     if (voiceRenders)
     {
@@ -160,6 +160,8 @@ void WyxAudioProcessor::renderSample (double& left, double& right)
 
     if (voiceRenders)
         voice->process (&left, &right);
+    else if (voice != nullptr && voice->isResting())
+        voice->rest();
 
     left *= voiceGain;
     right *= voiceGain;
@@ -226,6 +228,8 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     float* outRight = numChannels == 2 ? buffer.getWritePointer (1) : nullptr;
     const double volume = masterVolume;
     const int numSamples = buffer.getNumSamples();
+    saturator.setOutputGain (volume);
+    reverb.setOutputGain (static_cast<float> (OversampledSaturator::smallSignalGain * volume));
 
     for (int i = 0; i < numSamples; ++i)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RestLevel.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -23,9 +25,10 @@
 
     Resting: once the input has stayed the same to the bit, and the delayed and the written signal
     within settleTolerance of one value each, for longer than the delay, the line has reached its
-    steady state: every ring position a reading can reach holds that value. The line then only
-    writes the last written value and adds the last delayed one, with no reading and no filtering.
-    Another input, or any setting that changes the state's course, wakes it at once.
+    steady state: every ring position a reading can reach holds that value, give or take what is
+    left of the tail, which lies below the engine's bound of silence (RestLevel). The line then
+    only writes the last written value and adds the last delayed one, with no reading and no
+    filtering. Another input, or any setting that changes the state's course, wakes it at once.
 
     The constructor allocates the ring (2 MiB); no other operation allocates. Input samples pass
     SampleGuard, so a non-finite input is recorded as silence.
@@ -44,8 +47,8 @@ public:
     static constexpr double initialSampleRate = 48000.0;
     static constexpr int32_t initialDelaySamples = 10;
     /** How far from its steady value the signal may still move while the line counts as steady:
-        200 dB below full scale. */
-    static constexpr double settleTolerance = 1.0e-10;
+        the bound of silence, 120 dB below full scale. */
+    static constexpr double settleTolerance = RestLevel::amplitude;
 
     /** Note lengths of the tempo-synced delay rates 0 ... 13, in quarter notes. */
     static constexpr int32_t syncRateCount = 14;

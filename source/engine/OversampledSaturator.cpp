@@ -3,9 +3,11 @@
 #include "SampleGuard.h"
 #include "VectorTarget.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -29,6 +31,21 @@ void OversampledSaturator::processSample (double& sample) noexcept
 void OversampledSaturator::processSample (double& left, double& right) noexcept
 {
     alignas (16) double samples[SaturatorLanes::lanes] { SampleGuard::clean (left), SampleGuard::clean (right) };
+    const bool quietInput = isQuietInput (samples);
+
+    if (silent)
+    {
+        if (quietInput)
+        {
+            left = 0.0;
+            right = 0.0;
+            return;
+        }
+
+        silent = false;
+        resting = false;
+    }
+
     const bool sameInput = sameBits (samples[0], lastInput[0]) && sameBits (samples[1], lastInput[1]);
 
     if (! (resting && sameInput))
@@ -39,6 +56,7 @@ void OversampledSaturator::processSample (double& left, double& right) noexcept
         watchSettling (sameInput);
     }
 
+    watchSilence (quietInput);
     left = state.downOutputs[0][0];
     right = state.downOutputs[0][1];
 }
@@ -84,4 +102,41 @@ void OversampledSaturator::watchSettling (bool sameInput) noexcept
     }
 
     resting = ++steadySamples >= restAfter;
+}
+
+void OversampledSaturator::setOutputGain (double gain) noexcept
+{
+    // The filters' values reach the output through the tanh's slope (at most the drive) and the
+    // down-sampling filter's unity gain.
+    const double heard = std::isfinite (gain) ? std::clamp (gain, 0.0, 1.0) : 1.0;
+    quietInputLevel = heard > 0.0 ? RestLevel::amplitude / (smallSignalGain * heard) : std::numeric_limits<double>::infinity();
+    quietFilterLevel = heard > 0.0 ? RestLevel::amplitude / (drive * heard) : std::numeric_limits<double>::infinity();
+}
+
+bool OversampledSaturator::isQuietInput (const double* samples) const noexcept
+{
+    return std::abs (samples[0]) < quietInputLevel && std::abs (samples[1]) < quietInputLevel;
+}
+
+void OversampledSaturator::watchSilence (bool quietInput) noexcept
+{
+    bool below = quietInput;
+
+    for (const double x : newestOutputs())
+        below = below && std::abs (x) < quietFilterLevel;
+
+    quietSamples = below ? quietSamples + 1 : 0;
+
+    // The filters' states are their last inputs and outputs: after restAfter quiet samples all of
+    // them lie below the bound.
+    if (quietSamples >= restAfter)
+    {
+        state = {};
+        lastInput[0] = 0.0;
+        lastInput[1] = 0.0;
+        steadySamples = 0;
+        quietSamples = 0;
+        resting = true;
+        silent = true;
+    }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -103,8 +104,34 @@ void StereoReverb::setDecay (float decay) noexcept
 
 void StereoReverb::setLevel (float level) noexcept
 {
-    if (std::isfinite (level))
-        reverbLevel = std::clamp (level, 0.0f, 1.0f);
+    if (! std::isfinite (level))
+        return;
+
+    const float previous = reverbLevel;
+    reverbLevel = std::clamp (level, 0.0f, 1.0f);
+    updateRestTolerance (reverbLevel > previous);
+}
+
+void StereoReverb::setOutputGain (float gain) noexcept
+{
+    if (! std::isfinite (gain))
+        return;
+
+    const float previous = outputGain;
+    outputGain = std::clamp (gain, 0.0f, 1.0f);
+    updateRestTolerance (outputGain > previous);
+}
+
+void StereoReverb::updateRestTolerance (bool louder) noexcept
+{
+    // What a line still moves reaches the output times the gain the reverb is heard with; within
+    // half the bound of silence of what is heard, the rested result stays within the bound.
+    const float heard = ReverbBank::outputGain * reverbLevel * outputGain;
+    restTolerance = heard > 0.0f ? std::max (settleTolerance, 0.5f * settleTolerance / heard) : std::numeric_limits<float>::infinity();
+
+    // A tail that rested below the bound of a quieter setting may be heard now.
+    if (louder && resting)
+        wake();
 }
 
 float StereoReverb::nextModulation() noexcept
@@ -194,8 +221,8 @@ bool StereoReverb::linesNearHeld() const noexcept
     bool near = true;
 
     for (size_t k = 0; k < heldLinesLeft.size(); ++k)
-        near = near && std::abs (left[k] - heldLinesLeft[k]) <= settleTolerance
-               && std::abs (right[k] - heldLinesRight[k]) <= settleTolerance;
+        near = near && std::abs (left[k] - heldLinesLeft[k]) <= restTolerance
+               && std::abs (right[k] - heldLinesRight[k]) <= restTolerance;
 
     return near;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ReverbBank.h"
+#include "RestLevel.h"
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 /**
@@ -16,11 +18,16 @@
     level 0 ... 1. The networks run also at level 0, so that a tail is there when the level is raised.
 
     Resting: once the input has stayed the same to the bit for a whole line length (one second)
-    and every line has written values within settleTolerance of one steady value all that time,
-    the rings hold nothing but that value and the result stays where it is: the networks rest
+    and every line has written values within a tolerance of one steady value all that time, the
+    rings hold nothing but that value and what is left of the tail below the engine's bound of
+    silence (RestLevel) as heard: the tolerance is the bound divided by the gain the lines are
+    heard with (0.35 x level x the output gain that follows the reverb), at least the bound itself,
+    so that at level 0 the networks rest after a second of steady input. The result stays where
+    it is: the networks rest
     and processSample() adds the last result (times the current level), moving only the sweep on
     (and, on waking, the write indexes: where a reading falls between samples depends on them).
-    Any other input, a change of size, damping or decay, or prepare() wakes them at once.
+    Any other input, a change of size, damping or decay, a louder level or output gain (a tail
+    that rested below the bound may be heard then), or prepare() wakes them at once.
 
     The constructor and prepare() allocate (about 18 x 4 bytes per Hz of the sample rate: 3.3 MiB
     at 48 kHz); processSample() allocates nothing. Input samples pass SampleGuard.
@@ -36,9 +43,9 @@ public:
     static constexpr float channelOffsetSeconds = 0.0005f;
     static constexpr float maximumDecayGain = 0.35f;
     static constexpr float maximumSize = 2.0f;
-    /** How far from its steady value a line may still move while the reverb counts as settled:
-        200 dB below full scale. */
-    static constexpr float settleTolerance = 1.0e-10f;
+    /** How far from its steady value a line heard at full gain may still move while the reverb
+        counts as settled: the bound of silence, 120 dB below full scale. */
+    static constexpr float settleTolerance = static_cast<float> (RestLevel::amplitude);
 
     /** Fills the sine table and prepares for 48000 Hz. */
     StereoReverb();
@@ -60,6 +67,9 @@ public:
     void setDamping (float damping) noexcept;
     void setDecay (float decay) noexcept;
     void setLevel (float level) noexcept;
+    /** The gain the reverb's channels are heard with after it (0 ... 1: the saturator's gain for
+        small signals times the master volume); 1 until set. */
+    void setOutputGain (float gain) noexcept;
 
     float getSize() const noexcept { return reverbSize; }
     float getDamping() const noexcept { return reverbDamping; }
@@ -92,6 +102,8 @@ private:
     /** Counts the samples in which input and lines stayed put; settles after a whole ring. */
     void watchSettling (float inLeft, float inRight, double wetLeft, double wetRight) noexcept;
     bool linesNearHeld() const noexcept;
+    /** The lines' tolerance for the gain they are heard with; wakes resting networks that get louder. */
+    void updateRestTolerance (bool louder) noexcept;
     void wake() noexcept;
 
     ReverbBank bankLeft;
@@ -110,6 +122,8 @@ private:
     float decayGain = 0.0f;
 
     bool resting = false;
+    float outputGain = 1.0f;
+    float restTolerance = std::numeric_limits<float>::infinity(); // level 0 at construction
     int32_t quietSamples = 0;
     int32_t settleLength = 0;
     int64_t restedSamples = 0;

@@ -284,6 +284,8 @@ void wyxvoice::noteOn (int32_t note, int32_t velocity, int32_t sampleOffset)
     pendingNote = note;
     pendingVelocity = velocity;
     released = false;
+    resting = false;
+    notePeak = 0.0;
     currentNote = note;
     currentVelocity = velocity;
 
@@ -374,6 +376,7 @@ void wyxvoice::resetVoiceState() noexcept
 
     pitchNote = -1;
     released = true;
+    resting = false;
 }
 
 void wyxvoice::reset()

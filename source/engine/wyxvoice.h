@@ -24,6 +24,7 @@
 #include "core/LinearRampSmoother.h"
 #include "engine/AnalogEnvelope.h"
 #include "engine/NoiseSource.h"
+#include "engine/RestLevel.h"
 #include "engine/SimpleObject.h"
 #include "engine/VoiceFilter.h"
 
@@ -60,6 +61,15 @@ public:
     void reset() override;
     /** Adds one sample of the voice to left and right. */
     void process (double* left, double* right) override;
+
+    /** Amplitude, relative to full scale, below which a released note can no longer be heard. */
+    static constexpr double restLevel = RestLevel::amplitude;
+    /** True while a released note rests: everything it could still add lies below restLevel, so
+        the processor calls rest() in place of process() until the next note or the voice goes idle. */
+    bool isResting() const noexcept { return resting; }
+    /** One sample of a resting voice: only the envelopes and glides move on, as process() moves
+        them, so that the voice goes idle, and the next note starts, as after the whole tail. */
+    void rest() noexcept;
 
     //==============================================================================
     // Entry points of the key assignment and the processor.
@@ -251,6 +261,9 @@ private:
     double renderMainOscillators() noexcept;
     void renderSyncedVco2 (double e, double pw2, double f1, double f2, double dt2, double& saw, double& pulse) noexcept;
     void renderFilterAndAmp (double mix, double* left, double* right) noexcept;
+    /** Keeps the note's largest filter output, and rests a released note once its amplifier gain
+        times that output (at least full scale) has fallen below restLevel. */
+    void watchNote (double gain, double outLeft, double outRight) noexcept;
     double filterCutoffControl() const noexcept;
     static double limitFrequency (double frequency) noexcept;
     double frequencyGain (double frequency) const noexcept;
@@ -436,4 +449,8 @@ private:
     // Amplifier.
     float ampLevel = 1.0f;
     float ampVelocity = 0.0f;
+
+    // Resting of a released note.
+    bool resting = false;
+    double notePeak = 0.0;
 };

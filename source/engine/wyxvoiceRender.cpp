@@ -318,4 +318,28 @@ void wyxvoice::renderFilterAndAmp (double mix, double* left, double* right) noex
 
     *left += ampLevel * env1Level * outLeft;
     *right += ampLevel * env1Level * outRight;
+    watchNote (ampLevel * env1Level, outLeft, outRight);
+}
+
+void wyxvoice::watchNote (double gain, double outLeft, double outRight) noexcept
+{
+    notePeak = std::max ({ notePeak, std::abs (outLeft), std::abs (outRight) });
+
+    // Released, and started if its start was still pending, a note rests once its gain times the
+    // largest filter output of the note (at least full scale) lies below the bound.
+    if (currentNote == -1 && ! released && noteStartCounter > noteStartOffset && gain * std::max (notePeak, 1.0) < restLevel)
+        resting = true;
+}
+
+void wyxvoice::rest() noexcept
+{
+    advanceGlides();
+    env1->process (&env1Level, nullptr);
+    env2->process (&env2Level, nullptr);
+
+    if (env1->isReleased())
+    {
+        resetVoiceState();
+        resting = false;
+    }
 }
