@@ -21,6 +21,7 @@ set(VYM_CORE_SOURCES
     core/LegacyPatch.cpp
     core/MidiCCHandler.cpp
     core/MidiCCMapFile.cpp
+    core/MidiCCMapLock.cpp
     core/NativeFileNames.cpp
     core/PatchFile.cpp
     core/XmlInput.cpp

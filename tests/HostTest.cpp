@@ -18,7 +18,9 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -431,14 +433,22 @@ float savedValue (juce::AudioPluginInstance& plugin, const char* id)
     return std::numeric_limits<float>::quiet_NaN();
 }
 
+/** Binds controller 74 to the filter cutoff in the controller map of this test's home (the
+    user settings folder), which instances made from now on read. Returns the map's file. */
+juce::File bindCutoffToController74()
+{
+    const auto ccFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile ("Zandrel/VYM/Data/cc.xml");
+    EXPECT_TRUE (ccFile.getParentDirectory().createDirectory());
+    EXPECT_TRUE (ccFile.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MidiCCMappings>\r\n"
+                                         "  <Mapping ParameterID=\"vcfcutoff\" CCNumber=\"74\"/>\r\n</MidiCCMappings>\r\n"));
+    return ccFile;
+}
+
 TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterFromTheStart)
 {
     // The plug-in reads its controller map from the user settings folder of this test's home.
-    const auto ccFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                            .getChildFile ("Zandrel/VYM/Data/cc.xml");
-    ASSERT_TRUE (ccFile.getParentDirectory().createDirectory());
-    ASSERT_TRUE (ccFile.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MidiCCMappings>\r\n"
-                                         "  <Mapping ParameterID=\"vcfcutoff\" CCNumber=\"74\"/>\r\n</MidiCCMappings>\r\n"));
+    const auto ccFile = bindCutoffToController74();
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
@@ -578,6 +588,183 @@ TEST_P (HostTest, HostSeesTheStartUpPatchWithoutEditsFromThePlugIn)
     installed.deleteRecursively();
 }
 
+/** The plug-in's own value of the filter cutoff in a state its host saved. */
+double cutoffIn (const juce::MemoryBlock& state)
+{
+    std::unique_ptr<juce::XmlElement> xml = pluginChunkOf (state).state;
+
+    // A VST2 host keeps the chunk ("VC2!" first) inside its own program data.
+    for (size_t i = 0; xml == nullptr && i + 8 < state.getSize(); ++i)
+        if (std::memcmp (static_cast<const char*> (state.getData()) + i, "VC2!", 4) == 0)
+            xml = juce::AudioProcessor::getXmlFromBinary (static_cast<const char*> (state.getData()) + i,
+                                                        static_cast<int> (state.getSize() - i));
+
+    const auto* element = xml != nullptr ? xml->getChildByAttribute ("id", "vcfcutoff") : nullptr;
+    return element != nullptr ? element->getDoubleAttribute ("value") : -1.0;
+}
+
+/** What the host hears from the plug-in, and how much of it arrives from inside a request of
+    the host's own (a save): while the request runs, on the thread that made it. */
+struct HostEar : juce::AudioProcessorParameter::Listener, juce::AudioProcessorListener
+{
+    explicit HostEar (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        plugin.addListener (this);
+
+        for (auto* parameter : ownParameters (plugin))
+            parameter->addListener (this);
+    }
+
+    ~HostEar() override
+    {
+        for (auto* parameter : ownParameters (plugin))
+            parameter->removeListener (this);
+
+        plugin.removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float value) override
+    {
+        if (index == watched.load())
+            lastWatched.store (value);
+
+        heard();
+    }
+
+    void parameterGestureChanged (int, bool) override { heard(); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++processorChanges; heard(); }
+
+    void heard()
+    {
+        ++calls;
+        callsInRequest += inRequest.load() && std::this_thread::get_id() == requestThread.load() ? 1 : 0;
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> inRequest { false };
+    std::atomic<std::thread::id> requestThread;
+    std::atomic<int> watched { -1 };
+    std::atomic<float> lastWatched { -1.0f };
+    std::atomic<int> calls { 0 }, callsInRequest { 0 }, processorChanges { 0 };
+};
+
+TEST_P (HostTest, AStateSaveCallsIntoTheHostOnNoThreadAndTheHostIsToldAfterwards)
+{
+    const auto ccFile = bindCutoffToController74();
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    prepare (*plugin);
+    pump (100);
+
+    auto* cutoff = ownParameters (*plugin)[static_cast<size_t> (expectedHostParameters[12].index)];
+    HostEar ear (*plugin);
+    ear.watched = cutoff->getParameterIndex();
+    juce::MidiBuffer midi;
+    RenderStatistics ignored;
+
+    // The host saves right after a block in which a learnt controller moved, before the plug-in's
+    // message thread ran: on its message thread, then on a thread of its own.
+    for (const bool onAnotherThread : { false, true })
+    {
+        SCOPED_TRACE (onAnotherThread ? "saved on another thread" : "saved on the message thread");
+        const int value = onAnotherThread ? 20 : 110;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, value), 0);
+        render (*plugin, midi, ignored);
+
+        juce::MemoryBlock saved;
+
+        if (onAnotherThread)
+        {
+            std::atomic<bool> done { false };
+            std::thread saver ([&]
+            {
+                ear.requestThread = std::this_thread::get_id();
+                ear.inRequest = true;
+                plugin->getStateInformation (saved);
+                ear.inRequest = false;
+                done = true;
+            });
+
+            // The host's message thread runs on meanwhile: JUCE's VST3 host takes its lock
+            // for the save. Until that is needed, the plug-in's own loop does not run.
+            for (int i = 0; i < 200 && ! done; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            while (! done)
+                pump (1);
+
+            saver.join();
+        }
+        else
+        {
+            ear.requestThread = std::this_thread::get_id();
+            ear.inRequest = true;
+            plugin->getStateInformation (saved);
+            ear.inRequest = false;
+        }
+
+        EXPECT_EQ (ear.callsInRequest.load(), 0);
+        EXPECT_NEAR (cutoffIn (saved), value / 127.0, 1.0e-5);
+
+        // The host hears of the moved value afterwards, from the plug-in's message thread.
+        EXPECT_TRUE (pumpUntil ([&] { return std::abs (ear.lastWatched.load() - static_cast<float> (value) / 127.0f) < 1.0e-5f; }))
+            << ear.lastWatched.load();
+    }
+
+    plugin->releaseResources();
+    ccFile.deleteFile();
+}
+
+TEST_P (HostTest, AProjectSavedOnceTheLoopRanKeepsAMovedControllerInAHostThatAppliesItsOwnCopy)
+{
+    const auto ccFile = bindCutoffToController74();
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    prepare (*plugin);
+    pump (100);
+
+    juce::MidiBuffer midi;
+    RenderStatistics ignored;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 100), 0);
+    render (*plugin, midi, ignored);
+    pump (100);
+
+    // The project: the plug-in's state and the host's own copy of the parameter values.
+    juce::MemoryBlock project;
+    plugin->getStateInformation (project);
+    std::vector<float> hostCopy;
+
+    for (auto* parameter : ownParameters (*plugin))
+        hostCopy.push_back (parameter->getValue());
+
+    plugin->releaseResources();
+    plugin.reset();
+
+    // Opened again by a host that sets its own copy of the values after restoring the state.
+    auto reopened = createInstance();
+    ASSERT_NE (reopened, nullptr);
+    prepare (*reopened);
+    reopened->setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+    pump (100);
+    const auto own = ownParameters (*reopened);
+
+    for (size_t i = 0; i < own.size(); ++i)
+        own[i]->setValue (hostCopy[i]);
+
+    for (int block = 0; block < 4; ++block)
+        render (*reopened, midi, ignored);
+
+    pump (100);
+    EXPECT_NEAR (own[static_cast<size_t> (expectedHostParameters[12].index)]->getValue(), 100.0f / 127.0f, 1.0e-5f);
+    juce::MemoryBlock savedAgain;
+    reopened->getStateInformation (savedAgain);
+    EXPECT_NEAR (cutoffIn (savedAgain), 100.0 / 127.0, 1.0e-5);
+
+    reopened->releaseResources();
+    ccFile.deleteFile();
+}
+
 /** A host's window around a plug-in's editor: a top-level window on the desktop that takes the
     editor's size and follows it, as hosts show plug-in editors. */
 struct HostWindow : juce::DocumentWindow
@@ -695,6 +882,39 @@ TEST_P (HostEditorTest, OpensAtTheSizeTheRestoredStateHolds)
     EXPECT_EQ (HostDisplay::get().bounds (open.window->windowId()).getHeight(), 845);
     EXPECT_TRUE (looksPainted (picture));
     savePicture (picture, name ("Restored"));
+}
+
+TEST_P (HostEditorTest, OpeningTheEditorOfANewInstanceTellsTheHostNothing)
+{
+    // With the factory patches installed a new instance starts with the first of them; its
+    // first editor would load that patch again.
+    const auto patches = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+                             .getChildFile ("Zandrel/VYM/Patches");
+    ASSERT_TRUE (juce::File (VYM_FACTORY_DIR).getChildFile ("Patches").copyDirectoryTo (patches));
+    instance.reset();
+    instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    prepare (*instance);
+    pump (200);
+
+    HostEar ear (*instance);
+    juce::MidiBuffer midi;
+    RenderStatistics ignored;
+
+    // Opened, shown and closed twice, with audio running.
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        OpenEditor open (*instance);
+        ASSERT_NE (open.editor, nullptr);
+        EXPECT_TRUE (looksPainted (open.picture()));
+        render (*instance, midi, ignored);
+        pump (300);
+    }
+
+    pump (200);
+    EXPECT_EQ (ear.calls.load(), 0) << "of which " << ear.processorChanges.load() << " processor changes";
+    EXPECT_EQ (stateProperty (*instance, "PRESET", "presetName"), "01 Big Saws");
+    patches.deleteRecursively();
 }
 
 TEST_P (HostEditorTest, KeyCommandsTypedAtTheWindowChangeViewLearnModeAndPatch)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -16,6 +18,8 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -585,6 +589,169 @@ TEST_F (MidiCCMapTest, TwoInstancesKeepEachOthersBindings)
     other.reset();
 }
 
+TEST_F (MidiCCMapTest, TheDefaultMapIsMadeOnlyWhereNoFileStands)
+{
+    // Another instance wrote its binding after this one found no map and before it made one.
+    writeMap ({ { ID::vcfcutoff, 21 } });
+    EXPECT_FALSE (processor->createDefaultMidiCCFile());
+    expectCompleteFile ({ { ID::vcfcutoff, 21 } });
+
+    // Where none stands, the complete map with nothing bound, and no temporary file beside it.
+    ASSERT_TRUE (ccFile().deleteFile());
+    EXPECT_TRUE (processor->createDefaultMidiCCFile());
+    expectCompleteFile ({});
+    EXPECT_EQ (ccFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"),
+               ccFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"));
+}
+
+/** Holds the controller map's lock as another instance (in another process) would. */
+struct HeldMapLock
+{
+    HeldMapLock() : descriptor (::open (ccFile().getSiblingFile ("cc.lock").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        held = descriptor >= 0 && ::flock (descriptor, LOCK_EX | LOCK_NB) == 0;
+    }
+
+    ~HeldMapLock() { release(); }
+
+    void release()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+
+        descriptor = -1;
+    }
+
+    int descriptor = -1;
+    bool held = false;
+};
+
+TEST_F (MidiCCMapTest, AStuckLockDelaysTheFileButNeitherTheBindingNorTheEditor)
+{
+    FakeControl cutoff { ID::vcfcutoff }, resonance { ID::vcfresonance };
+    const auto assign = [&] (FakeControl& control, int number)
+    {
+        processor->setMidiLearnTarget (&parameter (control.parameterID), &control);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        processor->midiCCHandler.assignLearnedController (number);
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+
+    HeldMapLock stuck;
+    ASSERT_TRUE (stuck.held);
+
+    // The learn step gives up waiting for the lock; a second one does not wait again.
+    EXPECT_LT (assign (cutoff, 21), 5000.0);
+    EXPECT_LT (assign (resonance, 22), 100.0);
+
+    // Both bindings act at once and survive an editor that opens meanwhile; the file waits.
+    registerControls ({ &cutoff, &resonance });
+    EXPECT_EQ (cutoff.shown, 21);
+    EXPECT_EQ (resonance.shown, 22);
+    sendControllers ({ { 21, 127 } });
+    EXPECT_EQ (valueOf (ID::vcfcutoff), 1.0f);
+    expectCompleteFile ({});
+
+    // Once the lock is free, both are written.
+    stuck.release();
+
+    for (int i = 0; i < 1000 && fileNumberOf (ID::vcfresonance) != "22"; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    expectCompleteFile ({ { ID::vcfcutoff, 21 }, { ID::vcfresonance, 22 } });
+}
+
+//==============================================================================
+// Two processes learning at once. The test starts two copies of this executable, which share
+// its home folder; each runs one of the two disabled helper tests below.
+
+/** The controller that a round binds to the parameter at position index of the map. */
+int raceController (int index, int round)
+{
+    return 1 + (index + 7 * round) % 63;
+}
+
+constexpr int raceRounds = 4;
+
+juce::File raceFolder() { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("cc-race"); }
+
+/** One process of the race: makes an instance, says it is ready, waits for the start, then
+    learns a controller for every other parameter of the map, several rounds over. */
+void learnHalf (int half)
+{
+    WyxAudioProcessor processor (false);
+    ASSERT_TRUE (raceFolder().getChildFile ("ready" + juce::String (half)).create());
+
+    for (int i = 0; i < 20000 && ! raceFolder().getChildFile ("go").exists(); ++i)
+        juce::Thread::sleep (1);
+
+    ASSERT_TRUE (raceFolder().getChildFile ("go").exists());
+    const auto& ids = MidiCCMapFile::midiCCParameterIDs();
+
+    for (int round = 0; round < raceRounds; ++round)
+    {
+        for (int i = half; i < ids.size(); i += 2)
+        {
+            if (auto* target = processor.parameters.getParameter (ids[i]))
+            {
+                FakeControl control { ids[i] };
+                processor.setMidiLearnTarget (target, &control);
+                processor.midiCCHandler.assignLearnedController (raceController (i, round));
+                processor.setMidiLearnTarget (nullptr, nullptr);
+            }
+        }
+    }
+
+    // As in a host, the instance lives on with a message loop: what waited for the other
+    // process to let go of the map is written from there.
+    for (int i = 0; i < 2000 && processor.midiCCHandler.hasUnsavedChanges(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    EXPECT_FALSE (processor.midiCCHandler.hasUnsavedChanges());
+}
+
+TEST (MidiCCMapRaceProcess, DISABLED_LearnsEvenPositions) { learnHalf (0); }
+TEST (MidiCCMapRaceProcess, DISABLED_LearnsOddPositions) { learnHalf (1); }
+
+TEST (MidiCCMapRace, TwoProcessesLearningAtOnceKeepEveryBinding)
+{
+    ccFile().deleteFile();
+    raceFolder().deleteRecursively();
+    ASSERT_TRUE (raceFolder().createDirectory());
+
+    std::array<juce::ChildProcess, 2> processes;
+    const std::array<const char*, 2> helpers { "DISABLED_LearnsEvenPositions", "DISABLED_LearnsOddPositions" };
+
+    for (size_t half = 0; half < processes.size(); ++half)
+        ASSERT_TRUE (processes[half].start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                                                juce::String ("--gtest_filter=MidiCCMapRaceProcess.") + helpers[half],
+                                                                "--gtest_also_run_disabled_tests" }));
+
+    // Both start learning at the same moment, once both instances are made.
+    for (int i = 0; i < 30000 && ! (raceFolder().getChildFile ("ready0").exists() && raceFolder().getChildFile ("ready1").exists()); ++i)
+        juce::Thread::sleep (1);
+
+    ASSERT_TRUE (raceFolder().getChildFile ("go").create());
+
+    for (auto& process : processes)
+    {
+        const auto output = process.readAllProcessOutput();
+        EXPECT_EQ (process.getExitCode(), 0u) << output;
+    }
+
+    // Every binding of the last round is in the file, whichever process made it.
+    std::map<juce::String, int> expected;
+    const auto& ids = MidiCCMapFile::midiCCParameterIDs();
+
+    for (int i = 0; i < ids.size(); ++i)
+        if (ids[i] != ID::arpRate)
+            expected[ids[i]] = raceController (i, raceRounds - 1);
+
+    expectCompleteFile (expected);
+    raceFolder().deleteRecursively();
+    ccFile().deleteFile();
+}
+
 TEST_F (MidiCCMapTest, TheHostIsToldOfALearntControllerOnTheMessageThread)
 {
     writeMap ({ { ID::vcfcutoff, 21 } });
@@ -625,8 +792,79 @@ TEST_F (MidiCCMapTest, TheHostIsToldOfALearntControllerOnTheMessageThread)
     const auto* element = state->getChildByAttribute ("id", ID::vcfcutoff);
     ASSERT_NE (element, nullptr);
     EXPECT_NEAR (element->getDoubleAttribute ("value"), cutoff.convertFrom0to1 (1.0f), 1.0e-3);
-    EXPECT_EQ (host.values.back(), 1.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return host.values.back() == 1.0f; }));
 
+    processor->removeListener (&host);
+}
+
+TEST_F (MidiCCMapTest, ASaveCallsNoListenerFromAnyThreadAndTheHostIsToldAfterwards)
+{
+    writeMap ({ { ID::vcfcutoff, 21 } });
+    restart();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    // Stands in for a host: the wrappers hear the processor as its listener, and a parameter's
+    // own listeners (attachments, the value-tree state) reach the host through it.
+    struct Host final : juce::AudioProcessorListener, juce::AudioProcessorParameter::Listener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float value) override { heard (value); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { heard (-1.0f); }
+        void parameterValueChanged (int, float) override { heard (-1.0f); }
+        void parameterGestureChanged (int, bool) override { heard (-1.0f); }
+
+        void heard (float value)
+        {
+            ++calls;
+            callsDuringSave += saving.load() ? 1 : 0;
+
+            if (value >= 0.0f)
+                last.store (value);
+        }
+
+        std::atomic<bool> saving { false };
+        std::atomic<int> calls { 0 }, callsDuringSave { 0 };
+        std::atomic<float> last { -1.0f };
+    } host;
+
+    auto& cutoff = parameter (ID::vcfcutoff);
+    processor->addListener (&host);
+    cutoff.addListener (&host);
+
+    const auto savedCutoff = [&] (const juce::MemoryBlock& saved)
+    {
+        const auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+        const auto* element = state != nullptr ? state->getChildByAttribute ("id", ID::vcfcutoff) : nullptr;
+        return element != nullptr ? cutoff.convertTo0to1 (static_cast<float> (element->getDoubleAttribute ("value"))) : -1.0f;
+    };
+
+    for (const bool fromAnotherThread : { false, true })
+    {
+        SCOPED_TRACE (fromAnotherThread ? "saved from another thread" : "saved on the message thread");
+        const int value = fromAnotherThread ? 30 : 90;
+
+        // The controller moved; the message thread has not told the host yet.
+        sendControllers ({ { 21, value } });
+        ASSERT_EQ (host.calls.load(), 0);
+
+        juce::MemoryBlock saved;
+        host.saving = true;
+
+        if (fromAnotherThread)
+            std::thread ([&] { processor->getStateInformation (saved); }).join();
+        else
+            processor->getStateInformation (saved);
+
+        host.saving = false;
+        EXPECT_EQ (host.callsDuringSave.load(), 0);
+        EXPECT_NEAR (savedCutoff (saved), static_cast<float> (value) / 127.0f, 1.0e-5f);
+
+        // The message thread tells the host afterwards, with the moved value.
+        EXPECT_TRUE (pumpUntil ([&] { return host.last.load() == static_cast<float> (value) / 127.0f; })) << host.last.load();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        host.calls = 0;
+    }
+
+    cutoff.removeListener (&host);
     processor->removeListener (&host);
 }
 

@@ -1,5 +1,6 @@
 #include "MidiCCHandler.h"
 
+#include "MidiCCMapLock.h"
 #include "ParameterIDs.h"
 #include "PatchFile.h"
 
@@ -10,6 +11,10 @@ namespace
     constexpr int unbound = -1;
     constexpr int learnTimerIntervalMs = 1;
     constexpr float highestValue = 127.0f;
+    // Another instance holds the map's lock for a few milliseconds while it writes; one that
+    // holds it longer is stuck, and the editor does not wait for it.
+    constexpr int lockWaitMs = 1000;
+    constexpr int storeRetryIntervalMs = 1000;
 
     /** Times whose controller value is cubed, for a finer hold on the short end. */
     bool isCubedParameter (const juce::String& parameterID)
@@ -35,6 +40,12 @@ MidiCCHandler::MidiCCHandler (juce::AudioProcessorValueTreeState& p, juce::XmlEl
 MidiCCHandler::~MidiCCHandler()
 {
     stopTimer();
+    storeRetry.stopTimer();
+
+    // A last try for changes the lock kept from the file.
+    if (! unsavedChanges.empty())
+        store (lockWaitMs);
+
     publishedTable.store (nullptr);
 }
 
@@ -55,6 +66,7 @@ MidiCCMapFile::Found MidiCCHandler::reload()
 
     everRead = true;
     document = onDisk;
+    applyUnsavedChanges (document);
     bindings.clear();
 
     for (const auto& id : MidiCCMapFile::midiCCParameterIDs())
@@ -118,7 +130,7 @@ void MidiCCHandler::assignLearnedController (int ccNumber)
 
     std::erase_if (bindings, [&id] (const Binding& b) { return b.parameterID == id; });
     bind (id, ccNumber);
-    changed (id, [&] (juce::XmlElement& map) { MidiCCMapFile::setControllerNumber (map, id, ccNumber); });
+    changed (id, [id, ccNumber] (juce::XmlElement& map) { MidiCCMapFile::setControllerNumber (map, id, ccNumber); });
 }
 
 void MidiCCHandler::clearMapping (const juce::RangedAudioParameter* parameter)
@@ -131,7 +143,7 @@ void MidiCCHandler::clearMapping (const juce::RangedAudioParameter* parameter)
     if (std::erase_if (bindings, [&id] (const Binding& b) { return b.parameterID == id; }) == 0)
         return;
 
-    changed (id, [&] (juce::XmlElement& map) { MidiCCMapFile::setControllerNumber (map, id, unbound); });
+    changed (id, [id] (juce::XmlElement& map) { MidiCCMapFile::setControllerNumber (map, id, unbound); });
 }
 
 void MidiCCHandler::clearAllMappings()
@@ -140,7 +152,7 @@ void MidiCCHandler::clearAllMappings()
         return;
 
     const auto cleared = std::exchange (bindings, {});
-    changed ({}, [&] (juce::XmlElement& map)
+    changed ({}, [cleared] (juce::XmlElement& map)
     {
         for (const auto& binding : cleared)
             MidiCCMapFile::setControllerNumber (map, binding.parameterID, unbound);
@@ -165,34 +177,62 @@ void MidiCCHandler::bind (const juce::String& parameterID, int ccNumber)
 
 /** After a change of the records: the audio thread gets a new table, the change is written
     and the controls of the changed parameter (all for an empty ID) show their controller. */
-void MidiCCHandler::changed (const juce::String& parameterID, const std::function<void (juce::XmlElement&)>& change)
+void MidiCCHandler::changed (const juce::String& parameterID, Change change)
 {
     publish();
-    store (change);
+
+    // Behind changes that wait for the lock already, a new one does not wait again.
+    unsavedChanges.push_back (std::move (change));
+    store (unsavedChanges.size() > 1 ? 0 : lockWaitMs);
 
     for (auto* control : controls)
         if (parameterID.isEmpty() || control->getLearnParameterID() == parameterID)
             showController (*control);
 }
 
-/** Applies one change to the map as it is in the file now, so that what other instances
-    wrote since it was read stays. A file that cannot be read is kept aside before it is
-    replaced; the change then goes onto this instance's own map. A folder at the path is
-    never replaced: the change then lives in memory only. */
-bool MidiCCHandler::store (const std::function<void (juce::XmlElement&)>& change)
+/** Applies the changes not written yet to the map as it is in the file now, holding the
+    map's lock from the read to the write, so that what other instances wrote since it was
+    read stays and nothing they write meanwhile is lost. When another instance holds the lock
+    for the whole wait, the changes wait for the next try. Where no lock can be had at all the
+    changes are written without one. A file that cannot be read is kept aside before it is
+    replaced; the changes then go onto this instance's own map. A folder at the path is never
+    replaced: the changes then live in memory only. */
+bool MidiCCHandler::store (int maxLockWaitMs)
 {
+    const MidiCCMapLock lock (file, maxLockWaitMs);
+
+    if (lock.getResult() == MidiCCMapLock::Result::busy)
+    {
+        if (! storeRetry.isTimerRunning())
+        {
+            juce::Logger::writeToLog ("VYM: another instance holds the lock of " + file.getFullPathName()
+                                      + "; the controller map is written once it is free");
+            storeRetry.startTimer (storeRetryIntervalMs);
+        }
+
+        return false;
+    }
+
+    storeRetry.stopTimer();
     juce::XmlElement onDisk (MidiCCMapFile::rootTag);
     const auto found = MidiCCMapFile::read (onDisk, file);
 
     if (found == MidiCCMapFile::Found::map)
         document = onDisk;
 
-    change (document);
+    applyUnsavedChanges (document);
+    unsavedChanges.clear();
 
     if (found == MidiCCMapFile::Found::unreadable && ! MidiCCMapFile::keepAside (file))
         return false;
 
     return MidiCCMapFile::write (document, file);
+}
+
+void MidiCCHandler::applyUnsavedChanges (juce::XmlElement& map) const
+{
+    for (const auto& change : unsavedChanges)
+        change (map);
 }
 
 void MidiCCHandler::showController (MidiLearnControl& control) const
@@ -300,10 +340,6 @@ void MidiCCHandler::tellMoved (const Target& target) noexcept
 
 void MidiCCHandler::notifyMovedParameters()
 {
-    // One reader at a time: the message thread's relay, or a host thread saving the state.
-    if (draining.exchange (true))
-        return;
-
     juce::RangedAudioParameter* parameter = nullptr;
 
     for (auto n = movedParameters.getNumItems(); n > 0 && movedParameters.pop (parameter); --n)
@@ -313,6 +349,4 @@ void MidiCCHandler::notifyMovedParameters()
         movePending[static_cast<size_t> (parameter->getParameterIndex())].store (false);
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
     }
-
-    draining.store (false);
 }

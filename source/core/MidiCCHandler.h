@@ -8,10 +8,13 @@
     while an editor is open its controls are registered here and only show the controller
     of their parameter.
 
-    The file is shared by every instance and is the user's: a change reads it again, applies
-    only itself and replaces the file in one rename, so that the bindings another instance
-    wrote stay. A file that cannot be read is left alone (the instance runs on no bindings)
-    until a change is made; it is then kept beside the new one under a name that says so.
+    The file is shared by every instance and is the user's: a change takes the map's lock
+    (MidiCCMapLock, also between processes), reads the file again, applies only itself and
+    replaces the file in one rename, so that the bindings another instance wrote stay. When
+    another instance holds the lock for longer than a second, the change acts in this instance
+    and is written once the lock is free (tried again with the next change, every second, and
+    when the handler goes). A file that cannot be read is left alone (the instance runs on no bindings) until a
+    change is made; it is then kept beside the new one under a name that says so.
 
       message thread: records --publish--> immutable table (controller -> parameters)
       audio thread:   controller message --table--> parameter value and engine, at once
@@ -88,10 +91,12 @@ public:
     int getControllerFor (const juce::String& parameterID) const;
     const std::vector<Binding>& getBindings() const noexcept { return bindings; }
     int getNumControls() const noexcept { return controls.size(); }
+    /** True while changes wait for another instance to let go of the map's lock. */
+    bool hasUnsavedChanges() const noexcept { return ! unsavedChanges.empty(); }
 
     /** Tells the host and every listener of each parameter a controller moved since the last
-        call its current value. Not the audio thread: the message thread's relay, and a host
-        thread that saves the state (a call while another runs returns at once). */
+        call its current value. The message thread's relay alone calls it: never the audio
+        thread, and never a state save (a host asking for the state is not called back). */
     void notifyMovedParameters();
 
     //==============================================================================
@@ -126,8 +131,11 @@ private:
     void timerCallback() override;
     void dropQueuedMessages() noexcept;
     void bind (const juce::String& parameterID, int ccNumber);
-    void changed (const juce::String& parameterID, const std::function<void (juce::XmlElement&)>& change);
-    bool store (const std::function<void (juce::XmlElement&)>& change);
+    using Change = std::function<void (juce::XmlElement&)>;
+
+    void changed (const juce::String& parameterID, Change change);
+    bool store (int maxLockWaitMs);
+    void applyUnsavedChanges (juce::XmlElement& map) const;
     void tellMoved (const Target& target) noexcept;
     void publish();
     void freeRetiredTables();
@@ -147,6 +155,18 @@ private:
     juce::Array<MidiLearnControl*> controls;
     SlotFifo<uint8_t> learnQueue;
 
+    // Changes made while another instance held the map's lock, oldest first.
+    std::vector<Change> unsavedChanges;
+
+    struct StoreRetry final : juce::Timer
+    {
+        explicit StoreRetry (MidiCCHandler& h) : handler (h) {}
+        void timerCallback() override { handler.store (0); }
+        MidiCCHandler& handler;
+    };
+
+    StoreRetry storeRetry { *this };
+
     std::atomic<const Table*> publishedTable { nullptr };
     std::atomic<const Table*> tableInUse { nullptr };
     std::unique_ptr<const Table> currentTable;
@@ -156,7 +176,6 @@ private:
     // a parameter is queued once until then (its flag, by parameter index).
     SlotFifo<juce::RangedAudioParameter*> movedParameters;
     std::vector<std::atomic<bool>> movePending;
-    std::atomic<bool> draining { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCCHandler)
 };

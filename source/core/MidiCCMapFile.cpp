@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +173,21 @@ bool keepAside (const juce::File& file)
     return false;
 }
 
+namespace
+{
+    bool writeWhole (const juce::XmlElement& document, const juce::File& target)
+    {
+        juce::FileOutputStream out (target);
+
+        if (! out.openedOk())
+            return false;
+
+        document.writeTo (out);
+        out.flush();
+        return ! out.getStatus().failed();
+    }
+} // namespace
+
 bool write (const juce::XmlElement& document, const juce::File& file)
 {
     if (standsAtPath (file) && ! NativeFileNames::isRegularFile (file))
@@ -182,22 +198,44 @@ bool write (const juce::XmlElement& document, const juce::File& file)
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
 
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk())
-            return false;
-
-        document.writeTo (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
+    if (! writeWhole (document, temporary.getFile()))
+        return false;
 
     // One rename: no moment without a map, and no retries with pauses as the framework's
     // replace makes when the target cannot be replaced.
     return ::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+}
+
+bool create (const juce::XmlElement& document, const juce::File& file)
+{
+    if (standsAtPath (file) || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    if (! writeWhole (document, temporary.getFile()))
+        return false;
+
+    // link() gives the written file the map's name only where no name stands, whoever made
+    // it; the temporary name goes with the temporary file.
+    const auto from = temporary.getFile().getFullPathName();
+    const auto to = file.getFullPathName();
+
+    if (::link (from.toRawUTF8(), to.toRawUTF8()) == 0)
+        return true;
+
+    if (errno == EEXIST)
+        return false;
+
+    // A file system without hard links: the file is made only where none stands and written
+    // in place (a reader meanwhile sees an unreadable map and leaves it alone).
+    const auto descriptor = ::open (to.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+    if (descriptor < 0)
+        return false;
+
+    ::close (descriptor);
+    return writeWhole (document, file);
 }
 
 } // namespace MidiCCMapFile

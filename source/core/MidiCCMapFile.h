@@ -73,4 +73,9 @@ namespace MidiCCMapFile
         without waiting, when something other than a regular file stands at the path (a folder,
         a pipe). False when it could not be written; the target is then unchanged. */
     bool write (const juce::XmlElement& document, const juce::File& file);
+
+    /** Writes the document only where nothing stands at the path: the complete file appears
+        there in one step, or nothing is written. False when anything stood there by then (a
+        map another instance has just written included) or the file could not be made. */
+    bool create (const juce::XmlElement& document, const juce::File& file);
 } // namespace MidiCCMapFile

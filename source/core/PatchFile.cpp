@@ -43,7 +43,14 @@ float readValue (const juce::String& text, const juce::NormalisableRange<float>&
 void applyValue (juce::RangedAudioParameter& parameter, const juce::String& text)
 {
     const auto& range = parameter.getNormalisableRange();
-    parameter.setValueNotifyingHost (range.convertTo0to1 (readValue (text, range)));
+    const auto normalised = range.convertTo0to1 (readValue (text, range));
+
+    // A value the parameter holds already is no change: the host hears of changes only (as
+    // a host sees it, one more report can mark a project modified or write automation).
+    if (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)) == parameter.getValue())
+        return;
+
+    parameter.setValueNotifyingHost (normalised);
 }
 
 std::unique_ptr<juce::XmlElement> makeValueElement (const juce::String& parameterID,

@@ -41,7 +41,8 @@ namespace PatchFile
         the range (infinities to its ends). Always finite. */
     float readValue (const juce::String& text, const juce::NormalisableRange<float>& range);
 
-    /** Sets a host parameter from a patch text and notifies the host. */
+    /** Sets a host parameter from a patch text and notifies the host, unless the parameter
+        holds that value already. */
     void applyValue (juce::RangedAudioParameter& parameter, const juce::String& text);
 
     /** The element "value" of a patch for a host parameter: its value text. */

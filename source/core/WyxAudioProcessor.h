@@ -134,7 +134,9 @@ public:
     void createDefaultGuiSettingsFile();
     void loadGuiSettings();
     void saveGuiSettings();
-    void createDefaultMidiCCFile();
+    /** Writes the map with every parameter unbound where nothing stands at its path; false
+        when anything stands there (nothing is replaced) or it could not be written. */
+    bool createDefaultMidiCCFile();
     /** Reads "cc.xml" and applies its bindings; writes the default map only where nothing stands. */
     void loadMidiCCMap();
 

@@ -91,14 +91,16 @@ void WyxAudioProcessor::saveGuiSettings()
     GuiSettings::write (guiSettings, guiSettingsFile);
 }
 
-void WyxAudioProcessor::createDefaultMidiCCFile()
+bool WyxAudioProcessor::createDefaultMidiCCFile()
 {
-    MidiCCMapFile::fillDefaults (midiCCMappings);
-    MidiCCMapFile::write (midiCCMappings, midiCCFile);
+    juce::XmlElement defaults (MidiCCMapFile::rootTag);
+    MidiCCMapFile::fillDefaults (defaults);
+    return MidiCCMapFile::create (defaults, midiCCFile);
 }
 
 /** The bindings act from the start, with or without an editor. A map is written only where
-    none stands: whatever else is there is the user's and is left as it is. */
+    none stands: whatever else is there is the user's and is left as it is, also a map that
+    another instance wrote after this one found none (it is read then). */
 void WyxAudioProcessor::loadMidiCCMap()
 {
     midiCCHandler.setEngineListenerFinder ([this] (juce::RangedAudioParameter& parameter)
@@ -108,8 +110,8 @@ void WyxAudioProcessor::loadMidiCCMap()
         return std::vector<juce::AudioProcessorParameter::Listener*> (linked.begin(), linked.end());
     });
 
-    if (midiCCHandler.reload() == MidiCCMapFile::Found::nothing)
-        createDefaultMidiCCFile();
+    if (midiCCHandler.reload() == MidiCCMapFile::Found::nothing && ! createDefaultMidiCCFile())
+        midiCCHandler.reload();
 }
 
 //==============================================================================
@@ -362,11 +364,10 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     catchUpRecordedSequences();
 
-    // The host hears of values that learnt controllers set and the message thread has not
-    // announced yet, so that its view agrees with what it saves; the state itself takes every
-    // current value (writeCurrentValues), also while another thread is announcing them.
-    midiCCHandler.notifyMovedParameters();
-
+    // Nothing here calls into the host: it asked for the state and may hold a lock of its own
+    // while it waits for it. A value that a learnt controller set and the message thread has
+    // not told the host yet is in the state all the same (writeCurrentValues); the host hears
+    // of it from the message thread's relay, a moment later.
     auto state = parameters.copyState();
     writeCurrentValues (state);
     state.removeChild (state.getChildWithName (sequencesType), nullptr);
@@ -377,7 +378,7 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 }
 
 /** The copy holds every parameter's value as it is now: one that a learnt controller set a
-    moment ago is missing from the value tree while another thread is still announcing it. */
+    moment ago is missing from the value tree until the message thread has announced it. */
 void WyxAudioProcessor::writeCurrentValues (juce::ValueTree& state) const
 {
     for (auto* parameter : getParameters())
