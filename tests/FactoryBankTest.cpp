@@ -115,6 +115,12 @@ struct LoudnessTable
 constexpr double loudnessAgreement = 1.0;
 constexpr double peakAgreement = 1.5;
 
+#if VYM_TESTS_SANITIZED
+constexpr bool sanitizedBuild = true;
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+
 LoudnessTable readLoudnessTable()
 {
     LoudnessTable table;
@@ -218,6 +224,7 @@ TEST (FactoryBank, PatchesPlayAtTheLoudnessOfTheirGroupAsTheLoudnessTableSays)
     ASSERT_EQ (table.targets.count ("drums"), 1u);
     const auto tags = readTagList();
     std::set<juce::String> shipped;
+    int patchNumber = 0;
 
     for (const auto& file : bankFiles())
     {
@@ -229,6 +236,10 @@ TEST (FactoryBank, PatchesPlayAtTheLoudnessOfTheirGroupAsTheLoudnessTableSays)
         ASSERT_NE (row, table.patches.end()) << "not in the loudness table";
         const bool drums = tags.count (name) > 0 && tags.at (name).startsWith ("Drums,");
         EXPECT_EQ (row->second.group, drums ? "drums" : "melodic");
+
+        // The sanitizer build plays every eighth patch: the same code at an eighth of the time.
+        if (sanitizedBuild && (patchNumber++ % 8) != 0)
+            continue;
 
         const auto heard = measureLoudness (file);
         EXPECT_TRUE (heard.loaded);
