@@ -10,6 +10,7 @@
     table.
 */
 
+#include "FixedTempoPlayHead.h"
 #include "core/WyxAudioProcessor.h"
 
 #include <ebur128.h>
@@ -109,18 +110,8 @@ namespace detail
 /** Loads the patch into a fresh processor at 120 BPM, plays the loudness phrase and measures it. */
 inline Loudness measureLoudness (const juce::File& patch)
 {
-    struct Transport : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            return info;
-        }
-    };
-
     WyxAudioProcessor processor { false };
-    Transport transport;
+    FixedTempoPlayHead transport;
     Loudness result;
     result.loaded = processor.loadPatchFile (patch);
 

@@ -9,6 +9,7 @@
 */
 
 #include "AudioMeasure.h"
+#include "FixedTempoPlayHead.h"
 
 #include "core/WyxAudioProcessor.h"
 
@@ -81,18 +82,8 @@ inline bool isHeldSound (const juce::String& tagText)
     arpeggiator running when the patch starts it, a chord for held sounds, otherwise a line). */
 inline PhraseRender renderPhrase (const juce::File& patch, std::optional<Phrase> phrase, const juce::String& tagText = {})
 {
-    struct Transport : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            return info;
-        }
-    };
-
     WyxAudioProcessor processor { false };
-    Transport transport;
+    FixedTempoPlayHead transport;
     PhraseRender result;
     result.loaded = processor.loadPatchFile (patch);
 

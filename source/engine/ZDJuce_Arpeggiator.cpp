@@ -550,14 +550,19 @@ void ZDJuce_Arpeggiator::silence() noexcept
 void ZDJuce_Arpeggiator::stopPattern() noexcept
 {
     stopAndRelease();
+    forgetHeldSteps();
+    // The play order is rebuilt: a sequence keeps its steps, held notes leave none.
+    updateMode (static_cast<float> (mode));
+}
+
+void ZDJuce_Arpeggiator::forgetHeldSteps() noexcept
+{
     heldSteps.clear();
     pendingNoteOff = {};
     currentNote.clear();
     lastNote.clear();
     stepIndex = 0;
     octaveIndex = 0;
-    // The play order is rebuilt: a sequence keeps its steps, held notes leave none.
-    updateMode (static_cast<float> (mode));
 }
 
 //==============================================================================
@@ -585,12 +590,7 @@ void ZDJuce_Arpeggiator::fullReset() noexcept
         stateResetCallback();
 
     playSteps.clear();
-    heldSteps.clear();
-    pendingNoteOff = {};
-    currentNote.clear();
-    lastNote.clear();
-    stepIndex = 0;
-    octaveIndex = 0;
+    forgetHeldSteps();
     running = false;
 
     if (! arpLocked)

@@ -215,6 +215,8 @@ private:
     void startRunning() noexcept;
     void stopAndRelease() noexcept;
     void stopPattern() noexcept;
+    /** Empties the held keys and the notes played, and starts the pattern from its first step. */
+    void forgetHeldSteps() noexcept;
     bool countHostLocked() noexcept;
     bool countFree() noexcept;
     void computeCurrentNote (const ArpStep& step, int32_t base) noexcept;
