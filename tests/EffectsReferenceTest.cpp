@@ -189,6 +189,12 @@ TEST (EffectsReferenceTest, ReverbMatchesItsReferenceAndRestsOnlyWhereNothingCha
             reverbChange (6.0, [] (auto& r) { r.setSize (0.05f); }, [] (auto& r) { r.setSize (0.05f); }, true),
             reverbChange (7.5, [] (auto& r) { r.setDamping (-0.3f); }, [] (auto& r) { r.setDamping (-0.3f); }, true) },
           3 },
+        // Without feedback the lines rest soon after the burst, while the loud part of it still
+        // lies further back in the rings than the short lines read: longer lines must not find it.
+        { "lines made longer after a short rest",
+          48000.0f, 0.0f, 0.0f, 0.0f, 1.0f, { { 0.3, 0.3 }, { 2.5 } },
+          { reverbChange (1.2, [] (auto& r) { r.setSize (2.0f); }, [] (auto& r) { r.setSize (2.0f); }, true) },
+          1 },
     };
 
     for (const auto& c : cases)

@@ -45,6 +45,14 @@ public:
 
     /** Moves the write index on as that many samples would, writing nothing. */
     void skip (int64_t samples) noexcept;
+    /** Writes each line's value into its ring at the positions written `nearest` to `farthest`
+        (exclusive) samples before the last one, as if the line had been written that value then. */
+    void fillBehind (int32_t nearest, int32_t farthest, const std::array<float, lineCount>& values) noexcept;
+    /** Positions of a ring: what lies further back than this has been overwritten. */
+    int32_t getCapacity() const noexcept { return capacity; }
+    /** The longest distance, in samples, a reading reaches back at this size (plus the sweep and
+        offset of `spread` seconds either way and the points an interpolation takes). */
+    int32_t reach (float size, float spread) const noexcept;
 
     /** The values the last processSample() wrote into the lines. */
     const std::array<float, lineCount>& lineInputs() const noexcept { return written; }

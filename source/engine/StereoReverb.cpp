@@ -26,7 +26,7 @@ namespace
         return std::bit_cast<uint32_t> (a) == std::bit_cast<uint32_t> (b);
     }
 
-    /** Samples of steady input and lines after which no ring holds anything else. */
+    /** Samples beyond the pre-delay's reading after which its ring holds nothing else. */
     constexpr int32_t settleMargin = 4;
 }
 
@@ -46,9 +46,10 @@ void StereoReverb::prepare (float sampleRate)
     preDelayLeft.prepare (sampleRate);
     preDelayRight.prepare (sampleRate);
     lfoIncrement = 1.0f / sampleRate;
-    settleLength = static_cast<int32_t> (sampleRate * ReverbBank::lineTime) + settleMargin;
     restedSamples = 0;
+    pendingFar = 0;
     wake();
+    updateSettleLength();
     prepared = true;
 }
 
@@ -59,6 +60,7 @@ void StereoReverb::clear() noexcept
     preDelayLeft.clear();
     preDelayRight.clear();
     restedSamples = 0;
+    pendingFar = 0;
     wake();
 }
 
@@ -75,8 +77,15 @@ void StereoReverb::setSize (float size) noexcept
 {
     if (std::isfinite (size) && std::clamp (size, 0.0f, maximumSize) != reverbSize)
     {
+        const bool longer = std::clamp (size, 0.0f, maximumSize) > reverbSize;
         reverbSize = std::clamp (size, 0.0f, maximumSize);
         wake();
+
+        // Longer lines read further back, where a rest may have left the rings unwritten.
+        if (longer)
+            fillPending();
+
+        updateSettleLength();
     }
 }
 
@@ -125,9 +134,13 @@ void StereoReverb::setOutputGain (float gain) noexcept
 void StereoReverb::updateRestTolerance (bool louder) noexcept
 {
     // What a line still moves reaches the output times the gain the reverb is heard with; within
-    // half the bound of silence of what is heard, the rested result stays within the bound.
-    const float heard = ReverbBank::outputGain * reverbLevel * outputGain;
-    restTolerance = heard > 0.0f ? std::max (settleTolerance, 0.5f * settleTolerance / heard) : std::numeric_limits<float>::infinity();
+    // three quarters of the bound of silence of what is heard (what the damping filters still
+    // settle adds a little), the rested result stays within the bound. A
+    // tail kept silent by a level or an output gain of 0 is there to be heard when it comes up:
+    // it counts as heard at full gain.
+    const float level = reverbLevel > 0.0f ? reverbLevel : 1.0f;
+    const float gain = outputGain > 0.0f ? outputGain : 1.0f;
+    restTolerance = std::max (settleTolerance, 0.75f * settleTolerance / (ReverbBank::outputGain * level * gain));
 
     // A tail that rested below the bound of a quieter setting may be heard now.
     if (louder && resting)
@@ -187,6 +200,7 @@ void StereoReverb::processSample (double& left, double& right) noexcept
     const double wetRight = bankRight.processSample (inRight, reverbSize, decayGain, modulation, reverbDamping,
                                                      channelOffsetSeconds);
     watchSettling (dryLeft, dryRight, wetLeft, wetRight);
+    agePending();
     left += reverbLevel * wetLeft;
     right += reverbLevel * wetRight;
 }
@@ -194,13 +208,24 @@ void StereoReverb::processSample (double& left, double& right) noexcept
 //==============================================================================
 void StereoReverb::watchSettling (float inLeft, float inRight, double wetLeft, double wetRight) noexcept
 {
-    if (sameBits (inLeft, heldInputLeft) && sameBits (inRight, heldInputRight) && linesNearHeld())
+    if (sameBits (inLeft, heldInputLeft) && sameBits (inRight, heldInputRight) && spanStaysNarrow (wetLeft, wetRight))
     {
+        // Every position a reading can reach now holds a value within the tolerance of the
+        // middle of what its line was written since the candidate began.
         if (++quietSamples >= settleLength)
         {
+            fillPending();
             resting = true;
-            heldWetLeft = wetLeft;
-            heldWetRight = wetRight;
+            restWindow = settleLength;
+
+            for (size_t k = 0; k < heldLinesLeft.size(); ++k)
+            {
+                heldLinesLeft[k] = 0.5f * (lowLeft[k] + highLeft[k]);
+                heldLinesRight[k] = 0.5f * (lowRight[k] + highRight[k]);
+            }
+
+            heldWetLeft = 0.5 * (lowWet[0] + highWet[0]);
+            heldWetRight = 0.5 * (lowWet[1] + highWet[1]);
         }
 
         return;
@@ -210,36 +235,93 @@ void StereoReverb::watchSettling (float inLeft, float inRight, double wetLeft, d
     quietSamples = 0;
     heldInputLeft = inLeft;
     heldInputRight = inRight;
-    heldLinesLeft = bankLeft.lineInputs();
-    heldLinesRight = bankRight.lineInputs();
+    lowLeft = highLeft = bankLeft.lineInputs();
+    lowRight = highRight = bankRight.lineInputs();
+    lowWet = highWet = { wetLeft, wetRight };
 }
 
-bool StereoReverb::linesNearHeld() const noexcept
+bool StereoReverb::spanStaysNarrow (double wetLeft, double wetRight) noexcept
 {
     const auto& left = bankLeft.lineInputs();
     const auto& right = bankRight.lineInputs();
-    bool near = true;
+    const float width = 2.0f * restTolerance;
+    bool narrow = true;
 
-    for (size_t k = 0; k < heldLinesLeft.size(); ++k)
-        near = near && std::abs (left[k] - heldLinesLeft[k]) <= restTolerance
-               && std::abs (right[k] - heldLinesRight[k]) <= restTolerance;
+    for (size_t k = 0; k < left.size(); ++k)
+    {
+        lowLeft[k] = std::min (lowLeft[k], left[k]);
+        highLeft[k] = std::max (highLeft[k], left[k]);
+        lowRight[k] = std::min (lowRight[k], right[k]);
+        highRight[k] = std::max (highRight[k], right[k]);
+        narrow &= highLeft[k] - lowLeft[k] <= width && highRight[k] - lowRight[k] <= width;
+    }
 
-    return near;
+    const double wetWidth = static_cast<double> (ReverbBank::outputGain * width);
+    const std::array<double, 2> wet { wetLeft, wetRight };
+
+    for (size_t c = 0; c < wet.size(); ++c)
+    {
+        lowWet[c] = std::min (lowWet[c], wet[c]);
+        highWet[c] = std::max (highWet[c], wet[c]);
+        narrow &= highWet[c] - lowWet[c] <= wetWidth;
+    }
+
+    return narrow;
 }
 
 void StereoReverb::wake() noexcept
 {
+    // The write indexes move on as the rest went (where a reading falls between samples depends
+    // on them), and what a reading can reach is written with the held values. What the rest left
+    // unwritten further back is written when a longer line may reach it.
     if (restedSamples > 0)
     {
+        const int32_t unwritten = static_cast<int32_t> (std::min<int64_t> (restedSamples, bankLeft.getCapacity()));
+        const int32_t reached = std::min (unwritten, restWindow);
         bankLeft.skip (restedSamples);
         bankRight.skip (restedSamples);
-        preDelayLeft.skip (restedSamples);
-        preDelayRight.skip (restedSamples);
+        bankLeft.fillBehind (0, reached, heldLinesLeft);
+        bankRight.fillBehind (0, reached, heldLinesRight);
+        preDelayLeft.skip (restedSamples, heldInputLeft);
+        preDelayRight.skip (restedSamples, heldInputRight);
+        pendingNear = reached;
+        pendingFar = unwritten;
+        pendingLeft = heldLinesLeft;
+        pendingRight = heldLinesRight;
         restedSamples = 0;
     }
 
     resting = false;
     quietSamples = 0;
+}
+
+void StereoReverb::agePending() noexcept
+{
+    if (pendingFar > 0)
+    {
+        ++pendingNear;
+        pendingFar = std::min (pendingFar + 1, bankLeft.getCapacity());
+
+        if (pendingNear >= pendingFar)
+            pendingFar = 0;
+    }
+}
+
+void StereoReverb::fillPending() noexcept
+{
+    if (pendingFar > 0)
+    {
+        bankLeft.fillBehind (pendingNear, pendingFar, pendingLeft);
+        bankRight.fillBehind (pendingNear, pendingFar, pendingRight);
+        pendingFar = 0;
+    }
+}
+
+void StereoReverb::updateSettleLength() noexcept
+{
+    const int32_t lines = std::max (bankLeft.reach (reverbSize, lfoDepthSeconds + channelOffsetSeconds),
+                                    bankRight.reach (reverbSize, lfoDepthSeconds + channelOffsetSeconds));
+    settleLength = std::max (lines, preDelayLeft.currentDelay + settleMargin);
 }
 
 //==============================================================================
@@ -270,10 +352,15 @@ void StereoReverb::PreDelay::clear() noexcept
     writeIndex = 0;
 }
 
-void StereoReverb::PreDelay::skip (int64_t samples) noexcept
+void StereoReverb::PreDelay::skip (int64_t samples, float value) noexcept
 {
-    if (size > 0)
-        writeIndex = static_cast<int32_t> ((writeIndex + samples % size) % size);
+    if (size <= 0)
+        return;
+
+    writeIndex = static_cast<int32_t> ((writeIndex + samples % size) % size);
+
+    for (int64_t d = 1; d <= std::min<int64_t> (samples, currentDelay + 1); ++d)
+        ring[static_cast<size_t> ((writeIndex - d + size) % size)] = value;
 }
 
 float StereoReverb::PreDelay::process (float input) noexcept

@@ -17,15 +17,17 @@
     damping -1 ... 1 (darker ... thinner), decay 0 ... 1 (feedback gain (1 - (1 - decay)^3) x 0.35),
     level 0 ... 1. The networks run also at level 0, so that a tail is there when the level is raised.
 
-    Resting: once the input has stayed the same to the bit for a whole line length (one second)
-    and every line has written values within a tolerance of one steady value all that time, the
-    rings hold nothing but that value and what is left of the tail below the engine's bound of
-    silence (RestLevel) as heard: the tolerance is the bound divided by the gain the lines are
-    heard with (0.35 x level x the output gain that follows the reverb), at least the bound itself,
-    so that at level 0 the networks rest after a second of steady input. The result stays where
-    it is: the networks rest
-    and processSample() adds the last result (times the current level), moving only the sweep on
-    (and, on waking, the write indexes: where a reading falls between samples depends on them).
+    Resting: once the input has stayed the same to the bit, and every line and each channel's
+    result have kept within a span of twice a tolerance, for as long as the longest line (and the
+    pre-delay) reads back, every position a reading can reach holds the middle of its line's span
+    give or take the tolerance: the networks rest and processSample() adds the middle of the
+    result's span (times the current level), moving only the sweep on. The tolerance is
+    three quarters of the engine's bound of silence (RestLevel) divided by the gain the lines are
+    heard with (0.35 x level x the output gain that follows the reverb; a level or gain of 0 counts
+    as 1, the tail being there to be heard when it comes up), at least the bound itself. On waking,
+    the write indexes move on as the rest went (where a reading falls between samples depends on
+    them) and the positions a reading can reach are written with the held values; what the rest
+    left unwritten further back is written when the lines get longer, or when they rest again.
     Any other input, a change of size, damping or decay, a louder level or output gain (a tail
     that rested below the bound may be heard then), or prepare() wakes them at once.
 
@@ -85,7 +87,9 @@ private:
         void release() noexcept;
         void clear() noexcept;
         float process (float input) noexcept;
-        void skip (int64_t samples) noexcept;
+        /** Moves the write index on as that many samples would have, writing `value` where a
+            reading can reach. */
+        void skip (int64_t samples, float value) noexcept;
 
         std::unique_ptr<float[]> ring;
         int32_t size = 0;
@@ -99,12 +103,20 @@ private:
     float nextModulation() noexcept;
     void advanceModulation() noexcept;
 
-    /** Counts the samples in which input and lines stayed put; settles after a whole ring. */
+    /** Counts the samples in which input, lines and result stayed put; settles after the longest reading. */
     void watchSettling (float inLeft, float inRight, double wetLeft, double wetRight) noexcept;
-    bool linesNearHeld() const noexcept;
+    /** Widens the span of what each line and each channel's result took since the candidate began;
+        true while every span stays within twice the tolerance. */
+    bool spanStaysNarrow (double wetLeft, double wetRight) noexcept;
     /** The lines' tolerance for the gain they are heard with; wakes resting networks that get louder. */
     void updateRestTolerance (bool louder) noexcept;
     void wake() noexcept;
+    /** Moves the positions the last rest left unwritten one sample further back. */
+    void agePending() noexcept;
+    /** Writes the held values where the last rest left the rings unwritten. */
+    void fillPending() noexcept;
+    /** The samples after which every position the lines and the pre-delay read has been written. */
+    void updateSettleLength() noexcept;
 
     ReverbBank bankLeft;
     ReverbBank bankRight;
@@ -123,7 +135,7 @@ private:
 
     bool resting = false;
     float outputGain = 1.0f;
-    float restTolerance = std::numeric_limits<float>::infinity(); // level 0 at construction
+    float restTolerance = 0.5f * settleTolerance / ReverbBank::outputGain; // level 0 at construction
     int32_t quietSamples = 0;
     int32_t settleLength = 0;
     int64_t restedSamples = 0;
@@ -131,6 +143,20 @@ private:
     float heldInputRight = 0.0f;
     double heldWetLeft = 0.0;
     double heldWetRight = 0.0;
+    alignas (16) std::array<float, ReverbBank::lineCount> lowLeft {};
+    alignas (16) std::array<float, ReverbBank::lineCount> highLeft {};
+    alignas (16) std::array<float, ReverbBank::lineCount> lowRight {};
+    alignas (16) std::array<float, ReverbBank::lineCount> highRight {};
+    std::array<double, 2> lowWet {};
+    std::array<double, 2> highWet {};
+    int32_t restWindow = 0;
+
+    /** Distances behind the last write (nearest inclusive, farthest exclusive; none at 0) the last
+        rest left unwritten, and the values it would have written there. */
+    int32_t pendingNear = 0;
+    int32_t pendingFar = 0;
+    std::array<float, ReverbBank::lineCount> pendingLeft {};
+    std::array<float, ReverbBank::lineCount> pendingRight {};
     std::array<float, ReverbBank::lineCount> heldLinesLeft {};
     std::array<float, ReverbBank::lineCount> heldLinesRight {};
 };
