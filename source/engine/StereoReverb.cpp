@@ -253,7 +253,7 @@ bool StereoReverb::spanStaysNarrow (double wetLeft, double wetRight) noexcept
         highLeft[k] = std::max (highLeft[k], left[k]);
         lowRight[k] = std::min (lowRight[k], right[k]);
         highRight[k] = std::max (highRight[k], right[k]);
-        narrow &= highLeft[k] - lowLeft[k] <= width && highRight[k] - lowRight[k] <= width;
+        narrow &= (highLeft[k] - lowLeft[k] <= width) & (highRight[k] - lowRight[k] <= width);
     }
 
     const double wetWidth = static_cast<double> (ReverbBank::outputGain * width);
