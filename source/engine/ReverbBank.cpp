@@ -81,34 +81,23 @@ void ReverbBank::skip (int64_t samples) noexcept
         writeIndex = static_cast<int32_t> ((writeIndex + samples % capacity) % capacity);
 }
 
-void ReverbBank::fillBehind (int32_t nearest, int32_t farthest, const std::array<float, lineCount>& values) noexcept
+void ReverbBank::writeSteady (const std::array<float, lineCount>& values) noexcept
 {
-    nearest = std::max (nearest, 0);
-    farthest = std::min (farthest, capacity);
-
-    if (rings == nullptr || nearest >= farthest)
-        return;
-
     for (int k = 0; k < lineCount; ++k)
     {
         float* ring = rings.get() + static_cast<ptrdiff_t> (k) * stride;
         const float value = values[static_cast<size_t> (k)];
-
-        for (int32_t d = nearest; d < farthest; ++d)
-        {
-            int32_t position = writeIndex - 1 - d;
-
-            if (position < 0)
-                position += capacity;
-
-            ring[position + 1] = value;
-        }
+        ring[writeIndex + 1] = value;
 
         // The copies around the ring's ends follow what they copy.
-        ring[0] = ring[capacity];
-        ring[capacity + 1] = ring[1];
-        ring[capacity + 2] = ring[2];
+        if (writeIndex == capacity - 1)
+            ring[0] = value;
+        else if (writeIndex < 2)
+            ring[capacity + writeIndex + 1] = value;
     }
+
+    if (++writeIndex >= capacity)
+        writeIndex = 0;
 }
 
 int32_t ReverbBank::reach (float size, float spread) const noexcept

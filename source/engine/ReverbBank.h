@@ -45,9 +45,8 @@ public:
 
     /** Moves the write index on as that many samples would, writing nothing. */
     void skip (int64_t samples) noexcept;
-    /** Writes each line's value into its ring at the positions written `nearest` to `farthest`
-        (exclusive) samples before the last one, as if the line had been written that value then. */
-    void fillBehind (int32_t nearest, int32_t farthest, const std::array<float, lineCount>& values) noexcept;
+    /** Writes each line's value where the next sample goes and moves on, reading nothing. */
+    void writeSteady (const std::array<float, lineCount>& values) noexcept;
     /** Positions of a ring: what lies further back than this has been overwritten. */
     int32_t getCapacity() const noexcept { return capacity; }
     /** The longest distance, in samples, a reading reaches back at this size (plus the sweep and

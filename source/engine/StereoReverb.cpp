@@ -47,7 +47,7 @@ void StereoReverb::prepare (float sampleRate)
     preDelayRight.prepare (sampleRate);
     lfoIncrement = 1.0f / sampleRate;
     restedSamples = 0;
-    pendingFar = 0;
+    steadyWrites = 0;
     wake();
     updateSettleLength();
     prepared = true;
@@ -60,7 +60,7 @@ void StereoReverb::clear() noexcept
     preDelayLeft.clear();
     preDelayRight.clear();
     restedSamples = 0;
-    pendingFar = 0;
+    steadyWrites = 0;
     wake();
 }
 
@@ -77,14 +77,8 @@ void StereoReverb::setSize (float size) noexcept
 {
     if (std::isfinite (size) && std::clamp (size, 0.0f, maximumSize) != reverbSize)
     {
-        const bool longer = std::clamp (size, 0.0f, maximumSize) > reverbSize;
         reverbSize = std::clamp (size, 0.0f, maximumSize);
         wake();
-
-        // Longer lines read further back, where a rest may have left the rings unwritten.
-        if (longer)
-            fillPending();
-
         updateSettleLength();
     }
 }
@@ -182,7 +176,7 @@ void StereoReverb::processSample (double& left, double& right) noexcept
         if (sameBits (dryLeft, heldInputLeft) && sameBits (dryRight, heldInputRight))
         {
             advanceModulation();
-            ++restedSamples;
+            restOneSample();
             left += reverbLevel * heldWetLeft;
             right += reverbLevel * heldWetRight;
             return;
@@ -200,7 +194,6 @@ void StereoReverb::processSample (double& left, double& right) noexcept
     const double wetRight = bankRight.processSample (inRight, reverbSize, decayGain, modulation, reverbDamping,
                                                      channelOffsetSeconds);
     watchSettling (dryLeft, dryRight, wetLeft, wetRight);
-    agePending();
     left += reverbLevel * wetLeft;
     right += reverbLevel * wetRight;
 }
@@ -214,9 +207,7 @@ void StereoReverb::watchSettling (float inLeft, float inRight, double wetLeft, d
         // middle of what its line was written since the candidate began.
         if (++quietSamples >= settleLength)
         {
-            fillPending();
             resting = true;
-            restWindow = settleLength;
 
             for (size_t k = 0; k < heldLinesLeft.size(); ++k)
             {
@@ -269,52 +260,46 @@ bool StereoReverb::spanStaysNarrow (double wetLeft, double wetRight) noexcept
     return narrow;
 }
 
+void StereoReverb::restOneSample() noexcept
+{
+    // Until every position of the rings has been written once with the held values, they go on
+    // being written (a few stores a sample, for a second after the rest began): a reading then
+    // finds what the lines would have held, also when they get longer. After that only the count
+    // goes on.
+    if (steadyWrites < ringLength())
+    {
+        bankLeft.writeSteady (heldLinesLeft);
+        bankRight.writeSteady (heldLinesRight);
+        preDelayLeft.writeSteady (heldInputLeft);
+        preDelayRight.writeSteady (heldInputRight);
+        ++steadyWrites;
+        return;
+    }
+
+    ++restedSamples;
+}
+
+int32_t StereoReverb::ringLength() const noexcept
+{
+    return std::max (bankLeft.getCapacity(), preDelayLeft.size);
+}
+
 void StereoReverb::wake() noexcept
 {
-    // The write indexes move on as the rest went (where a reading falls between samples depends
-    // on them), and what a reading can reach is written with the held values. What the rest left
-    // unwritten further back is written when a longer line may reach it.
+    // The write indexes move on as the rest went: where a reading falls between samples depends
+    // on them. The rings hold nothing but the held values by then.
     if (restedSamples > 0)
     {
-        const int32_t unwritten = static_cast<int32_t> (std::min<int64_t> (restedSamples, bankLeft.getCapacity()));
-        const int32_t reached = std::min (unwritten, restWindow);
         bankLeft.skip (restedSamples);
         bankRight.skip (restedSamples);
-        bankLeft.fillBehind (0, reached, heldLinesLeft);
-        bankRight.fillBehind (0, reached, heldLinesRight);
-        preDelayLeft.skip (restedSamples, heldInputLeft);
-        preDelayRight.skip (restedSamples, heldInputRight);
-        pendingNear = reached;
-        pendingFar = unwritten;
-        pendingLeft = heldLinesLeft;
-        pendingRight = heldLinesRight;
-        restedSamples = 0;
+        preDelayLeft.skip (restedSamples);
+        preDelayRight.skip (restedSamples);
     }
 
+    restedSamples = 0;
+    steadyWrites = 0;
     resting = false;
     quietSamples = 0;
-}
-
-void StereoReverb::agePending() noexcept
-{
-    if (pendingFar > 0)
-    {
-        ++pendingNear;
-        pendingFar = std::min (pendingFar + 1, bankLeft.getCapacity());
-
-        if (pendingNear >= pendingFar)
-            pendingFar = 0;
-    }
-}
-
-void StereoReverb::fillPending() noexcept
-{
-    if (pendingFar > 0)
-    {
-        bankLeft.fillBehind (pendingNear, pendingFar, pendingLeft);
-        bankRight.fillBehind (pendingNear, pendingFar, pendingRight);
-        pendingFar = 0;
-    }
 }
 
 void StereoReverb::updateSettleLength() noexcept
@@ -352,15 +337,18 @@ void StereoReverb::PreDelay::clear() noexcept
     writeIndex = 0;
 }
 
-void StereoReverb::PreDelay::skip (int64_t samples, float value) noexcept
+void StereoReverb::PreDelay::skip (int64_t samples) noexcept
 {
-    if (size <= 0)
-        return;
+    if (size > 0)
+        writeIndex = static_cast<int32_t> ((writeIndex + samples % size) % size);
+}
 
-    writeIndex = static_cast<int32_t> ((writeIndex + samples % size) % size);
+void StereoReverb::PreDelay::writeSteady (float value) noexcept
+{
+    ring[static_cast<size_t> (writeIndex)] = value;
 
-    for (int64_t d = 1; d <= std::min<int64_t> (samples, currentDelay + 1); ++d)
-        ring[static_cast<size_t> ((writeIndex - d + size) % size)] = value;
+    if (++writeIndex >= size)
+        writeIndex = 0;
 }
 
 float StereoReverb::PreDelay::process (float input) noexcept

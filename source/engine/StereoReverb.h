@@ -24,10 +24,11 @@
     result's span (times the current level), moving only the sweep on. The tolerance is
     three quarters of the engine's bound of silence (RestLevel) divided by the gain the lines are
     heard with (0.35 x level x the output gain that follows the reverb; a level or gain of 0 counts
-    as 1, the tail being there to be heard when it comes up), at least the bound itself. On waking,
-    the write indexes move on as the rest went (where a reading falls between samples depends on
-    them) and the positions a reading can reach are written with the held values; what the rest
-    left unwritten further back is written when the lines get longer, or when they rest again.
+    as 1, the tail being there to be heard when it comes up), at least the bound itself. For the
+    first second of a rest the rings go on being written with the held values (a few stores a
+    sample), so that they hold what the lines would have held wherever a reading reaches, also
+    after the lines get longer; after that only the samples are counted, and on waking the write
+    indexes move on as the rest went (where a reading falls between samples depends on them).
     Any other input, a change of size, damping or decay, a louder level or output gain (a tail
     that rested below the bound may be heard then), or prepare() wakes them at once.
 
@@ -87,9 +88,10 @@ private:
         void release() noexcept;
         void clear() noexcept;
         float process (float input) noexcept;
-        /** Moves the write index on as that many samples would have, writing `value` where a
-            reading can reach. */
-        void skip (int64_t samples, float value) noexcept;
+        /** Moves the write index on as that many samples would, writing nothing. */
+        void skip (int64_t samples) noexcept;
+        /** Writes the value where the next sample goes and moves on, reading nothing. */
+        void writeSteady (float value) noexcept;
 
         std::unique_ptr<float[]> ring;
         int32_t size = 0;
@@ -111,10 +113,11 @@ private:
     /** The lines' tolerance for the gain they are heard with; wakes resting networks that get louder. */
     void updateRestTolerance (bool louder) noexcept;
     void wake() noexcept;
-    /** Moves the positions the last rest left unwritten one sample further back. */
-    void agePending() noexcept;
-    /** Writes the held values where the last rest left the rings unwritten. */
-    void fillPending() noexcept;
+    /** One sample of a rest: the rings are written with the held values until each has been
+        written whole, then only the sample is counted. */
+    void restOneSample() noexcept;
+    /** Samples after which every position of every ring has been written. */
+    int32_t ringLength() const noexcept;
     /** The samples after which every position the lines and the pre-delay read has been written. */
     void updateSettleLength() noexcept;
 
@@ -138,7 +141,7 @@ private:
     float restTolerance = 0.5f * settleTolerance / ReverbBank::outputGain; // level 0 at construction
     int32_t quietSamples = 0;
     int32_t settleLength = 0;
-    int64_t restedSamples = 0;
+    int64_t restedSamples = 0; // samples of the current rest after its rings were written whole
     float heldInputLeft = 0.0f;
     float heldInputRight = 0.0f;
     double heldWetLeft = 0.0;
@@ -149,14 +152,8 @@ private:
     alignas (16) std::array<float, ReverbBank::lineCount> highRight {};
     std::array<double, 2> lowWet {};
     std::array<double, 2> highWet {};
-    int32_t restWindow = 0;
-
-    /** Distances behind the last write (nearest inclusive, farthest exclusive; none at 0) the last
-        rest left unwritten, and the values it would have written there. */
-    int32_t pendingNear = 0;
-    int32_t pendingFar = 0;
-    std::array<float, ReverbBank::lineCount> pendingLeft {};
-    std::array<float, ReverbBank::lineCount> pendingRight {};
+    /** Samples of the current rest in which the rings were written, and samples counted after. */
+    int32_t steadyWrites = 0;
     std::array<float, ReverbBank::lineCount> heldLinesLeft {};
     std::array<float, ReverbBank::lineCount> heldLinesRight {};
 };
