@@ -28,6 +28,9 @@ namespace
 
     /** Samples beyond the pre-delay's reading after which its ring holds nothing else. */
     constexpr int32_t settleMargin = 4;
+
+    /** The part of the bound of silence the held result may lie from what the lines would give. */
+    constexpr float heldResultShare = 0.75f;
 }
 
 StereoReverb::StereoReverb()
@@ -127,14 +130,13 @@ void StereoReverb::setOutputGain (float gain) noexcept
 
 void StereoReverb::updateRestTolerance (bool louder) noexcept
 {
-    // What a line still moves reaches the output times the gain the reverb is heard with; within
-    // three quarters of the bound of silence of what is heard (what the damping filters still
-    // settle adds a little), the rested result stays within the bound. A
-    // tail kept silent by a level or an output gain of 0 is there to be heard when it comes up:
-    // it counts as heard at full gain.
+    // What a line still moves reaches the output times the gain the reverb is heard with: within
+    // the bound of silence of what is heard, a rest leaves nothing audible in the rings. A tail
+    // kept silent by a level or an output gain of 0 is there to be heard when it comes up: it
+    // counts as heard at full gain.
     const float level = reverbLevel > 0.0f ? reverbLevel : 1.0f;
     const float gain = outputGain > 0.0f ? outputGain : 1.0f;
-    restTolerance = std::max (settleTolerance, 0.75f * settleTolerance / (ReverbBank::outputGain * level * gain));
+    restTolerance = std::max (settleTolerance, settleTolerance / (ReverbBank::outputGain * level * gain));
 
     // A tail that rested below the bound of a quieter setting may be heard now.
     if (louder && resting)
@@ -247,7 +249,9 @@ bool StereoReverb::spanStaysNarrow (double wetLeft, double wetRight) noexcept
         narrow &= (highLeft[k] - lowLeft[k] <= width) & (highRight[k] - lowRight[k] <= width);
     }
 
-    const double wetWidth = static_cast<double> (ReverbBank::outputGain * width);
+    // The result is held while resting: kept within three quarters of the bound as heard (what the
+    // damping filters still settle adds a little), it stays within the bound.
+    const double wetWidth = static_cast<double> (heldResultShare * ReverbBank::outputGain * width);
     const std::array<double, 2> wet { wetLeft, wetRight };
 
     for (size_t c = 0; c < wet.size(); ++c)

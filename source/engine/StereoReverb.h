@@ -17,18 +17,19 @@
     damping -1 ... 1 (darker ... thinner), decay 0 ... 1 (feedback gain (1 - (1 - decay)^3) x 0.35),
     level 0 ... 1. The networks run also at level 0, so that a tail is there when the level is raised.
 
-    Resting: once the input has stayed the same to the bit, and every line and each channel's
-    result have kept within a span of twice a tolerance, for as long as the longest line (and the
-    pre-delay) reads back, every position a reading can reach holds the middle of its line's span
-    give or take the tolerance: the networks rest and processSample() adds the middle of the
-    result's span (times the current level), moving only the sweep on. The tolerance is
-    three quarters of the engine's bound of silence (RestLevel) divided by the gain the lines are
-    heard with (0.35 x level x the output gain that follows the reverb; a level or gain of 0 counts
-    as 1, the tail being there to be heard when it comes up), at least the bound itself. For the
-    first second of a rest the rings go on being written with the held values (a few stores a
-    sample), so that they hold what the lines would have held wherever a reading reaches, also
-    after the lines get longer; after that only the samples are counted, and on waking the write
-    indexes move on as the rest went (where a reading falls between samples depends on them).
+    Resting: once the input has stayed the same to the bit, every line has kept within a span of
+    twice a tolerance and each channel's result within 0.35 x three quarters of that, for as long
+    as the longest line (and the pre-delay) reads back, every position a reading can reach holds
+    the middle of its line's span give or take the tolerance: the networks rest and
+    processSample() adds the middle of the result's span (times the current level), moving only
+    the sweep on. The tolerance is the engine's bound of silence (RestLevel) divided by the gain
+    the lines are heard with (0.35 x level x the output gain that follows the reverb; a level or
+    gain of 0 counts as 1, the tail being there to be heard when it comes up), at least the bound
+    itself. For the first second of a rest the rings go on being written with the held values (a
+    few stores a sample), so that they hold what the lines would have held wherever a reading
+    reaches, also after the lines get longer; after that only the samples are counted, and on
+    waking the write indexes move on as the rest went (where a reading falls between samples
+    depends on them).
     Any other input, a change of size, damping or decay, a louder level or output gain (a tail
     that rested below the bound may be heard then), or prepare() wakes them at once.
 
