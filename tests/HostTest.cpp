@@ -843,6 +843,23 @@ protected:
 
     juce::String name (const char* view) const { return juce::String ("Hosted") + GetParam().formatName + view; }
 
+    static juce::File userPatchesFolder()
+    {
+        return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})).getChildFile ("Zandrel/VYM/Patches");
+    }
+
+    /** Copies the factory patches into the user's patch folder and starts a new instance, which
+        then begins with the first of them; false when either fails. */
+    bool installFactoryPatchesForANewInstance()
+    {
+        if (! juce::File (VYM_FACTORY_DIR).getChildFile ("Patches").copyDirectoryTo (userPatchesFolder()))
+            return false;
+
+        instance.reset();
+        instance = createInstance();
+        return instance != nullptr;
+    }
+
     int errorsBefore = 0;
 };
 
@@ -888,12 +905,8 @@ TEST_P (HostEditorTest, OpeningTheEditorOfANewInstanceTellsTheHostNothing)
 {
     // With the factory patches installed a new instance starts with the first of them; its
     // first editor would load that patch again.
-    const auto patches = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-                             .getChildFile ("Zandrel/VYM/Patches");
-    ASSERT_TRUE (juce::File (VYM_FACTORY_DIR).getChildFile ("Patches").copyDirectoryTo (patches));
-    instance.reset();
-    instance = createInstance();
-    ASSERT_NE (instance, nullptr);
+    const auto patches = userPatchesFolder();
+    ASSERT_TRUE (installFactoryPatchesForANewInstance());
     prepare (*instance);
     pump (200);
 
@@ -920,12 +933,8 @@ TEST_P (HostEditorTest, OpeningTheEditorOfANewInstanceTellsTheHostNothing)
 TEST_P (HostEditorTest, KeyCommandsTypedAtTheWindowChangeViewLearnModeAndPatch)
 {
     // With the factory patches installed the editor steps through them.
-    const auto patches = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-                             .getChildFile ("Zandrel/VYM/Patches");
-    ASSERT_TRUE (juce::File (VYM_FACTORY_DIR).getChildFile ("Patches").copyDirectoryTo (patches));
-    instance.reset();
-    instance = createInstance();
-    ASSERT_NE (instance, nullptr);
+    const auto patches = userPatchesFolder();
+    ASSERT_TRUE (installFactoryPatchesForANewInstance());
 
     const auto property = [&] (const char* element, const char* name) { return stateProperty (*instance, element, name); };
     OpenEditor open (*instance);

@@ -131,10 +131,7 @@ void OversampledSaturator::watchSilence (bool quietInput) noexcept
     // them lie below the bound.
     if (quietSamples >= restAfter)
     {
-        state = {};
-        lastInput[0] = 0.0;
-        lastInput[1] = 0.0;
-        steadySamples = 0;
+        clear();
         quietSamples = 0;
         resting = true;
         silent = true;

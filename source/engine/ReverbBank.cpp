@@ -86,14 +86,7 @@ void ReverbBank::writeSteady (const std::array<float, lineCount>& values) noexce
     for (int k = 0; k < lineCount; ++k)
     {
         float* ring = rings.get() + static_cast<ptrdiff_t> (k) * stride;
-        const float value = values[static_cast<size_t> (k)];
-        ring[writeIndex + 1] = value;
-
-        // The copies around the ring's ends follow what they copy.
-        if (writeIndex == capacity - 1)
-            ring[0] = value;
-        else if (writeIndex < 2)
-            ring[capacity + writeIndex + 1] = value;
+        ReverbLanes::writePosition (ring, writeIndex, capacity, values[static_cast<size_t> (k)]);
     }
 
     if (++writeIndex >= capacity)

@@ -38,12 +38,7 @@ void Process (const Step& s)
         float* ring = s.rings + static_cast<ptrdiff_t> (k) * s.stride;
         const auto input = static_cast<float> (s.input + static_cast<double> (s.decayGain * mixed[k]));
         s.written[k] = input;
-        ring[s.writeIndex + 1] = input;
-
-        if (s.writeIndex == s.capacity - 1)
-            ring[0] = input;
-        else if (s.writeIndex < 2)
-            ring[s.capacity + s.writeIndex + 1] = input;
+        writePosition (ring, s.writeIndex, s.capacity, input);
 
         const float seconds = s.scale * s.baseTimes[k] + ((k & 1) == 0 ? s.sweep : -s.sweep);
         float distance = seconds * s.sampleRate;
@@ -136,18 +131,11 @@ HWY_INLINE void writeLines (const Step& s, int first, V values)
 {
     alignas (16) float v[4];
     hn::Store (values, Floats(), v);
-    const int32_t at = s.writeIndex + 1;
-
     for (int k = 0; k < 4; ++k)
     {
         float* ring = s.rings + static_cast<ptrdiff_t> (first + k) * s.stride;
-        ring[at] = v[k];
-        hwy::Prefetch (ring + at + prefetchDistance);
-
-        if (s.writeIndex == s.capacity - 1)
-            ring[0] = v[k];
-        else if (s.writeIndex < 2)
-            ring[s.capacity + at] = v[k];
+        writePosition (ring, s.writeIndex, s.capacity, v[k]);
+        hwy::Prefetch (ring + s.writeIndex + 1 + prefetchDistance);
     }
 }
 

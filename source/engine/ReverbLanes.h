@@ -37,6 +37,18 @@ namespace ReverbLanes
         float* written = nullptr;
     };
 
+    /** Writes value at position writeIndex of a ring laid out as Step::rings describes, with the
+        copy around the ring's ends where that position has one. */
+    inline void writePosition (float* ring, int32_t writeIndex, int32_t capacity, float value) noexcept
+    {
+        ring[writeIndex + 1] = value;
+
+        if (writeIndex == capacity - 1)
+            ring[0] = value;
+        else if (writeIndex < 2)
+            ring[capacity + writeIndex + 1] = value;
+    }
+
     /** One sample of every line; the caller advances the write index. */
     void process (const Step& step) noexcept;
 }
