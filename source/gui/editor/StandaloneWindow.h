@@ -1,0 +1,29 @@
+#pragma once
+
+/*
+    The standalone application's window: the framework's standalone window, whose Options menu
+    offers what the standalone does: the audio/MIDI settings and a reset to the default state.
+    The standalone keeps no instrument state of its own (it starts with the first factory patch;
+    a patch file keeps a sound with its name and both sequences), so the framework's items that
+    would save and load one, which wrote empty files, are not offered.
+*/
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+class StandaloneWindow : public juce::StandaloneFilterWindow
+{
+public:
+    /** settings: the application's settings (devices, window position), not owned. */
+    StandaloneWindow (const juce::String& title, juce::PropertySet* settings);
+
+    /** The items of the Options menu, with the ids the framework's window answers. */
+    static juce::PopupMenu createOptionsMenu();
+
+private:
+    void buttonClicked (juce::Button*) override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneWindow)
+};
