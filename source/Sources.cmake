@@ -123,6 +123,7 @@ set(VYM_GUI_SOURCES
     gui/editor/ZD_AudioDeviceSelectorComponent.cpp
     gui/editor/AudioMidiSettingsDialog.cpp
     gui/editor/EditorWindowSize.cpp
+    gui/editor/StandaloneWindow.cpp
     gui/editor/ZDJuce_VYM_Container.cpp
 )
 

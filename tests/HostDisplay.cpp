@@ -1,5 +1,7 @@
 #include "HostDisplay.h"
 
+#include "PrivateXServer.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -7,16 +9,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <bitset>
-#include <string>
 
 namespace vym::test
 {
@@ -42,74 +36,6 @@ namespace
     constexpr const char* windowManagerAtoms[] {
         "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE", "WM_CHANGE_STATE",
         "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-    };
-
-    /** A virtual X server of this process's own, started when it runs tests that put windows on
-        the screen: the clicks and key presses those tests make, and the pictures they take, then
-        meet no window of another test process that shares the display. */
-    class PrivateServer
-    {
-    public:
-        PrivateServer()
-        {
-            int pipeEnds[2] {};
-
-            if (::pipe (pipeEnds) != 0)
-                return;
-
-            // The child only calls what is safe between fork and exec: nothing allocates there.
-            const auto fd = std::to_string (pipeEnds[1]);
-            pid = ::fork();
-
-            if (pid == 0)
-            {
-                ::close (pipeEnds[0]);
-                const auto silent = ::open ("/dev/null", O_WRONLY);
-                ::dup2 (silent, STDOUT_FILENO);
-                ::dup2 (silent, STDERR_FILENO);
-                ::execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-                          "-nolisten", "tcp", static_cast<char*> (nullptr));
-                ::_exit (127);
-            }
-
-            ::close (pipeEnds[1]);
-            const auto number = readDisplayNumber (pipeEnds[0]);
-            ::close (pipeEnds[0]);
-
-            if (! number.empty())
-                ::setenv ("DISPLAY", (":" + number).c_str(), 1);
-        }
-
-        ~PrivateServer()
-        {
-            if (pid > 0)
-            {
-                ::kill (pid, SIGTERM);
-                ::waitpid (pid, nullptr, 0);
-            }
-        }
-
-    private:
-        /** The server writes its display number and a new line once it accepts connections. */
-        static std::string readDisplayNumber (int fd)
-        {
-            std::string number;
-            pollfd wait { fd, POLLIN, 0 };
-
-            while (::poll (&wait, 1, 10000) > 0)
-            {
-                char c = 0;
-
-                if (::read (fd, &c, 1) != 1 || c == '\n')
-                    break;
-
-                number += c;
-            }
-
-            return number;
-        }
-
-        pid_t pid = -1;
     };
 
     bool runsTestsOf (const char* suffix)
@@ -140,7 +66,7 @@ namespace
 
 struct HostDisplay::Connection
 {
-    PrivateServer server;   // first made, last gone
+    PrivateXServer server { "1920x1080x24" };   // first made, last gone
     Display* display = nullptr;
 };
 

@@ -1,6 +1,8 @@
 #include "EditorWindowSize.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace EditorWindowSize
 {
@@ -34,5 +36,29 @@ juce::Point<int> extendedSizeFor (juce::Point<int> normalSize, juce::Point<int> 
         return { minimumWidth * 2, minimumHeight };
 
     return fitted;
+}
+
+juce::Point<int> fittedSize (juce::Point<int> size, juce::Point<int> space, double ratio) noexcept
+{
+    if (size.x <= space.x && size.y <= space.y)
+        return size;
+
+    if (ratio <= 0.0)
+        return { std::min (size.x, space.x), std::min (size.y, space.y) };
+
+    const auto width = static_cast<int> (std::floor (std::min (static_cast<double> (space.x), space.y * ratio)));
+    return { width, std::min (space.y, juce::roundToInt (width / ratio)) };
+}
+
+void Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                               const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                               bool isStretchingBottom, bool isStretchingRight)
+{
+    const auto asked = bounds;
+    ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
+                                             isStretchingBottom, isStretchingRight);
+
+    if (std::abs (bounds.getWidth() - asked.getWidth()) <= 1 && std::abs (bounds.getHeight() - asked.getHeight()) <= 1)
+        bounds = asked;
 }
 } // namespace EditorWindowSize

@@ -5,11 +5,15 @@
     618 x 507 and 1236 x 1014; the extended view is twice as wide (1236 x 507 to 2472 x 1014).
     A width outside the limits snaps to the nearer limit size; the height follows the ratio.
     EXTEND doubles the width only as far as the screen has room for it.
+
+    The editor's constrainer keeps the ratio, but leaves a size that keeps it to within a
+    pixel's rounding exactly as asked, so that a size passed back through it (a window restoring
+    the size the musician left) comes back unchanged.
 */
 
 #include "core/GuiSettings.h"
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
 
@@ -36,4 +40,17 @@ std::optional<juce::Point<int>> clampedSize (bool extended, int width) noexcept;
     scaled down, keeping the ratio, as far as it must be to fit the space (the screen's, less the
     window's frame); never below the extended view's minimum. */
 juce::Point<int> extendedSizeFor (juce::Point<int> normalSize, juce::Point<int> space) noexcept;
+
+/** The size unchanged when it fits the space; otherwise the largest size of the given ratio
+    (width / height; 0 keeps none) within the space. */
+juce::Point<int> fittedSize (juce::Point<int> size, juce::Point<int> space, double ratio) noexcept;
+
+/** The editor's constrainer (see above). */
+class Constrainer : public juce::ComponentBoundsConstrainer
+{
+public:
+    void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                      const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                      bool isStretchingBottom, bool isStretchingRight) override;
+};
 } // namespace EditorWindowSize

@@ -76,6 +76,7 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     flip = static_cast<bool> (properties.getProperty (flipId, false));
     topPanel.flipFlag = flip;
 
+    setConstrainer (&sizeConstrainer);
     setResizable (false, true);
     setAspectRatio (EditorWindowSize::referenceAspectRatio (extend));
     moduleView.frontPanel->extendedView = extend;

@@ -15,6 +15,7 @@
 #include "gui/components/ZDJuce_WYX_DefaultLookAndFeel.h"
 #include "gui/editor/ClearMidiCCDialog.h"
 #include "gui/editor/EditorAlert.h"
+#include "gui/editor/EditorWindowSize.h"
 #include "gui/components/ZDJuce_WYX_PatchBrowser.h"
 #include "gui/editor/ZDJuce_VYM_Container.h"
 #include "gui/editor/ZDJuce_VYM_TopPanel.h"
@@ -192,6 +193,8 @@ private:
     // The normal size EXTEND left and the extended size it gave: leaving the extended view at
     // that size returns to the normal size the musician had.
     std::optional<std::pair<juce::Point<int>, juce::Point<int>>> extendedFrom;
+    // Keeps the window's aspect ratio; a size restored through it stays as it was left.
+    EditorWindowSize::Constrainer sizeConstrainer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessorEditor)
 };
