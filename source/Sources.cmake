@@ -116,6 +116,7 @@ set(VYM_GUI_SOURCES
     gui/editor/ZDJuce_VYM_GlobalPanel.cpp
     gui/editor/ZDJuce_WYX_InfoView.cpp
     gui/editor/ExternalPageOpener.cpp
+    gui/editor/ChildProcessReaper.cpp
     gui/editor/ZDJuce_VYM_TopPanel.cpp
     gui/editor/TickBoxListBox.cpp
     gui/editor/SimpleDeviceManagerInputLevelMeter.cpp
