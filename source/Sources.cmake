@@ -35,6 +35,7 @@ set(VYM_ENGINE_SOURCES
     engine/ZDJuce_ArpeggiatorRecording.cpp
     engine/ArpSequence.cpp
     engine/SequenceMidiExport.cpp
+    engine/SequenceExportFile.cpp
     engine/SequenceStore.cpp
     engine/AnalogEnvelope.cpp
     engine/MersenneTwister.cpp
@@ -109,6 +110,7 @@ set(VYM_GUI_SOURCES
     gui/components/ZDJuce_WYX_PatchBrowserCloseButton.cpp
     gui/components/ZDJuce_WYX_PatchBrowser.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
+    gui/editor/ExternalDropWatch.cpp
     gui/editor/SidePanelLayout.cpp
     gui/editor/ZDJuce_VYM_LEDArray.cpp
     gui/editor/ZDJuce_VYM_SidePanel_Right.cpp
@@ -116,6 +118,7 @@ set(VYM_GUI_SOURCES
     gui/editor/ZDJuce_VYM_GlobalPanel.cpp
     gui/editor/ZDJuce_WYX_InfoView.cpp
     gui/editor/ExternalPageOpener.cpp
+    gui/editor/ChildProcessReaper.cpp
     gui/editor/ZDJuce_VYM_TopPanel.cpp
     gui/editor/TickBoxListBox.cpp
     gui/editor/SimpleDeviceManagerInputLevelMeter.cpp

@@ -717,7 +717,7 @@ TEST (EditorWindow, StartUpPatchIsFoundByItsWholeName)
     }
 }
 
-TEST (EditorWindow, AFinishedMidiDragSwitchesTheArpeggiatorOffAndSettingsIsInertInAPlugIn)
+TEST (EditorWindow, AMidiDragThatWasDroppedSwitchesTheArpeggiatorOffAndSettingsIsInertInAPlugIn)
 {
     DefaultViewProcessor processor;
     WyxAudioProcessorEditor editor (processor);
@@ -727,7 +727,9 @@ TEST (EditorWindow, AFinishedMidiDragSwitchesTheArpeggiatorOffAndSettingsIsInert
 
     editor.actionListenerCallback ("mididrag,1");   // no mouse button down: no drag starts
     EXPECT_EQ (arpState->getValue(), 1.0f);
-    editor.onMidiDragFinished();
+    editor.onMidiDragFinished (false);
+    EXPECT_EQ (arpState->getValue(), 1.0f) << "nothing took the drop";
+    editor.onMidiDragFinished (true);
     EXPECT_EQ (arpState->getValue(), 0.0f);
 
     editor.onSettingsClicked (1.0f);

@@ -136,25 +136,47 @@ struct DragRig
         return at;
     }
 
-    /** Presses the button, carries the pointer onto the target in steps and lets go there once
-        the target has accepted the position. */
-    void dragOntoTarget (juce::Component& button)
+    /** Presses the button and carries the pointer to a point of the screen in steps. */
+    void carry (juce::Component& button, juce::Point<int> to)
     {
         const auto from = pressOn (button);
         constexpr int steps = 12;
 
         for (int i = 1; i <= steps; ++i)
         {
-            const auto at = from + (targetCentre - from) * i / steps;
+            const auto at = from + (to - from) * i / steps;
             target.movePointer (at.x, at.y);
             pumpFor (20);
         }
+    }
 
+    /** Presses the button, carries the pointer onto the target in steps and lets go there once
+        the target has accepted the position. */
+    void dragOntoTarget (juce::Component& button)
+    {
+        carry (button, targetCentre);
         const auto positionsBefore = target.positions;
         target.movePointer (targetCentre.x + 2, targetCentre.y);
         pumpUntil ([&] { return target.positions > positionsBefore; });
         pumpFor (100);   // the source takes in the target's answer
         target.releaseButton();
+    }
+
+    /** Presses the button, carries the pointer to a point away from the target and lets go
+        there; returns once the drag is over. */
+    void dragAndLetGoAt (juce::Component& button, juce::Point<int> at)
+    {
+        carry (button, at);
+        target.movePointer (at.x + 2, at.y);
+        pumpFor (200);
+        target.releaseButton();
+        pumpFor (500);
+    }
+
+    /** The folders of exported files in the private export folder. */
+    static int exportFolders()
+    {
+        return SequenceMidiExport::privateFolder().getNumberOfChildFiles (juce::File::findDirectories);
     }
 
     /** A short drag that stays on the button. */
@@ -193,6 +215,8 @@ TEST (MidiFileDrag, ASequenceDraggedFromItsButtonArrivesInAnotherWindowAsAMidiFi
         { &left.seq2DragButton, "seq2.mid", { { 0, 60 }, { 48, 72 } } },
     };
 
+    juce::File previous;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -213,6 +237,12 @@ TEST (MidiFileDrag, ASequenceDraggedFromItsButtonArrivesInAnotherWindowAsAMidiFi
         EXPECT_TRUE (file.isAChildOf (rig.temporaryFolder.folder)) << file.getFullPathName();
         ASSERT_TRUE (file.existsAsFile());
         EXPECT_EQ (noteOnsOf (file), c.notes);
+
+        // Each drag's file is its own; the one before is gone.
+        EXPECT_NE (file.getParentDirectory(), previous.getParentDirectory());
+        EXPECT_FALSE (previous.getParentDirectory().exists()) << previous.getFullPathName();
+        EXPECT_EQ (DragRig::exportFolders(), 1);
+        previous = file;
 
         // A sequence dragged out plays in the host: the arpeggiator goes off once the drop is done.
         EXPECT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }));
@@ -242,14 +272,18 @@ TEST (MidiFileDrag, ADragWhileTheTargetStillTakesInTheLastDropLeavesItsFileAlone
     EXPECT_EQ (noteOnsOf (file), first);
     EXPECT_EQ (rig.target.drops, 1);
 
-    // Once the target is done, the next drag carries the changed sequence.
+    // Once the target is done, the next drag carries the changed sequence in a file of its own.
     rig.target.finishDrop();
     EXPECT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }));
     rig.target.setFinishesAtOnce (true);
     rig.target.droppedData.clear();
     rig.dragOntoTarget (button);
     ASSERT_TRUE (rig.pumpUntil ([&] { return ! rig.target.droppedData.empty(); }));
-    EXPECT_EQ (noteOnsOf (file), (std::vector<Note> { { 0, 60 }, { 48, 62 } }));
+    const auto nextPaths = localPathsOfUriList (rig.target.droppedData);
+    ASSERT_EQ (nextPaths.size(), 1u) << rig.target.droppedData;
+    const juce::File next (juce::String::fromUTF8 (nextPaths.front().c_str()));
+    EXPECT_NE (next, file);
+    EXPECT_EQ (noteOnsOf (next), (std::vector<Note> { { 0, 60 }, { 48, 62 } }));
     EXPECT_EQ (rig.target.drops, 2);
 }
 
@@ -265,7 +299,7 @@ TEST (MidiFileDrag, ADragAskedForAfterTheButtonWasLetGoStartsNothing)
     rig.editor.actionListenerCallback ("mididrag,0");
     rig.pumpFor (300);
 
-    EXPECT_FALSE (SequenceMidiExport::privateFolder().getChildFile ("seq1.mid").exists());
+    EXPECT_EQ (DragRig::exportFolders(), 0);
     EXPECT_EQ (rig.processor.get ("arpState"), 1.0f);
 }
 
@@ -310,4 +344,87 @@ TEST (MidiFileDrag, TheArpeggiatorSwitchedOffIsAStepOfItsOwnAndArpLockKeepsItOn)
     ASSERT_TRUE (rig.pumpUntil ([&] { return rig.target.drops > dropsBefore; }));
     rig.pumpFor (300);
     EXPECT_EQ (rig.processor.get ("arpState"), 1.0f) << "ARP LOCK keeps the arpeggiator on";
+}
+
+TEST (MidiFileDrag, OnlyADropATargetTookSwitchesTheArpeggiatorOff)
+{
+    DragRig rig;
+    ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
+    auto& button = rig.editor.container.leftSidePanel.seq1DragButton;
+    const auto targetArea = juce::Rectangle<int> (300, 200).withCentre (rig.targetCentre);
+    const auto ownPanel = rig.editor.getScreenBounds().getCentre();
+    ASSERT_FALSE (targetArea.contains (ownPanel));
+
+    struct Case { const char* name; juce::Point<int> at; bool targetRefuses; };
+    const Case cases[] = {
+        { "let go over the instrument's own panel", ownPanel, false },
+        { "let go over the bare desktop", { 1800, 900 }, false },
+        { "dropped on a target that answers it did not take it", rig.targetCentre, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig.processor.set ("arpState", 1.0f);
+        const auto dropsBefore = rig.target.drops;
+        rig.target.setTakesDrops (! c.targetRefuses);
+
+        if (c.targetRefuses)
+        {
+            rig.dragOntoTarget (button);
+            ASSERT_TRUE (rig.pumpUntil ([&] { return rig.target.drops > dropsBefore; }));
+            rig.pumpFor (500);
+        }
+        else
+        {
+            rig.dragAndLetGoAt (button, c.at);
+            EXPECT_EQ (rig.target.drops, dropsBefore) << "no drop reached the target";
+        }
+
+        EXPECT_EQ (rig.processor.get ("arpState"), 1.0f);
+        EXPECT_EQ (DragRig::exportFolders(), 1) << "the drag did start";
+    }
+
+    // The drags are over: a drop the target takes switches it off.
+    rig.target.setTakesDrops (true);
+    rig.dragOntoTarget (button);
+    EXPECT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }));
+}
+
+TEST (MidiFileDrag, ASequenceWithoutStepsOffersNothingToDrag)
+{
+    DragRig rig;
+    ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
+    rig.processor.loadSequence (0, {});
+    ASSERT_TRUE (rig.processor.sequenceStore.getSteps (0).empty());
+    rig.processor.set ("arpState", 1.0f);
+
+    rig.dragOntoTarget (rig.editor.container.leftSidePanel.seq1DragButton);
+    rig.pumpFor (500);
+
+    EXPECT_EQ (rig.target.drops, 0);
+    EXPECT_EQ (DragRig::exportFolders(), 0);
+    EXPECT_EQ (rig.processor.get ("arpState"), 1.0f);
+}
+
+TEST (MidiFileDrag, EachInstrumentsDragFileIsItsOwnAndGoesWithIt)
+{
+    AwkwardTemporaryFolder temporaryFolder;
+    auto first = std::make_unique<SequencerViewProcessor>();
+    auto second = std::make_unique<SequencerViewProcessor>();
+
+    for (auto* processor : { first.get(), second.get() })
+        processor->loadSequence (0, { 0, 4, 7 });
+
+    const auto a = first->exportArpSequenceAsMidi (0);
+    const auto b = second->exportArpSequenceAsMidi (0);
+    ASSERT_TRUE (a.existsAsFile());
+    ASSERT_TRUE (b.existsAsFile());
+    EXPECT_NE (a, b);
+
+    first.reset();
+    EXPECT_FALSE (a.getParentDirectory().exists()) << "the file goes when the instrument closes";
+    EXPECT_TRUE (b.existsAsFile());
+    second.reset();
+    EXPECT_EQ (DragRig::exportFolders(), 0);
 }

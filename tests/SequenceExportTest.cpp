@@ -1,11 +1,13 @@
 // The MIDI-file export of a step sequence: the file's bytes and event times, and where
 // and how the file is written.
 
+#include "engine/SequenceExportFile.h"
 #include "engine/SequenceMidiExport.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,7 +207,7 @@ TEST (SequenceExport, RepeatedNotesRestsAndTiesReadBackAsNotesOfTheirSteps)
         EXPECT_EQ (notesOf (eventsOf (c.steps, 60, 6, c.swing)), c.notes) << c.name;
 }
 
-TEST (SequenceExport, WritesIntoAPrivateFolderAndReplacesTheLastExport)
+TEST (SequenceExport, EachExportIsAFileOfItsOwnInAPrivateFolder)
 {
     const auto folder = SequenceMidiExport::privateFolder();
     ASSERT_TRUE (folder.isDirectory());
@@ -215,12 +217,12 @@ TEST (SequenceExport, WritesIntoAPrivateFolderAndReplacesTheLastExport)
     ASSERT_EQ (lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
 
-    // Something of the name is replaced, a directory too.
-    folder.getChildFile ("seq2.mid").createDirectory();
+    // The file holds the sequence, in a folder of its own inside the private folder.
     const std::vector<ArpStep> steps { note (0), note (4) };
     const auto file = SequenceMidiExport::writeFile (1, steps, 60, 6, 0.0f);
-    ASSERT_EQ (file, folder.getChildFile ("seq2.mid"));
     ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getFileName(), "seq2.mid");
+    EXPECT_EQ (file.getParentDirectory().getParentDirectory(), folder);
 
     juce::MemoryBlock written;
     file.loadFileAsData (written);
@@ -228,7 +230,52 @@ TEST (SequenceExport, WritesIntoAPrivateFolderAndReplacesTheLastExport)
     EXPECT_EQ (std::vector<uint8_t> (static_cast<const uint8_t*> (written.getData()),
                                      static_cast<const uint8_t*> (written.getData()) + written.getSize()),
                expected);
-    EXPECT_EQ (SequenceMidiExport::writeFile (0, {}, 60, 6, 0.0f).getFileName(), "seq1.mid");
+
+    // The next export of the same sequence does not touch it.
+    const auto next = SequenceMidiExport::writeFile (1, { note (7) }, 60, 6, 0.0f);
+    ASSERT_TRUE (next.existsAsFile());
+    EXPECT_NE (next.getParentDirectory(), file.getParentDirectory());
+    juce::MemoryBlock unchanged;
+    file.loadFileAsData (unchanged);
+    EXPECT_EQ (unchanged, written);
+
+    // A sequence without steps gives no file, and leaves no folder behind.
+    const auto foldersBefore = folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+    EXPECT_EQ (SequenceMidiExport::writeFile (0, {}, 60, 6, 0.0f), juce::File());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), foldersBefore);
+}
+
+TEST (SequenceExport, AnInstrumentsExportReplacesItsLastAndGoesWithIt)
+{
+    const auto folder = SequenceMidiExport::privateFolder();
+    const std::vector<ArpStep> steps { note (0), note (4) };
+    auto first = std::make_unique<SequenceExportFile>();
+    auto second = std::make_unique<SequenceExportFile>();
+
+    // Two instruments exporting the same sequence: two files.
+    const auto a = first->replace (0, steps, 60, 6, 0.0f);
+    const auto b = second->replace (0, steps, 60, 6, 0.0f);
+    ASSERT_TRUE (a.existsAsFile());
+    ASSERT_TRUE (b.existsAsFile());
+    EXPECT_NE (a, b);
+
+    // The next export removes the one before, folder and all; a sequence without steps exports
+    // nothing and leaves it.
+    const auto c = first->replace (1, steps, 60, 6, 0.0f);
+    ASSERT_TRUE (c.existsAsFile());
+    EXPECT_FALSE (a.getParentDirectory().exists());
+    EXPECT_EQ (first->replace (0, {}, 60, 6, 0.0f), juce::File());
+    EXPECT_TRUE (c.existsAsFile());
+    EXPECT_TRUE (b.existsAsFile());
+
+    // The last goes with the instrument.
+    first.reset();
+    EXPECT_FALSE (c.getParentDirectory().exists());
+
+    // The last goes with the instrument.
+    second.reset();
+    EXPECT_FALSE (b.getParentDirectory().exists());
+    EXPECT_TRUE (folder.isDirectory());
 }
 
 TEST (SequenceExport, RefusesAFolderThatIsALinkOrOpenToOthers)
@@ -241,7 +288,7 @@ TEST (SequenceExport, RefusesAFolderThatIsALinkOrOpenToOthers)
     ASSERT_TRUE (elsewhere.createDirectory());
     ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0);
     EXPECT_EQ (SequenceMidiExport::writeFile (0, { note (0) }, 60, 6, 0.0f), juce::File());
-    EXPECT_FALSE (elsewhere.getChildFile ("seq1.mid").exists());
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     ASSERT_EQ (unlink (folder.getFullPathName().toRawUTF8()), 0);
 
     // Our own folder left open to others is closed again.

@@ -217,7 +217,8 @@ void X11DropTarget::finishDrop()
         return;
 
     c.dropFetched = false;
-    c.sendToSource (c.finished, droppedData.empty() ? 0 : acceptFlag, droppedData.empty() ? 0 : static_cast<long> (c.actionCopy));
+    const auto took = takesDrops && ! droppedData.empty();
+    c.sendToSource (c.finished, took ? acceptFlag : 0, took ? static_cast<long> (c.actionCopy) : 0);
 }
 
 void X11DropTarget::movePointer (int px, int py)

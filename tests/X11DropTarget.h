@@ -34,6 +34,9 @@ public:
 
     /** When false, a drop is fetched but XdndFinished is held back until finishDrop(). */
     void setFinishesAtOnce (bool finish) noexcept { finishesAtOnce = finish; }
+    /** When false, the target fetches a drop but answers that it did not take it (the accept
+        flag of XdndFinished clear), as one that cannot use the data does. */
+    void setTakesDrops (bool take) noexcept { takesDrops = take; }
     void finishDrop();
 
     // The synthetic pointer, in screen pixels (the first button only). Each call returns once
@@ -52,6 +55,7 @@ private:
     struct Connection;
     std::unique_ptr<Connection> x;
     bool finishesAtOnce = true;
+    bool takesDrops = true;
 };
 
 /** The local paths of a "text/uri-list" (lines ended by CR LF, "#" lines are comments), percent

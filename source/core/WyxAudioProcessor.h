@@ -28,6 +28,7 @@
 #include "engine/NoiseSource.h"
 #include "engine/OversampledSaturator.h"
 #include "engine/SimpleObject.h"
+#include "engine/SequenceExportFile.h"
 #include "engine/SequenceStore.h"
 #include "engine/SimpleVoice.h"
 #include "engine/StereoReverb.h"
@@ -217,8 +218,10 @@ public:
     void recordArpTie();
     /** The arpeggiator lock of the editor. */
     void setArpLocked (bool locked);
-    /** Writes sequence n (0 or 1) as "seq1.mid" / "seq2.mid" for dragging out; an invalid File
-        when the export failed. */
+    /** Writes sequence n (0 or 1) as "seq1.mid" / "seq2.mid" for dragging out, in a folder of its
+        own, and removes the file of the export before; an invalid File (and nothing removed) when
+        the sequence holds no steps, an invalid File when the export failed. The last file is
+        removed when the processor goes. */
     juce::File exportArpSequenceAsMidi (int n);
     /** The sequence being recorded, -1 for none. */
     int getRecordingSequence() const noexcept { return recordingSequence; }
@@ -280,6 +283,7 @@ public:
     juce::XmlElement midiCCMappings { "MidiCCMappings" };
     MidiCCHandler midiCCHandler { parameters, midiCCMappings, midiCCFile, learnTargetParameter, learnTargetControl };
     SequenceStore sequenceStore;
+    SequenceExportFile sequenceExport;
 
     // Global engine state.
     SimpleParam* assignmentModeParam = nullptr;

@@ -5,7 +5,6 @@
 #include "WyxAudioProcessor.h"
 
 #include "core/ParameterIDs.h"
-#include "engine/SequenceMidiExport.h"
 
 namespace
 {
@@ -427,7 +426,7 @@ juce::File WyxAudioProcessor::exportArpSequenceAsMidi (int n)
 
     const auto* rate = parameters.getRawParameterValue ("arpSyncRate");
     const auto* swing = parameters.getRawParameterValue ("arpSwing");
-    return SequenceMidiExport::writeFile (index, sequenceStore.getSteps (index), sequenceStore.getStartNote(),
-                                          rate != nullptr ? static_cast<int> (rate->load()) : defaultArpDivision,
-                                          swing != nullptr ? swing->load() : 0.0f);
+    return sequenceExport.replace (index, sequenceStore.getSteps (index), sequenceStore.getStartNote(),
+                                   rate != nullptr ? static_cast<int> (rate->load()) : defaultArpDivision,
+                                   swing != nullptr ? swing->load() : 0.0f);
 }

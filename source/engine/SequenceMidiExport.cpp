@@ -5,6 +5,8 @@
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <sys/stat.h>
  #include <unistd.h>
+
+ #include <cstdlib>
 #endif
 
 namespace
@@ -46,6 +48,22 @@ namespace
         return true;
     }
    #endif
+
+    /** A new, empty folder inside the private folder, named as no other is; invalid on failure. */
+    juce::File newExportFolder (const juce::File& parent)
+    {
+        if (parent == juce::File())
+            return {};
+
+       #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+        // Made and named in one step, closed to others.
+        auto pattern = parent.getChildFile ("export-XXXXXX").getFullPathName().toStdString();
+        return mkdtemp (pattern.data()) != nullptr ? juce::File (juce::String (pattern)) : juce::File();
+       #else
+        const auto folder = parent.getNonexistentChildFile ("export-" + juce::Uuid().toString(), {}, false);
+        return folder.createDirectory().wasOk() ? folder : juce::File();
+       #endif
+    }
 } // namespace
 
 juce::MidiMessageSequence SequenceMidiExport::buildTrack (const std::vector<ArpStep>& steps, int startNote, int division, float swing)
@@ -119,27 +137,27 @@ juce::File SequenceMidiExport::privateFolder()
 juce::File SequenceMidiExport::writeFile (int sequence, const std::vector<ArpStep>& steps, int startNote, int division,
                                           float swing)
 {
-    const auto folder = privateFolder();
+    if (steps.empty())
+        return {};
+
+    const auto folder = newExportFolder (privateFolder());
 
     if (folder == juce::File())
         return {};
 
     const auto file = folder.getChildFile ("seq" + juce::String (sequence + 1) + ".mid");
-
-    if (file.isDirectory() ? ! file.deleteRecursively() : (file.exists() && ! file.deleteFile()))
-        return {};
+    bool written = false;
 
     {
         juce::FileOutputStream out (file, streamBufferSize);
-
-        if (! out.openedOk() || ! write (steps, startNote, division, swing, out))
-            return {};
-
+        written = out.openedOk() && write (steps, startNote, division, swing, out);
         out.flush();
-
-        if (out.getStatus().failed())
-            return {};
+        written = written && ! out.getStatus().failed();
     }
 
-    return file;
+    if (written)
+        return file;
+
+    folder.deleteRecursively();
+    return {};
 }

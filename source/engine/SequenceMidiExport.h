@@ -31,7 +31,9 @@ namespace SequenceMidiExport
         on POSIX systems), or an invalid File when it cannot be made safely. */
     juce::File privateFolder();
 
-    /** Writes "seq1.mid" or "seq2.mid" (sequence 0 or 1) into the private folder, replacing an
-        earlier export. Returns the file, or an invalid File when anything failed. */
+    /** Writes "seq1.mid" or "seq2.mid" (sequence 0 or 1) into a new folder of its own inside the
+        private folder, so that no other export (of this or another instrument) writes the same
+        file. Returns the file, or an invalid File when the sequence holds no steps or anything
+        failed (nothing is left behind then). The caller removes the file's folder. */
     juce::File writeFile (int sequence, const std::vector<ArpStep>& steps, int startNote, int division, float swing);
 }

@@ -1,14 +1,44 @@
 #include "ExternalPageOpener.h"
 
+#include "gui/editor/ChildProcessReaper.h"
+
 #include <utility>
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <fcntl.h>
+ #include <spawn.h>
+ #include <sys/wait.h>
  #include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+/** Starts the program with its output going nowhere; the child's process id, or 0. */
+pid_t spawn (const juce::File& program, const juce::String& argument)
+{
+    posix_spawn_file_actions_t actions;
+
+    if (posix_spawn_file_actions_init (&actions) != 0)
+        return 0;
+
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    const auto path = program.getFullPathName();
+    char* arguments[] = { const_cast<char*> (path.toRawUTF8()), const_cast<char*> (argument.toRawUTF8()), nullptr };
+    pid_t child = 0;
+    const auto failed = posix_spawn (&child, path.toRawUTF8(), &actions, nullptr, arguments, environ) != 0;
+    posix_spawn_file_actions_destroy (&actions);
+    return failed ? 0 : child;
+}
+} // namespace
 #endif
 
 ExternalPageOpener::~ExternalPageOpener()
 {
     stopTimer();
+    letGo();
 }
 
 juce::File ExternalPageOpener::findOpener ([[maybe_unused]] const juce::String& searchPath)
@@ -30,20 +60,19 @@ juce::File ExternalPageOpener::findOpener ([[maybe_unused]] const juce::String& 
 void ExternalPageOpener::open (const juce::URL& page, Answer answer)
 {
     stopTimer();
-    process.reset();
+    letGo();
     pending = std::move (answer);
 
    #if JUCE_LINUX || JUCE_BSD
     const auto opener = findOpener (juce::SystemStats::getEnvironmentVariable ("PATH", {}));
-    auto child = std::make_unique<juce::ChildProcess>();
+    process = opener != juce::File() ? spawn (opener, page.toString (false)) : 0;
 
-    if (opener == juce::File() || ! child->start (juce::StringArray { opener.getFullPathName(), page.toString (false) }, 0))
+    if (process == 0)
     {
         finish (false);
         return;
     }
 
-    process = std::move (child);
     startedAt = juce::Time::getMillisecondCounterHiRes();
     startTimer (pollMilliseconds);
    #else
@@ -53,29 +82,46 @@ void ExternalPageOpener::open (const juce::URL& page, Answer answer)
 
 void ExternalPageOpener::timerCallback()
 {
-    if (process == nullptr)
+   #if JUCE_LINUX || JUCE_BSD
+    if (process == 0)
     {
         stopTimer();
         return;
     }
 
-    if (process->isRunning())
+    int status = 0;
+    const auto result = ::waitpid (process, &status, WNOHANG);
+
+    if (result == 0)
     {
         // Still running: it shows the page itself (a browser started in the foreground).
-        if (juce::Time::getMillisecondCounterHiRes() - startedAt >= openerGraceMilliseconds)
+        if (juce::Time::getMillisecondCounterHiRes() - startedAt >= grace)
             finish (true);
         return;
     }
 
-    finish (process->getExitCode() == 0);
+    // Ended and collected (or, should anything else have collected it, no longer there).
+    process = 0;
+    finish (result > 0 && WIFEXITED (status) && WEXITSTATUS (status) == 0);
+   #else
+    stopTimer();
+   #endif
 }
 
 void ExternalPageOpener::finish (bool handed)
 {
     stopTimer();
-    process.reset();
+    letGo();
 
     // The answer may hand over another page; it is taken off first.
     if (auto answer = std::exchange (pending, nullptr))
         answer (handed);
+}
+
+void ExternalPageOpener::letGo()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    if (const auto child = std::exchange (process, 0); child != 0)
+        ChildProcessReaper::adopt (child);
+   #endif
 }

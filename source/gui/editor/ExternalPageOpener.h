@@ -10,21 +10,21 @@
     Elsewhere the framework's launch in the default browser answers at once.
 
     The answer comes on the message thread, once per page, unless another page is handed over
-    first or the opener is destroyed first. A program still running is left running.
+    first or the opener is destroyed first. A program still running is left running, and handed
+    to the ChildProcessReaper, which collects it once it ends.
     Message thread only.
 */
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <memory>
 
 class ExternalPageOpener : private juce::Timer
 {
 public:
     using Answer = std::function<void (bool handed)>;
 
-    ExternalPageOpener() = default;
+    explicit ExternalPageOpener (int graceMilliseconds = openerGraceMilliseconds) : grace (graceMilliseconds) {}
     ~ExternalPageOpener() override;
 
     void open (const juce::URL& page, Answer answer);
@@ -38,8 +38,11 @@ public:
 private:
     void timerCallback() override;
     void finish (bool handed);
+    void letGo();
 
-    std::unique_ptr<juce::ChildProcess> process;
+    const int grace;
+    /** The opener program started and not yet collected, or 0. */
+    int process = 0;
     Answer pending;
     double startedAt = 0.0;
 

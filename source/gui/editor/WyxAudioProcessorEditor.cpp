@@ -8,6 +8,7 @@
 #include "gui/components/WholePixelImageCache.h"
 #include "gui/editor/AudioMidiSettingsDialog.h"
 #include "gui/editor/EditorWindowSize.h"
+#include "gui/editor/ExternalDropWatch.h"
 
 #include <limits>
 
@@ -901,32 +902,40 @@ void WyxAudioProcessorEditor::startMidiDrag (int sequence)
 {
     // The operating system's drag has to start while the mouse that asked for it is still down.
     // The request arrives as a message after the drag event, so the button is asked for now, not
-    // as the last event left it. While an earlier drop is still being taken in, the file it
-    // names is not written again; a drag ends with the window it started from.
+    // as the last event left it. While an earlier drop is still being taken in, its file is left
+    // alone; a drag ends with the window it started from.
     if (midiDragPeer != nullptr && midiDragPeer == getPeer())
         return;
 
-    if (! juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+    auto* peer = getPeer();
+
+    if (peer == nullptr || ! juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
         return;
 
+    // A sequence without steps offers nothing to drag.
     const auto file = wyxProcessor.exportArpSequenceAsMidi (sequence);
 
     if (! file.existsAsFile())
         return;
 
+    const ExternalDropWatch dropWatch (*peer);
     const auto started = juce::DragAndDropContainer::performExternalDragDropOfFiles (
         { dragItemFor (file) }, false, this,
-        [safe = SafePointer (this)]
+        [safe = SafePointer (this), dropWatch]
         {
             if (safe != nullptr)
-                safe->onMidiDragFinished();
+                safe->onMidiDragFinished (dropWatch.dropWasTaken());
         });
-    midiDragPeer = started ? getPeer() : nullptr;
+    midiDragPeer = started ? peer : nullptr;
 }
 
-void WyxAudioProcessorEditor::onMidiDragFinished()
+void WyxAudioProcessorEditor::onMidiDragFinished (bool dropTaken)
 {
     midiDragPeer = nullptr;
+
+    // Let go where nothing took the file: the sequence plays here as before.
+    if (! dropTaken)
+        return;
 
     // ARP LOCK promises that nothing changes the arpeggiator: it keeps playing.
     if (static_cast<bool> (valueTreeState.state.getChildWithName (locksType).getProperty (arpLockId)))
@@ -937,7 +946,7 @@ void WyxAudioProcessorEditor::onMidiDragFinished()
     if (parameter == nullptr || parameter->getValue() == parameter->convertTo0to1 (0.0f))
         return;
 
-    // A sequence dragged out plays in the host: the arpeggiator stops here, as an undo step of
+    // A sequence dropped elsewhere plays there: the arpeggiator stops here, as an undo step of
     // its own (recorded at once, so that nothing before or after joins it).
     ParameterUndoManager::beginNewStep (&undoManager);
     parameter->beginChangeGesture();

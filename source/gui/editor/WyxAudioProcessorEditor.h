@@ -84,7 +84,9 @@ public:
     SaveResult savePresetChosen (const juce::File& chosen);
     /** The open question or notice about a patch file; nullptr when none has been shown. */
     EditorAlert* getPatchAlert() noexcept { return patchAlert.get(); }
-    void onMidiDragFinished();
+    /** The end of a sequence's drag out: a drop that a target took switches the arpeggiator off
+        (unless ARP LOCK is on). */
+    void onMidiDragFinished (bool dropTaken);
 
     juce::ValueTree getPluginProperties();
     /** Every MIDI-learnable control of the panels, in the order the controller map relies on. */
