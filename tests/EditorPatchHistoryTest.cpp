@@ -293,49 +293,55 @@ bool noticeNames (WyxAudioProcessorEditor& editor, const juce::String& fileName)
 
 TEST (EditorPatchHistory, PrevAndNextMoveOnPastAFileThatIsNoPatchAndNameIt)
 {
-    TestFolder folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("steps", {}, false));
-    const auto first = folder.patch ("A first.xml", 0.2f);
-    folder.text ("B notes.xml", "<notes>not a patch</notes>");
-    folder.patch ("C third.xml", 0.6f);
-
-    WyxAudioProcessor processor { false };
-    setDefaultView (processor.parameters.state);
-    ASSERT_TRUE (processor.loadNamedPatch (first, 0));
-    WyxAudioProcessorEditor editor (processor);
-    ASSERT_TRUE (waitForFiles (editor.patchBrowser.presetList, 3));
-
-    const auto expectPatch = [&] (const char* name, int index, float cutoff, const char* when)
+    // A patch file that is no patch, and a legacy file that holds three numbers, not sixty.
+    for (const auto& [broken, content] : { std::pair { "B notes.xml", "<notes>not a patch</notes>" },
+                                           std::pair { "B three.vym", "0.5, 0.25, 2," } })
     {
-        EXPECT_EQ (viewOf (processor).name, name) << when;
-        EXPECT_EQ (viewOf (processor).index, index) << when;
-        EXPECT_NEAR (plainValue (processor, "vcfcutoff"), cutoff, 1.0e-4f) << when;
-    };
+        SCOPED_TRACE (broken);
+        TestFolder folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("steps", {}, false));
+        const auto first = folder.patch ("A first.xml", 0.2f);
+        folder.text (broken, content);
+        folder.patch ("C third.xml", 0.6f);
 
-    auto& top = editor.topPanel;
-    top.nextButton.clickCallback (1.0f);
-    EXPECT_TRUE (noticeNames (editor, "B notes.xml")) << "NEXT to B";
-    expectPatch ("A first", 0, 0.2f, "NEXT to B");
+        WyxAudioProcessor processor { false };
+        setDefaultView (processor.parameters.state);
+        ASSERT_TRUE (processor.loadNamedPatch (first, 0));
+        WyxAudioProcessorEditor editor (processor);
+        ASSERT_TRUE (waitForFiles (editor.patchBrowser.presetList, 3));
 
-    top.nextButton.clickCallback (1.0f);
-    expectPatch ("C third", 2, 0.6f, "NEXT from B");
+        const auto expectPatch = [&] (const char* name, int index, float cutoff, const char* when)
+        {
+            EXPECT_EQ (viewOf (processor).name, name) << when;
+            EXPECT_EQ (viewOf (processor).index, index) << when;
+            EXPECT_NEAR (plainValue (processor, "vcfcutoff"), cutoff, 1.0e-4f) << when;
+        };
 
-    top.prevButton.clickCallback (1.0f);
-    EXPECT_TRUE (noticeNames (editor, "B notes.xml")) << "PREV to B";
-    expectPatch ("C third", 2, 0.6f, "PREV to B");
+        auto& top = editor.topPanel;
+        top.nextButton.clickCallback (1.0f);
+        EXPECT_TRUE (noticeNames (editor, broken)) << "NEXT to B";
+        expectPatch ("A first", 0, 0.2f, "NEXT to B");
 
-    top.prevButton.clickCallback (1.0f);
-    expectPatch ("A first", 0, 0.2f, "PREV from B");
+        top.nextButton.clickCallback (1.0f);
+        expectPatch ("C third", 2, 0.6f, "NEXT from B");
 
-    // The failed step is no undo step: UNDO takes back the step to A.
-    editor.moduleView.undoButton.clickCallback (1.0f);
-    pumpMessages (settleMs);
-    expectPatch ("C third", 2, 0.6f, "UNDO");
+        top.prevButton.clickCallback (1.0f);
+        EXPECT_TRUE (noticeNames (editor, broken)) << "PREV to B";
+        expectPatch ("C third", 2, 0.6f, "PREV to B");
+
+        top.prevButton.clickCallback (1.0f);
+        expectPatch ("A first", 0, 0.2f, "PREV from B");
+
+        // The failed step is no undo step: UNDO takes back the step to A.
+        editor.moduleView.undoButton.clickCallback (1.0f);
+        pumpMessages (settleMs);
+        expectPatch ("C third", 2, 0.6f, "UNDO");
+    }
 }
 
 TEST (EditorPatchHistory, AFileClickedInTheBrowserThatIsNoPatchIsNamedAndChangesNothing)
 {
     TestFolder folder (juce::File (getUserPatchesFolder()).getChildFile ("Broken"));
-    const auto good = folder.patch ("7 good.xml", 0.6f);
+    const auto good = folder.patch ("10 good.xml", 0.6f);
     juce::MemoryBlock patchBytes;
     ASSERT_TRUE (good.loadFileAsData (patchBytes));
     const auto patchText = patchBytes.toString();
@@ -350,6 +356,11 @@ TEST (EditorPatchHistory, AFileClickedInTheBrowserThatIsNoPatchIsNamedAndChanges
     folder.text ("5 notes.xml", "<notes>not a patch</notes>");
     // A real patch with 3 MB of comment: more than any patch file may hold.
     folder.text ("6 large.xml", patchText.replace ("<metadata>", "<!--" + juce::String::repeatedString ("x", 3 << 20) + "--><metadata>"));
+    // Legacy files hold 60 numbers, each ended by a comma.
+    folder.root.getChildFile ("7 random.vym").replaceWithData (garbage.getData(), garbage.getSize());
+    folder.text ("8 words.vym", "Notes, ideas, a list, of words,\n");
+    folder.text ("9 three.vym", "0.5, 0.25, 2,");
+    constexpr int unreadable = 9;
 
     WyxAudioProcessor processor { false };
     setDefaultView (processor.parameters.state);
@@ -370,9 +381,9 @@ TEST (EditorPatchHistory, AFileClickedInTheBrowserThatIsNoPatchIsNamedAndChanges
             folderRow = i;
     ASSERT_GE (folderRow, 0);
     clickRow (tab.folderPane.listView, folderRow);
-    ASSERT_TRUE (waitForRows (tab.filePane.contentsList, tab.filePane.listView, 7));
+    ASSERT_TRUE (waitForRows (tab.filePane.contentsList, tab.filePane.listView, unreadable + 1));
 
-    for (int row = 0; row < 6; ++row)
+    for (int row = 0; row < unreadable; ++row)
     {
         const auto name = tab.filePane.contentsList.getFile (row).getFileName();
         clickRow (tab.filePane.listView, row);
@@ -380,9 +391,9 @@ TEST (EditorPatchHistory, AFileClickedInTheBrowserThatIsNoPatchIsNamedAndChanges
         expectView (viewOf (processor), start, name.toStdString());
     }
 
-    clickRow (tab.filePane.listView, 6);
-    ASSERT_TRUE (pumpUntil ([&] { return viewOf (processor).name == "7 good"; }));
-    EXPECT_EQ (viewOf (processor).index, 6);
+    clickRow (tab.filePane.listView, unreadable);
+    ASSERT_TRUE (pumpUntil ([&] { return viewOf (processor).name == "10 good"; }));
+    EXPECT_EQ (viewOf (processor).index, unreadable);
     EXPECT_NEAR (plainValue (processor, "vcfcutoff"), 0.6f, 1.0e-4f);
 }
 
