@@ -3,17 +3,20 @@
 // in the browser) is one undo step that holds the patch's values, name and position, however
 // fast the changes follow one another; a knob turned after a load is a step of its own. A file
 // that is no patch, stepped to or clicked, changes nothing, is named in a notice, and the next
-// step goes on from it.
+// step goes on from it. The history starts with the start-up sound: UNDO and REDO before anything
+// was done change nothing, heard with the audio callback running.
 
 #include "ControlTestSupport.h"
 #include "FactoryData.h"
 #include "PatchFolderFixture.h"
 #include "PersistenceTestSupport.h"
+#include "RunningAudio.h"
 #include "core/DataFolders.h"
 #include "gui/editor/WyxAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -524,4 +527,94 @@ TEST (EditorPatchHistory, EveryPatchChangeShowsTheNameAndTheNextTouchAfterTheHol
     pumpMessages (50);
     showsReadOut ("a drag after INIT and the hold");
     EXPECT_GT (resonance.getValue(), 0.0f);
+}
+
+namespace
+{
+/** An editor on a new instance whose audio callback runs, as in a host. */
+struct PlayingRig
+{
+    explicit PlayingRig (bool standalone = false) : processor (standalone)
+    {
+        setDefaultView (processor.parameters.state);
+        editor = std::make_unique<WyxAudioProcessorEditor> (processor);
+        audio = std::make_unique<RunningAudio> (processor);
+        pumpMessages (100);
+    }
+
+    ~PlayingRig()
+    {
+        audio.reset();
+        editor.reset();
+    }
+
+    /** What a key held for the given time sounds like, once the changes have settled. */
+    Signal hold (int note, double seconds)
+    {
+        pumpMessages (settleMs);
+        audio->press (note);
+        auto heard = audio->record (seconds, [] (auto done, int timeout) { return pumpUntil (done, timeout); });
+        audio->release (note);
+        pumpMessages (300);
+        return heard;
+    }
+
+    void undo() { editor->moduleView.undoButton.clickCallback (1.0f); }
+    void redo() { editor->moduleView.redoButton.clickCallback (1.0f); }
+
+    const InstalledFactory factory;
+    WyxAudioProcessor processor;
+    std::unique_ptr<WyxAudioProcessorEditor> editor;
+    std::unique_ptr<RunningAudio> audio;
+};
+
+double peakDb (const Signal& x)
+{
+    double peak = 0.0;
+    for (const auto v : x)
+        peak = std::max (peak, std::abs (v));
+    return juce::Decibels::gainToDecibels (peak, -300.0);
+}
+} // namespace
+
+TEST (EditorPatchHistory, UndoAndRedoWithNothingDoneChangeNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool standalone;
+        std::function<void (PlayingRig&)> before;
+    } cases[] = {
+        { "a new instance", false, [] (PlayingRig&) {} },
+        // "Reset to default state" of the standalone builds a new instance and a new editor.
+        { "a new standalone instance", true, [] (PlayingRig&) {} },
+        { "a host state restored", false, [] (PlayingRig& rig)
+          {
+              WyxAudioProcessor project { false };
+              setPlainValue (project, "vcfcutoff", 0.4f);
+              const auto state = saveState (project);
+              rig.processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        PlayingRig rig (c.standalone);
+        ASSERT_TRUE (rig.factory.installed);
+        c.before (rig);
+        pumpMessages (settleMs);
+        const auto before = viewOf (rig.processor);
+        const auto level = peakDb (rig.hold (48, 0.5));
+        EXPECT_GT (level, -30.0) << c.name;
+
+        for (const auto* step : { "UNDO", "REDO", "UNDO" })
+        {
+            juce::String (step) == "UNDO" ? rig.undo() : rig.redo();
+            pumpMessages (settleMs);
+            expectView (viewOf (rig.processor), before, std::string (c.name) + ", " + step);
+        }
+
+        EXPECT_NEAR (peakDb (rig.hold (48, 0.5)), level, 3.0) << c.name << ": the sound after UNDO";
+        EXPECT_FALSE (rig.processor.undoManager.canUndo()) << c.name;
+    }
 }

@@ -329,6 +329,12 @@ bool WyxAudioProcessor::hasUntouchedStartUpSound() const
     return true;
 }
 
+void WyxAudioProcessor::startUndoHistory()
+{
+    flushParameterValuesToState();
+    undoManager.clearUndoHistory();
+}
+
 bool WyxAudioProcessor::initialisePatch()
 {
     flushParameterValuesToState();
@@ -413,6 +419,7 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     updateLocksFromState();
+    startUndoHistory();
     presetChanged = true;
 }
 
