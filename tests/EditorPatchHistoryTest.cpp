@@ -4,7 +4,8 @@
 // fast the changes follow one another; a knob turned after a load is a step of its own. A file
 // that is no patch, stepped to or clicked, changes nothing, is named in a notice, and the next
 // step goes on from it. The history starts with the start-up sound: UNDO and REDO before anything
-// was done change nothing, heard with the audio callback running.
+// was done change nothing, and after every load the arpeggiator plays the mode MODE shows, heard
+// with the audio callback running.
 
 #include "ControlTestSupport.h"
 #include "FactoryData.h"
@@ -18,7 +19,9 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 using namespace vym::test;
 
@@ -531,6 +534,33 @@ TEST (EditorPatchHistory, EveryPatchChangeShowsTheNameAndTheNextTouchAfterTheHol
 
 namespace
 {
+/** The semitones (MIDI note numbers) heard in a recording, each in at least two windows of
+    50 ms that sound, by the period of each window. */
+std::set<int> heardPitches (const Signal& x)
+{
+    constexpr size_t window = 2400, minLag = 24, maxLag = 1000;
+    std::map<int, int> windows;
+
+    for (size_t start = 0; start + window <= x.size(); start += window)
+    {
+        const Signal part (x.begin() + static_cast<std::ptrdiff_t> (start), x.begin() + static_cast<std::ptrdiff_t> (start + window));
+
+        if (rms (part) < 1.0e-3)
+            continue;
+
+        if (const auto period = autocorrelationPeriod (part, minLag, maxLag); period > 0)
+            ++windows[juce::roundToInt (69.0 + 12.0 * std::log2 (RunningAudio::rate / static_cast<double> (period) / 440.0))];
+    }
+
+    std::set<int> pitches;
+
+    for (const auto& [pitch, count] : windows)
+        if (count >= 2)
+            pitches.insert (pitch);
+
+    return pitches;
+}
+
 /** An editor on a new instance whose audio callback runs, as in a host. */
 struct PlayingRig
 {
@@ -617,4 +647,48 @@ TEST (EditorPatchHistory, UndoAndRedoWithNothingDoneChangeNothing)
         EXPECT_NEAR (peakDb (rig.hold (48, 0.5)), level, 3.0) << c.name << ": the sound after UNDO";
         EXPECT_FALSE (rig.processor.undoManager.canUndo()) << c.name;
     }
+}
+
+TEST (EditorPatchHistory, AfterEveryLoadTheArpeggiatorPlaysTheModeShown)
+{
+    // "24 Step Walker" plays its first sequence (MODE "Sequence 1") on the held key; its second
+    // sequence is empty and would play the key alone.
+    PlayingRig rig;
+    ASSERT_TRUE (rig.factory.installed);
+    auto& editor = *rig.editor;
+    ASSERT_TRUE (waitForFiles (editor.patchBrowser.presetList, factoryPatchesPerFolder));
+    const auto walker = InstalledFactory::patchesFolder().getChildFile ("Alpha Patches/24 Step Walker.xml");
+    ASSERT_TRUE (walker.existsAsFile());
+    const auto load = [&] (const juce::File& file) { editor.actionListenerCallback ("lp," + file.getFullPathName()); };
+    const auto hostState = [&]
+    {
+        const auto state = saveState (rig.processor);
+        rig.processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } loads[] = {
+        { "loaded from the browser", [&] { load (walker); } },
+        { "loaded again", [&] { load (walker); } },
+        { "PREV, then NEXT back", [&] { editor.topPanel.prevButton.clickCallback (1.0f); pumpMessages (settleMs);
+                                        editor.topPanel.nextButton.clickCallback (1.0f); } },
+        { "UNDO of NEXT, then REDO", [&] { rig.undo(); pumpMessages (settleMs); rig.redo(); } },
+        { "INIT, then UNDO", [&] { editor.topPanel.initButton.clickCallback (1.0f); pumpMessages (settleMs); rig.undo(); } },
+        { "the host's state restored", hostState },
+        { "saved and read back", [&] { editor.savePresetChosen (juce::File (getUserPatchesFolder()).getChildFile ("Walker copy")); } },
+    };
+
+    for (const auto& l : loads)
+    {
+        l.change();
+        ASSERT_TRUE (pumpUntil ([&] { return viewOf (rig.processor).name.contains ("Walker"); })) << l.name;
+        ASSERT_EQ (plainValue (rig.processor, "arpMode"), 6.0f) << l.name;
+        const auto pitches = heardPitches (rig.hold (48, 2.0));
+        EXPECT_GE (pitches.size(), 4u) << l.name << ": the sequence plays, not one note";
+    }
+
+    juce::File (getUserPatchesFolder()).getChildFile ("Walker copy.xml").deleteFile();
 }
