@@ -296,6 +296,8 @@ TEST (AudioThreadStates, EachStateIsHandledWithoutAllocating)
     {
         SCOPED_TRACE ("a loaded sequence reaches the arpeggiator");
         StateRig rig;
+        auto& mode = rig.parameter ("arpMode");
+        mode.setValueNotifyingHost (mode.convertTo0to1 (static_cast<float> (ZDJuce_Arpeggiator::sequence2)));
         ArpSequence loaded (1);
         const std::vector<ArpStep> steps { { 0, 100, 1, 0, ArpStep::note }, ArpSequence::restStep(),
                                            { 7, 90, 1, 0, ArpStep::note }, ArpSequence::tieStep(), { 12, 80, 1, 0, ArpStep::note } };

@@ -247,7 +247,9 @@ TEST (Arpeggiator, RestsReleaseAndTiesHoldInASequence)
     rig.run (1);
     rig.p.sequenceStore.loadSequences (0, notes);
     rig.run (1);
-    EXPECT_EQ (rig.p.arpeggiator.mode, 6) << "loading a sequence selects it";
+    EXPECT_EQ (rig.p.arpeggiator.mode, 0) << "loading a sequence leaves the mode MODE shows";
+    rig.set ("arpMode", 6.0f);
+    rig.run (1);
 
     rig.key (60);
     std::vector<int> heard;   // the voice's note after each step, -1 when released
@@ -552,6 +554,7 @@ TEST (Arpeggiator, SequenceInHoldFollowsTheLatestKeyWithoutEnd)
     n->setAttribute ("type", 0);
 
     rig.set ("arpState", 2.0f);
+    rig.set ("arpMode", 6.0f);
     rig.run (1);
     rig.p.sequenceStore.loadSequences (0, notes);
     rig.run (1);

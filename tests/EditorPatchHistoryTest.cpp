@@ -3,19 +3,25 @@
 // in the browser) is one undo step that holds the patch's values, name and position, however
 // fast the changes follow one another; a knob turned after a load is a step of its own. A file
 // that is no patch, stepped to or clicked, changes nothing, is named in a notice, and the next
-// step goes on from it.
+// step goes on from it. The history starts with the start-up sound: UNDO and REDO before anything
+// was done change nothing, and after every load the arpeggiator plays the mode MODE shows, heard
+// with the audio callback running.
 
 #include "ControlTestSupport.h"
 #include "FactoryData.h"
 #include "PatchFolderFixture.h"
 #include "PersistenceTestSupport.h"
+#include "RunningAudio.h"
 #include "core/DataFolders.h"
 #include "gui/editor/WyxAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 using namespace vym::test;
 
@@ -293,49 +299,55 @@ bool noticeNames (WyxAudioProcessorEditor& editor, const juce::String& fileName)
 
 TEST (EditorPatchHistory, PrevAndNextMoveOnPastAFileThatIsNoPatchAndNameIt)
 {
-    TestFolder folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("steps", {}, false));
-    const auto first = folder.patch ("A first.xml", 0.2f);
-    folder.text ("B notes.xml", "<notes>not a patch</notes>");
-    folder.patch ("C third.xml", 0.6f);
-
-    WyxAudioProcessor processor { false };
-    setDefaultView (processor.parameters.state);
-    ASSERT_TRUE (processor.loadNamedPatch (first, 0));
-    WyxAudioProcessorEditor editor (processor);
-    ASSERT_TRUE (waitForFiles (editor.patchBrowser.presetList, 3));
-
-    const auto expectPatch = [&] (const char* name, int index, float cutoff, const char* when)
+    // A patch file that is no patch, and a legacy file that holds three numbers, not sixty.
+    for (const auto& [broken, content] : { std::pair { "B notes.xml", "<notes>not a patch</notes>" },
+                                           std::pair { "B three.vym", "0.5, 0.25, 2," } })
     {
-        EXPECT_EQ (viewOf (processor).name, name) << when;
-        EXPECT_EQ (viewOf (processor).index, index) << when;
-        EXPECT_NEAR (plainValue (processor, "vcfcutoff"), cutoff, 1.0e-4f) << when;
-    };
+        SCOPED_TRACE (broken);
+        TestFolder folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("steps", {}, false));
+        const auto first = folder.patch ("A first.xml", 0.2f);
+        folder.text (broken, content);
+        folder.patch ("C third.xml", 0.6f);
 
-    auto& top = editor.topPanel;
-    top.nextButton.clickCallback (1.0f);
-    EXPECT_TRUE (noticeNames (editor, "B notes.xml")) << "NEXT to B";
-    expectPatch ("A first", 0, 0.2f, "NEXT to B");
+        WyxAudioProcessor processor { false };
+        setDefaultView (processor.parameters.state);
+        ASSERT_TRUE (processor.loadNamedPatch (first, 0));
+        WyxAudioProcessorEditor editor (processor);
+        ASSERT_TRUE (waitForFiles (editor.patchBrowser.presetList, 3));
 
-    top.nextButton.clickCallback (1.0f);
-    expectPatch ("C third", 2, 0.6f, "NEXT from B");
+        const auto expectPatch = [&] (const char* name, int index, float cutoff, const char* when)
+        {
+            EXPECT_EQ (viewOf (processor).name, name) << when;
+            EXPECT_EQ (viewOf (processor).index, index) << when;
+            EXPECT_NEAR (plainValue (processor, "vcfcutoff"), cutoff, 1.0e-4f) << when;
+        };
 
-    top.prevButton.clickCallback (1.0f);
-    EXPECT_TRUE (noticeNames (editor, "B notes.xml")) << "PREV to B";
-    expectPatch ("C third", 2, 0.6f, "PREV to B");
+        auto& top = editor.topPanel;
+        top.nextButton.clickCallback (1.0f);
+        EXPECT_TRUE (noticeNames (editor, broken)) << "NEXT to B";
+        expectPatch ("A first", 0, 0.2f, "NEXT to B");
 
-    top.prevButton.clickCallback (1.0f);
-    expectPatch ("A first", 0, 0.2f, "PREV from B");
+        top.nextButton.clickCallback (1.0f);
+        expectPatch ("C third", 2, 0.6f, "NEXT from B");
 
-    // The failed step is no undo step: UNDO takes back the step to A.
-    editor.moduleView.undoButton.clickCallback (1.0f);
-    pumpMessages (settleMs);
-    expectPatch ("C third", 2, 0.6f, "UNDO");
+        top.prevButton.clickCallback (1.0f);
+        EXPECT_TRUE (noticeNames (editor, broken)) << "PREV to B";
+        expectPatch ("C third", 2, 0.6f, "PREV to B");
+
+        top.prevButton.clickCallback (1.0f);
+        expectPatch ("A first", 0, 0.2f, "PREV from B");
+
+        // The failed step is no undo step: UNDO takes back the step to A.
+        editor.moduleView.undoButton.clickCallback (1.0f);
+        pumpMessages (settleMs);
+        expectPatch ("C third", 2, 0.6f, "UNDO");
+    }
 }
 
 TEST (EditorPatchHistory, AFileClickedInTheBrowserThatIsNoPatchIsNamedAndChangesNothing)
 {
     TestFolder folder (juce::File (getUserPatchesFolder()).getChildFile ("Broken"));
-    const auto good = folder.patch ("7 good.xml", 0.6f);
+    const auto good = folder.patch ("10 good.xml", 0.6f);
     juce::MemoryBlock patchBytes;
     ASSERT_TRUE (good.loadFileAsData (patchBytes));
     const auto patchText = patchBytes.toString();
@@ -350,6 +362,11 @@ TEST (EditorPatchHistory, AFileClickedInTheBrowserThatIsNoPatchIsNamedAndChanges
     folder.text ("5 notes.xml", "<notes>not a patch</notes>");
     // A real patch with 3 MB of comment: more than any patch file may hold.
     folder.text ("6 large.xml", patchText.replace ("<metadata>", "<!--" + juce::String::repeatedString ("x", 3 << 20) + "--><metadata>"));
+    // Legacy files hold 60 numbers, each ended by a comma.
+    folder.root.getChildFile ("7 random.vym").replaceWithData (garbage.getData(), garbage.getSize());
+    folder.text ("8 words.vym", "Notes, ideas, a list, of words,\n");
+    folder.text ("9 three.vym", "0.5, 0.25, 2,");
+    constexpr int unreadable = 9;
 
     WyxAudioProcessor processor { false };
     setDefaultView (processor.parameters.state);
@@ -370,9 +387,9 @@ TEST (EditorPatchHistory, AFileClickedInTheBrowserThatIsNoPatchIsNamedAndChanges
             folderRow = i;
     ASSERT_GE (folderRow, 0);
     clickRow (tab.folderPane.listView, folderRow);
-    ASSERT_TRUE (waitForRows (tab.filePane.contentsList, tab.filePane.listView, 7));
+    ASSERT_TRUE (waitForRows (tab.filePane.contentsList, tab.filePane.listView, unreadable + 1));
 
-    for (int row = 0; row < 6; ++row)
+    for (int row = 0; row < unreadable; ++row)
     {
         const auto name = tab.filePane.contentsList.getFile (row).getFileName();
         clickRow (tab.filePane.listView, row);
@@ -380,9 +397,9 @@ TEST (EditorPatchHistory, AFileClickedInTheBrowserThatIsNoPatchIsNamedAndChanges
         expectView (viewOf (processor), start, name.toStdString());
     }
 
-    clickRow (tab.filePane.listView, 6);
-    ASSERT_TRUE (pumpUntil ([&] { return viewOf (processor).name == "7 good"; }));
-    EXPECT_EQ (viewOf (processor).index, 6);
+    clickRow (tab.filePane.listView, unreadable);
+    ASSERT_TRUE (pumpUntil ([&] { return viewOf (processor).name == "10 good"; }));
+    EXPECT_EQ (viewOf (processor).index, unreadable);
     EXPECT_NEAR (plainValue (processor, "vcfcutoff"), 0.6f, 1.0e-4f);
 }
 
@@ -513,4 +530,165 @@ TEST (EditorPatchHistory, EveryPatchChangeShowsTheNameAndTheNextTouchAfterTheHol
     pumpMessages (50);
     showsReadOut ("a drag after INIT and the hold");
     EXPECT_GT (resonance.getValue(), 0.0f);
+}
+
+namespace
+{
+/** The semitones (MIDI note numbers) heard in a recording, each in at least two windows of
+    50 ms that sound, by the period of each window. */
+std::set<int> heardPitches (const Signal& x)
+{
+    constexpr size_t window = 2400, minLag = 24, maxLag = 1000;
+    std::map<int, int> windows;
+
+    for (size_t start = 0; start + window <= x.size(); start += window)
+    {
+        const Signal part (x.begin() + static_cast<std::ptrdiff_t> (start), x.begin() + static_cast<std::ptrdiff_t> (start + window));
+
+        if (rms (part) < 1.0e-3)
+            continue;
+
+        if (const auto period = autocorrelationPeriod (part, minLag, maxLag); period > 0)
+            ++windows[juce::roundToInt (69.0 + 12.0 * std::log2 (RunningAudio::rate / static_cast<double> (period) / 440.0))];
+    }
+
+    std::set<int> pitches;
+
+    for (const auto& [pitch, count] : windows)
+        if (count >= 2)
+            pitches.insert (pitch);
+
+    return pitches;
+}
+
+/** An editor on a new instance whose audio callback runs, as in a host. */
+struct PlayingRig
+{
+    explicit PlayingRig (bool standalone = false) : processor (standalone)
+    {
+        setDefaultView (processor.parameters.state);
+        editor = std::make_unique<WyxAudioProcessorEditor> (processor);
+        audio = std::make_unique<RunningAudio> (processor);
+        pumpMessages (100);
+    }
+
+    ~PlayingRig()
+    {
+        audio.reset();
+        editor.reset();
+    }
+
+    /** What a key held for the given time sounds like, once the changes have settled. */
+    Signal hold (int note, double seconds)
+    {
+        pumpMessages (settleMs);
+        audio->press (note);
+        auto heard = audio->record (seconds, [] (auto done, int timeout) { return pumpUntil (done, timeout); });
+        audio->release (note);
+        pumpMessages (300);
+        return heard;
+    }
+
+    void undo() { editor->moduleView.undoButton.clickCallback (1.0f); }
+    void redo() { editor->moduleView.redoButton.clickCallback (1.0f); }
+
+    const InstalledFactory factory;
+    WyxAudioProcessor processor;
+    std::unique_ptr<WyxAudioProcessorEditor> editor;
+    std::unique_ptr<RunningAudio> audio;
+};
+
+double peakDb (const Signal& x)
+{
+    double peak = 0.0;
+    for (const auto v : x)
+        peak = std::max (peak, std::abs (v));
+    return juce::Decibels::gainToDecibels (peak, -300.0);
+}
+} // namespace
+
+TEST (EditorPatchHistory, UndoAndRedoWithNothingDoneChangeNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool standalone;
+        std::function<void (PlayingRig&)> before;
+    } cases[] = {
+        { "a new instance", false, [] (PlayingRig&) {} },
+        // "Reset to default state" of the standalone builds a new instance and a new editor.
+        { "a new standalone instance", true, [] (PlayingRig&) {} },
+        { "a host state restored", false, [] (PlayingRig& rig)
+          {
+              WyxAudioProcessor project { false };
+              setPlainValue (project, "vcfcutoff", 0.4f);
+              const auto state = saveState (project);
+              rig.processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        PlayingRig rig (c.standalone);
+        ASSERT_TRUE (rig.factory.installed);
+        c.before (rig);
+        pumpMessages (settleMs);
+        const auto before = viewOf (rig.processor);
+        const auto level = peakDb (rig.hold (48, 0.5));
+        EXPECT_GT (level, -30.0) << c.name;
+
+        for (const auto* step : { "UNDO", "REDO", "UNDO" })
+        {
+            juce::String (step) == "UNDO" ? rig.undo() : rig.redo();
+            pumpMessages (settleMs);
+            expectView (viewOf (rig.processor), before, std::string (c.name) + ", " + step);
+        }
+
+        EXPECT_NEAR (peakDb (rig.hold (48, 0.5)), level, 3.0) << c.name << ": the sound after UNDO";
+        EXPECT_FALSE (rig.processor.undoManager.canUndo()) << c.name;
+    }
+}
+
+TEST (EditorPatchHistory, AfterEveryLoadTheArpeggiatorPlaysTheModeShown)
+{
+    // "24 Step Walker" plays its first sequence (MODE "Sequence 1") on the held key; its second
+    // sequence is empty and would play the key alone.
+    PlayingRig rig;
+    ASSERT_TRUE (rig.factory.installed);
+    auto& editor = *rig.editor;
+    ASSERT_TRUE (waitForFiles (editor.patchBrowser.presetList, factoryPatchesPerFolder));
+    const auto walker = InstalledFactory::patchesFolder().getChildFile ("Alpha Patches/24 Step Walker.xml");
+    ASSERT_TRUE (walker.existsAsFile());
+    const auto load = [&] (const juce::File& file) { editor.actionListenerCallback ("lp," + file.getFullPathName()); };
+    const auto hostState = [&]
+    {
+        const auto state = saveState (rig.processor);
+        rig.processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } loads[] = {
+        { "loaded from the browser", [&] { load (walker); } },
+        { "loaded again", [&] { load (walker); } },
+        { "PREV, then NEXT back", [&] { editor.topPanel.prevButton.clickCallback (1.0f); pumpMessages (settleMs);
+                                        editor.topPanel.nextButton.clickCallback (1.0f); } },
+        { "UNDO of NEXT, then REDO", [&] { rig.undo(); pumpMessages (settleMs); rig.redo(); } },
+        { "INIT, then UNDO", [&] { editor.topPanel.initButton.clickCallback (1.0f); pumpMessages (settleMs); rig.undo(); } },
+        { "the host's state restored", hostState },
+        { "saved and read back", [&] { editor.savePresetChosen (juce::File (getUserPatchesFolder()).getChildFile ("Walker copy")); } },
+    };
+
+    for (const auto& l : loads)
+    {
+        l.change();
+        ASSERT_TRUE (pumpUntil ([&] { return viewOf (rig.processor).name.contains ("Walker"); })) << l.name;
+        ASSERT_EQ (plainValue (rig.processor, "arpMode"), 6.0f) << l.name;
+        const auto pitches = heardPitches (rig.hold (48, 2.0));
+        EXPECT_GE (pitches.size(), 4u) << l.name << ": the sequence plays, not one note";
+    }
+
+    juce::File (getUserPatchesFolder()).getChildFile ("Walker copy.xml").deleteFile();
 }

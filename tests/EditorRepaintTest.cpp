@@ -141,6 +141,7 @@ TEST (EditorRepaint, APlayingEditorRepaintsOnlyTheLampsTheStepDisplaysAndPolledC
         step->setAttribute ("channel", 1);
     }
     rig.p.sequenceStore.loadSequences (0, notes);
+    rig.set ("arpMode", 6.0f);
     rig.set ("arpState", 1.0f);
     play (2);
     waitForQuiet (window);

@@ -2,8 +2,10 @@
 // on the right, and the messages that choosing a file sends.
 
 #include "PatchFolderFixture.h"
+#include "PersistenceTestSupport.h"
 #include "core/XmlInput.h"
 #include "gui/components/ActionMessages.h"
+#include "gui/components/PatchFolderList.h"
 #include "gui/components/ZDJuce_WYX_FileBrowserComponent.h"
 #include "gui/components/ZDJuce_WYX_UserFileBrowserComponent.h"
 
@@ -290,4 +292,29 @@ TEST (PatchFilePanes, EntriesAreTheFolderAndTheirOwnNamesWhateverTheNamesBeginWi
         const juce::String text (static_cast<const char*> (read->getData()), read->getSize());
         EXPECT_EQ (text, file.getFileName() == "Saw.xml" ? juce::String ("patch") : file.getFileName());
     }
+}
+
+TEST (PatchFilePanes, AFolderStampedAheadOfTheClockIsLookedAtAgain)
+{
+    // A file server whose clock runs an hour ahead, with stamps of whole seconds: a second
+    // change within the same second of its clock leaves the folder's stamp as it was.
+    const ScratchFolder scratch;
+    const auto folder = scratch.folder;
+    ASSERT_TRUE (folder.getChildFile ("A.xml").replaceWithText ("patch"));
+    const auto ahead = juce::Time ((juce::Time::currentTimeMillis() / 1000 + 3600) * 1000);
+    ASSERT_TRUE (folder.setLastModificationTime (ahead));
+
+    juce::TimeSliceThread thread ("folder list");
+    thread.startThread();
+    PatchFolderList list (thread);
+    list.setDirectory (folder, false, true);
+    ASSERT_TRUE (pumpUntil ([&] { return list.getNumFiles() == 1 && ! list.isStillLoading(); }, 5000));
+
+    // The change happens between two looks, while the thread waits.
+    thread.stopThread (5000);
+    ASSERT_TRUE (folder.getChildFile ("B.xml").replaceWithText ("patch"));
+    ASSERT_TRUE (folder.setLastModificationTime (ahead));
+    thread.startThread();
+
+    EXPECT_TRUE (pumpUntil ([&] { return list.getNumFiles() == 2; }, 5000)) << list.getNumFiles() << " files listed";
 }

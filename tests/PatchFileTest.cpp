@@ -387,6 +387,20 @@ TEST_F (PatchFileTest, PresetFolderFromAStateIsUsedOnlyWhenItExistsHere)
 }
 
 //==============================================================================
+namespace
+{
+/** A legacy file's text: first (holding the first values), then " 0.5," up to the sixtieth value. */
+juce::String legacyText (const juce::String& first, int valuesInFirst)
+{
+    juce::String text (first);
+
+    for (int i = valuesInFirst; i < 60; ++i)
+        text << " 0.5,";
+
+    return text;
+}
+} // namespace
+
 TEST (LegacyPatch, VoiceValuesApplyOnTopOfTheInitialisePatch)
 {
     const InstalledFactory factory;
@@ -413,32 +427,78 @@ TEST (LegacyPatch, VoiceValuesApplyOnTopOfTheInitialisePatch)
     EXPECT_FLOAT_EQ (plainValue (processor, ID::bendRange), 2.0f); // the initialise patch's
     EXPECT_FLOAT_EQ (plainValue (processor, ID::delayMix), 0.0f);
 
-    // Fewer values: the last one counts without its comma, the rest read 0 (clamped).
-    file.replaceWithText ("3, 0.75");
+    // Huge numbers are clamped like patch values.
+    file.replaceWithText (legacyText ("1e30,1e30,-1e30,", 3));
     ASSERT_TRUE (processor.loadPatchFile (file));
-    EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1frequency), 3.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1mod), 0.75f);
-    EXPECT_FLOAT_EQ (plainValue (processor, ID::lforate), 0.1f);
-
-    // Non-finite and huge numbers are clamped like patch values.
-    file.replaceWithText ("nan,inf,-1e30,");
-    ASSERT_TRUE (processor.loadPatchFile (file));
-    EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1frequency), 0.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1mod), 1.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1modsource), 0.0f);
 
     // Listed by the browser whatever the letter case of its extension, so it loads as well.
     const auto upper = scratch.file ("old.VYM");
-    upper.replaceWithText ("2,");
+    upper.replaceWithText (legacyText ("2,", 1));
     EXPECT_TRUE (processor.loadPatchFile (upper));
     EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1frequency), 2.0f);
 
     // Bytes that are not UTF-8 (an old comment) read as Latin-1: the values still count.
-    const char latin1[] = "0.5,0.25,\xe9t\xe9 \xa9,";
-    file.replaceWithData (latin1, sizeof (latin1) - 1);
+    const char latin1Head[] = "0.5,0.25 \xe9t\xe9 \xa9,";
+    const juce::String latin1Values (legacyText ({}, 2));
+    juce::MemoryBlock latin1;
+    latin1.append (latin1Head, sizeof (latin1Head) - 1);
+    latin1.append (latin1Values.toRawUTF8(), latin1Values.getNumBytesAsUTF8());
+    file.replaceWithData (latin1.getData(), latin1.getSize());
     ASSERT_TRUE (processor.loadPatchFile (file));
     EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1frequency), 0.5f);
     EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1mod), 0.25f);
+}
+
+TEST (LegacyPatch, AFileThatHoldsNoSixtyValuesEachEndedByACommaIsRefused)
+{
+    const InstalledFactory factory;
+    ASSERT_TRUE (factory.installed);
+    ScratchFolder scratch;
+    WyxAudioProcessor processor { false };
+    processor.sequenceStore.loadSequences (0, notesElement ("x", { { 0, 90, 1, 0, 0 }, { 7, 80, 1, 0, 0 } }));
+    setPlainValue (processor, ID::delayMix, 0.9f);
+    const auto before = allPlainValues (processor);
+    const auto sequence = processor.sequenceStore.getSteps (0);
+
+    juce::MemoryBlock randomBytes (4096);
+    juce::Random (35).fillBitsRandomly (randomBytes.getData(), randomBytes.getSize());
+    const auto complete = legacyText ({}, 0);
+    const auto bytesOf = [] (const juce::String& text, size_t cut = 0)
+    { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8() - cut); };
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } cases[] = {
+        { "empty", {} },
+        { "a line of text", bytesOf ("Notes, ideas, a list, of words,\n") },
+        { "three numbers", bytesOf ("3, 0.75, 2,") },
+        { "59 values", bytesOf (complete, 5) },
+        { "the sixtieth value without its comma", bytesOf (complete, 1) },
+        { "60 commas without numbers", bytesOf (juce::String::repeatedString (" ,", 60)) },
+        { "a word among the values", bytesOf (complete.replaceSection (10, 4, " abc")) },
+        { "nan and inf", bytesOf (legacyText ("nan,inf,", 2)) },
+        { "random bytes", randomBytes },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = scratch.file ("not a patch.vym");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize())) << c.name;
+        processor.patchJustLoaded = false;
+        EXPECT_FALSE (processor.loadPatchFile (file)) << c.name;
+        EXPECT_EQ (allPlainValues (processor), before) << c.name;
+        EXPECT_EQ (processor.sequenceStore.getSteps (0), sequence) << c.name;
+    }
+
+    // The same values with the sixtieth comma read.
+    const auto file = scratch.file ("a patch.vym");
+    file.replaceWithText (complete);
+    EXPECT_TRUE (processor.loadPatchFile (file));
+    EXPECT_FLOAT_EQ (plainValue (processor, ID::vco1mod), 0.5f);
 }
 
 //==============================================================================

@@ -15,7 +15,25 @@ std::optional<juce::String> readText (const juce::File& file)
     return XmlInput::readTextFileOrLatin1 (file);
 }
 
-juce::StringArray splitValues (const juce::String& text)
+namespace
+{
+    /** True when the piece begins, after white space, with a decimal number: an optional sign,
+        then a digit or a point followed by a digit. */
+    bool beginsWithNumber (const juce::String& piece)
+    {
+        auto p = piece.trimStart().getCharPointer();
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        if (*p == '.')
+            ++p;
+
+        return juce::CharacterFunctions::isDigit (*p);
+    }
+} // namespace
+
+std::optional<juce::StringArray> splitValues (const juce::String& text)
 {
     juce::StringArray values;
     int start = 0;
@@ -23,17 +41,22 @@ juce::StringArray splitValues (const juce::String& text)
     for (int i = 0; i < patchVoiceParameterIDs().size(); ++i)
     {
         const auto comma = text.indexOfChar (start, ',');
-        const auto end = comma >= 0 ? comma : text.length();
-        values.add (text.substring (start, end));
-        start = comma >= 0 ? comma + 1 : text.length();
+
+        if (comma < 0)
+            return std::nullopt;
+
+        values.add (text.substring (start, comma));
+        start = comma + 1;
+
+        if (! beginsWithNumber (values.strings.getLast()))
+            return std::nullopt;
     }
 
     return values;
 }
 
-void apply (const juce::String& text, juce::AudioProcessorValueTreeState& parameters)
+void apply (const juce::StringArray& values, juce::AudioProcessorValueTreeState& parameters)
 {
-    const auto values = splitValues (text);
     const auto& ids = patchVoiceParameterIDs();
 
     for (int i = 0; i < ids.size(); ++i)

@@ -4,7 +4,8 @@
     Legacy patches (".vym"): the 60 voice values of a patch, in the voice list's order,
     each a number in the parameter's own units followed by a comma ("0.5, 0.25,\n2,...").
     White space may stand before a number; anything between a number and its comma and
-    everything after the sixtieth comma is ignored. Global values and sequences are not
+    everything after the sixtieth comma is ignored. A file that does not hold 60 such values
+    is not a legacy patch and is not read at all. Global values and sequences are not
     part of the format: they come from the initialise patch that is read first.
 */
 
@@ -21,10 +22,11 @@ namespace LegacyPatch
         cost the values. Nothing when the file is not a readable regular file. */
     std::optional<juce::String> readText (const juce::File& file);
 
-    /** The value texts of a legacy file, one per voice identifier (60). A file with fewer
-        values gives its last value without a comma and empty texts after it. */
-    juce::StringArray splitValues (const juce::String& text);
+    /** The value texts of a legacy file, one per voice identifier (60), each ending before its
+        comma. Nothing unless the text holds that many pieces ended by a comma, each beginning
+        with a decimal number (after white space): such a text is no legacy patch. */
+    std::optional<juce::StringArray> splitValues (const juce::String& text);
 
-    /** Sets the voice parameters from a legacy file's text (values clamped, host notified). */
-    void apply (const juce::String& text, juce::AudioProcessorValueTreeState& parameters);
+    /** Sets the voice parameters from the 60 value texts (values clamped, host notified). */
+    void apply (const juce::StringArray& values, juce::AudioProcessorValueTreeState& parameters);
 } // namespace LegacyPatch

@@ -50,6 +50,9 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
     for (const auto* parameter : getParameters())
         startUpValues.push_back (parameter->getValue());
 
+    // Loading the start-up patch is no step of the musician's.
+    startUndoHistory();
+
     switchRelay.startTimer (switchRelayIntervalMs);
 }
 

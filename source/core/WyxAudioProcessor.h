@@ -42,6 +42,7 @@
 #include <array>
 #include <atomic>
 #include <limits>
+#include <utility>
 #include <vector>
 
 class WyxAudioProcessor : public juce::AudioProcessor,
@@ -131,6 +132,12 @@ public:
         had when construction ended (the start-up patch's): only then may an opening editor load
         the start-up patch, which then changes nothing. */
     bool hasUntouchedStartUpSound() const;
+    /** The undo history starts here: the values set so far are copied into the state, and
+        nothing done before can be undone. Called once the start-up sound stands (construction),
+        after a restored host state and when the first editor has opened. Message thread. */
+    void startUndoHistory();
+    /** Message thread: true for the first editor this instance opens, false ever after. */
+    bool takeFirstEditorOpening() noexcept { return std::exchange (firstEditorPending, false); }
 
     void createDefaultGuiSettingsFile();
     void loadGuiSettings();
@@ -400,6 +407,7 @@ private:
     };
 
     const bool standalone;
+    bool firstEditorPending = true;
     /** The host parameters' values when construction ended, in parameter order. */
     std::vector<float> startUpValues;
     std::atomic<bool> arpThirdOffPending { false };

@@ -219,14 +219,15 @@ void WyxAudioProcessor::applyPatchSequences (const juce::XmlElement& data)
 
 bool WyxAudioProcessor::loadLegacyPatch (const juce::File& file)
 {
-    // Read first: a file that cannot be read changes nothing.
+    // Read first: a file that cannot be read, or holds no legacy patch, changes nothing.
     const auto text = LegacyPatch::readText (file);
+    const auto values = text.has_value() ? LegacyPatch::splitValues (*text) : std::nullopt;
 
-    if (! text.has_value())
+    if (! values.has_value())
         return false;
 
     loadPatchXml (juce::File (getInitialisePatchFile()));
-    LegacyPatch::apply (*text, parameters);
+    LegacyPatch::apply (*values, parameters);
     return true;
 }
 
@@ -328,6 +329,12 @@ bool WyxAudioProcessor::hasUntouchedStartUpSound() const
     return true;
 }
 
+void WyxAudioProcessor::startUndoHistory()
+{
+    flushParameterValuesToState();
+    undoManager.clearUndoHistory();
+}
+
 bool WyxAudioProcessor::initialisePatch()
 {
     flushParameterValuesToState();
@@ -412,6 +419,7 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     updateLocksFromState();
+    startUndoHistory();
     presetChanged = true;
 }
 

@@ -147,7 +147,8 @@ public:
     void recordRest() noexcept;
     void recordTie() noexcept;
     void setStartNote (int32_t note) noexcept;
-    /** Replaces sequence index by steps checked on the message thread and plays it. */
+    /** Replaces sequence index by steps checked on the message thread; the mode stays (a
+        sequence mode playing it takes the new steps). */
     void loadSequence (int32_t index, const SequenceSnapshot& loaded) noexcept;
 
     void reset() noexcept;

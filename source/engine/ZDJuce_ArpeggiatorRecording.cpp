@@ -95,5 +95,9 @@ void ZDJuce_Arpeggiator::loadSequence (int32_t index, const SequenceSnapshot& lo
     sequencePresent[i] = true;
     loadedGeneration[i] = loaded.generation;
     publishSequence (index & 1);
-    updateMode (static_cast<float> (sequence1 + (index & 1)));
+
+    // The mode stays what its parameter says: a sequence loaded while it plays plays on with
+    // the new steps; loading one never switches to it.
+    if (mode == sequence1 + (index & 1))
+        updateMode (static_cast<float> (mode));
 }

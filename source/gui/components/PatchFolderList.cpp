@@ -3,7 +3,6 @@
 #include "core/NativeFileNames.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #if ! JUCE_WINDOWS
  #include <dirent.h>
@@ -295,7 +294,9 @@ bool PatchFolderList::scan (const std::atomic<bool>& stopFlag)
     if (stopFlag)
         return false;
 
-    stamp.settled = ! stamp.exists || std::abs (started - stamp.modified / 1000000) >= unsettledMilliseconds;
+    // A change time ahead of this clock (a file server's clock that runs ahead) says nothing
+    // about how long ago the change was: it counts as recent until this clock has passed it.
+    stamp.settled = ! stamp.exists || started - stamp.modified / 1000000 >= unsettledMilliseconds;
     scannedStamp = stamp;
 
     // A look that finds the same entries (a file's contents changed, a folder renamed and back

@@ -79,8 +79,9 @@ public:
         juce::uint64 device = 0;
         juce::uint64 node = 0;
         juce::int64 modified = 0;  // nanoseconds since 1970
-        /** False when the folder changed so shortly before the scan that another change in
-            the same tick of its clock would not show. */
+        /** False when the folder changed so shortly before the scan, or at a time still ahead
+            of this computer's clock, that another change in the same tick of its clock would
+            not show. */
         bool settled = true;
 
         bool operator!= (const FolderStamp& other) const noexcept

@@ -117,6 +117,10 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     createLocks();
     restoreMidiChannel();
 
+    // What the first editor sets up (the start-up patch, the locks) is no step of the musician's.
+    if (wyxProcessor.takeFirstEditorOpening())
+        wyxProcessor.startUndoHistory();
+
     // Captions and pictures draw from images; the rear panel is outside the tree in the normal view.
     for (auto* root : { static_cast<juce::Component*> (&topPanel), static_cast<juce::Component*> (&container),
                         static_cast<juce::Component*> (moduleView.frontPanel.get()),

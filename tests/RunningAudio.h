@@ -1,0 +1,121 @@
+#pragma once
+
+/*
+    An audio callback that runs beside the test, as a host's does while the musician uses the
+    editor: a thread of its own renders blocks of 256 samples at 48 kHz in step with the clock,
+    plays the keys the test presses and, when asked, keeps what it rendered (left channel).
+    Everything it uses is made before it starts; the test's thread and the audio thread meet
+    only through atomics.
+*/
+
+#include "AudioMeasure.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace vym::test
+{
+
+class RunningAudio
+{
+public:
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 256;
+
+    explicit RunningAudio (juce::AudioProcessor& p) : processor (p)
+    {
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~RunningAudio()
+    {
+        running = false;
+        thread.join();
+    }
+
+    RunningAudio (const RunningAudio&) = delete;
+    RunningAudio& operator= (const RunningAudio&) = delete;
+
+    /** Played at the start of the next block. */
+    void press (int note) { pressed = note; }
+    void release (int note) { released = note; }
+
+    /** What the callback renders over the next seconds, waiting for it (the caller's message
+        loop keeps running meanwhile through wait). */
+    template <typename Wait>
+    Signal record (double seconds, Wait&& wait)
+    {
+        recorded.assign (static_cast<size_t> (seconds * rate), 0.0);
+        recordedCount = 0;
+        recording = true;
+        wait ([this] { return recordedCount.load (std::memory_order_acquire) >= recorded.size(); },
+              static_cast<int> (seconds * 1000.0) + 5000);
+        recording = false;
+
+        // A block that saw the request still running has ended two blocks later.
+        const auto stoppedAt = blocks();
+        wait ([this, stoppedAt] { return blocks() >= stoppedAt + 2; }, 5000);
+        return Signal (recorded.begin(), recorded.begin() + static_cast<std::ptrdiff_t> (recordedCount.load()));
+    }
+
+    /** The number of blocks rendered so far. */
+    int blocks() const noexcept { return rendered.load(); }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (256);
+        const auto blockTime = std::chrono::duration<double> (blockSize / rate);
+        auto due = std::chrono::steady_clock::now();
+
+        while (running)
+        {
+            midi.clear();
+
+            if (const auto note = released.exchange (-1); note >= 0)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+
+            if (const auto note = pressed.exchange (-1); note >= 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
+
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            keep (buffer);
+            ++rendered;
+
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
+            std::this_thread::sleep_until (due);
+        }
+    }
+
+    void keep (const juce::AudioBuffer<float>& buffer)
+    {
+        if (! recording)
+            return;
+
+        auto count = recordedCount.load (std::memory_order_relaxed);
+
+        for (int i = 0; i < buffer.getNumSamples() && count < recorded.size(); ++i)
+            recorded[count++] = buffer.getSample (0, i);
+
+        recordedCount.store (count, std::memory_order_release);
+    }
+
+    juce::AudioProcessor& processor;
+    std::atomic<bool> running { true };
+    std::atomic<bool> recording { false };
+    std::atomic<int> pressed { -1 }, released { -1 };
+    std::atomic<int> rendered { 0 };
+    Signal recorded;
+    std::atomic<size_t> recordedCount { 0 };
+    std::thread thread;
+};
+
+} // namespace vym::test
