@@ -196,6 +196,8 @@ private:
     // Notes, pitch and glide.
     void startNote (int32_t note, int32_t velocity);
     void resetVoiceState() noexcept;
+    /** Every oscillator at its target at once. */
+    void endGlides() noexcept;
     void applyTolerances (float amount);
     double computeTarget (float semitoneOffset, float highSemitones, float highScale, float pivotFrequency) noexcept;
     void updateVco1Target();
@@ -301,6 +303,7 @@ private:
 
     // Note state.
     int32_t pitchNote = -1; // the note the pitch follows; -1 when idle
+    bool hasGlideOrigin = false; // a note has sounded since construction or the last reset
     int32_t noteStartCounter = 0;
     int32_t noteStartOffset = 0;
     int32_t pendingNote = 0;
