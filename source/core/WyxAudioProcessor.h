@@ -334,6 +334,9 @@ public:
     std::vector<int32_t> heldNotes;
     /** Nothing has sounded since All Sound Off emptied the effects: another one leaves them. */
     bool effectsEmptied = false;
+    /** The delay and reverb lines are being emptied a slice per sample after All Sound Off; until
+        they are empty, the two effects are held silent and not computed. */
+    bool effectsClearing = false;
     double hostBpm = 0.0;
     double hostPpqPosition = 0.0;
 
@@ -376,6 +379,8 @@ private:
     void channelModeMessage (int controllerNumber);
     void drainParameterFifo();
     void renderSample (double& left, double& right);
+    /** One sample's share of emptying the delay and reverb lines after All Sound Off. */
+    void clearEffectsSlice() noexcept;
     void setUpDelayLines();
     void updateMasterVolume();
     void createGlobalParameters();

@@ -155,12 +155,14 @@ void WyxAudioProcessor::allSoundOff()
     voice->sustainHold = sustainPedalDown;
     pushNoteLamp (0);
 
-    // Emptying the effects is a few megabytes of writes: once, until something sounds again.
+    // Emptying the effects is a few megabytes of writes: once, until something sounds again, and
+    // spread over the samples that follow (clearEffectsSlice), the effects silent meanwhile.
     if (! effectsEmptied)
     {
-        delayLeft.clear();
-        delayRight.clear();
-        reverb.clear();
+        delayLeft.beginClear();
+        delayRight.beginClear();
+        reverb.beginClear();
+        effectsClearing = true;
         lowCutLeft.clear();
         lowCutRight.clear();
         saturator.clear();
