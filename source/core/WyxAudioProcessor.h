@@ -389,6 +389,11 @@ private:
     SimpleParam* addGlobal (const char* name, float defaultValue, float minimum, float maximum, int32_t kind,
                             bool smoothed, const juce::String& id, std::function<void (float)> callback);
     void applyArpThird (float v);
+    /** ARP STATE: switched on, the arpeggiator takes up the keys that are down; switched off, they
+        go back to the key assignment, each as if it had been pressed after the switch. */
+    void applyArpState (float v);
+    /** The record of a key that is down (velocity, channel) from where its note-on went. */
+    ArpStep heldKeyRecord (int32_t pitch, bool arpeggiated) const noexcept;
     void applyArpFifth (float v);
     void applyArpTempo();
 
