@@ -15,6 +15,11 @@
     time per sample is that of all instances together, and it reports the heap
     of the first instance and the mean heap of each further one.
 
+    "all-sound-off" plays the line through delay and reverb at 192 kHz in blocks of 32
+    samples, with an All Sound Off every 2 s (at 1 s, 3 s, ...), and times each block:
+    it reports the blocks that hold an All Sound Off (median and worst) and the 99th
+    percentile of the blocks in the 0.5 s after one, against the median block.
+
     "after one note" plays one note of half a second in a 40 s render of the
     start-up patch ("01 Big Saws"), beside an instance of it that never plays,
     the two taking turns block by block. Its time per sample is that of the
@@ -38,6 +43,7 @@
 #include <malloc.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -110,6 +116,9 @@ struct Scenario
     double againstIdleSeconds = 0.0;
     /** A factory patch loaded before the settings, by its file name in the factory bank. */
     const char* factoryPatch = nullptr;
+    /** Above 0: an All Sound Off every this many seconds (the first at half of it), and each
+        block timed on its own. */
+    double panicPeriodSeconds = 0.0;
 };
 
 /** name@rate/block: names one variant of a scenario. */
@@ -192,6 +201,19 @@ MidiSource oneNote (int note, double gateSeconds)
     };
 }
 
+/** The source's events, and an All Sound Off every periodSeconds, the first at half a period. */
+MidiSource withPanics (MidiSource source, double periodSeconds)
+{
+    return [=] (juce::MidiBuffer& midi, int64_t blockStart, int blockSize, double sampleRate) {
+        source (midi, blockStart, blockSize, sampleRate);
+        const auto period = static_cast<int64_t> (periodSeconds * sampleRate);
+        const int64_t offset = (blockStart + period / 2) % period;
+
+        if (offset == 0 || offset + blockSize > period)
+            midi.addEvent (juce::MidiMessage::allSoundOff (midiChannel), static_cast<int> ((period - offset) % period));
+    };
+}
+
 MidiSource silence()
 {
     return [] (juce::MidiBuffer&, int64_t, int, double) {};
@@ -253,6 +275,11 @@ std::vector<Scenario> scenarios()
 
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
         list.push_back ({ "idle", rate, 256, {}, silence() });
+
+    // Panics with long tails in the delay and reverb, at the highest rate in small blocks.
+    Scenario panics { "all-sound-off", 192000.0, 32, fullChain, withPanics (melodyLine (0.125, 0.75, true), 2.0) };
+    panics.panicPeriodSeconds = 2.0;
+    list.push_back (panics);
 
     // The silence after one note of the start-up patch, against an instance that never played.
     Scenario afterOneNote { "after-one-note", 48000.0, 256, {}, oneNote (48, 0.5) };
@@ -484,6 +511,69 @@ AgainstIdle runAgainstIdle (const Scenario& scenario)
     return result;
 }
 
+/** The value below which the given share (0 ... 1) of the times lie. */
+double percentileOf (std::vector<int64_t> times, double share)
+{
+    if (times.empty())
+        return 0.0;
+
+    const auto index = static_cast<size_t> (share * static_cast<double> (times.size() - 1));
+    std::nth_element (times.begin(), times.begin() + static_cast<std::ptrdiff_t> (index), times.end());
+    return static_cast<double> (times[index]);
+}
+
+/** Times each block of a render with panics and reports, in microseconds and against the median
+    block of the render: the blocks that hold a panic (their median and the worst), and the 99th
+    percentile of the blocks from each panic to half a second after it beside that of all blocks.
+    Single blocks of any scenario can take several times the median on a busy machine; the panic's
+    own blocks are the ones that show what it costs. */
+void runPanics (const Scenario& scenario, double seconds)
+{
+    BenchPlayHead playHead;
+    auto processor = makeInstance (scenario, scenario.settings, playHead);
+    juce::AudioBuffer<float> buffer (numChannels, scenario.blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    const auto blocks = static_cast<size_t> (std::ceil (seconds * scenario.sampleRate / scenario.blockSize));
+    const auto period = static_cast<int64_t> (scenario.panicPeriodSeconds * scenario.sampleRate);
+    std::vector<int64_t> all, holding, after;
+    allocationsWhileRendering = 0;
+
+    for (size_t block = 0; block < blocks; ++block)
+    {
+        const auto blockStart = static_cast<int64_t> (block) * scenario.blockSize;
+        midi.clear();
+        scenario.midi (midi, blockStart, scenario.blockSize, scenario.sampleRate);
+        buffer.clear();
+        const auto start = threadNanoseconds();
+        countingAllocations = true;
+        processor->processBlock (buffer, midi);
+        countingAllocations = false;
+        const auto time = threadNanoseconds() - start;
+        all.push_back (time);
+
+        // Samples from the last panic to the block's last sample.
+        const auto sincePanic = (blockStart + scenario.blockSize - 1 + period / 2) % period;
+
+        if (sincePanic < scenario.blockSize)
+            holding.push_back (time);
+        else if (sincePanic < static_cast<int64_t> (0.5 * scenario.sampleRate))
+            after.push_back (time);
+    }
+
+    processor->releaseResources();
+    const double median = percentileOf (all, 0.5);
+    const double holdingMedian = percentileOf (holding, 0.5);
+    const double holdingWorst = percentileOf (holding, 1.0);
+    const double afterHigh = percentileOf (after, 0.99);
+    const double allHigh = percentileOf (all, 0.99);
+    std::printf ("%-28s median block %.1f us  blocks holding a panic (%zu): median %.1f us (%.1f x), worst %.1f us (%.1f x)"
+                 "  99th percentile 0.5 s after a panic %.1f us (%.1f x), of all blocks %.1f us (%.1f x)  allocations %ld\n",
+                 scenarioKey (scenario).c_str(), median * 1.0e-3, holding.size(), holdingMedian * 1.0e-3, holdingMedian / median,
+                 holdingWorst * 1.0e-3, holdingWorst / median, afterHigh * 1.0e-3, afterHigh / median, allHigh * 1.0e-3,
+                 allHigh / median, allocationsWhileRendering.load());
+}
+
 void reportAgainstIdle (const Scenario& scenario, const AgainstIdle& r)
 {
     const double frames = r.played.audioSeconds * scenario.sampleRate;
@@ -572,6 +662,13 @@ int main (int argc, char** argv)
     {
         if (! only.empty() && only != scenario.name && only != scenarioKey (scenario))
             continue;
+
+        if (scenario.panicPeriodSeconds > 0.0)
+        {
+            runPanics (scenario, seconds);
+            totalAllocations += allocationsWhileRendering.load();
+            continue;
+        }
 
         if (scenario.againstIdleSeconds > 0.0)
         {

@@ -570,3 +570,66 @@ TEST (Arpeggiator, SequenceInHoldFollowsTheLatestKeyWithoutEnd)
         ASSERT_EQ (rig.p.arpeggiator.startNote, key) << "press " << press;
     }
 }
+
+TEST (Arpeggiator, SwitchedOnItTakesUpTheHeldKeysAndSwitchedOffItHandsThemBack)
+{
+    for (const float state : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (testing::Message() << "state " << state);
+        ArpRig rig;
+        rig.set ("vco1mix", 0.0f);
+        rig.set ("arpSyncRate", 9.0f);
+        rig.run (1);
+        holdChord (rig, { 60, 64 });
+        rig.run (6000);
+        ASSERT_EQ (rig.p.voice->currentNote, 64);
+        const double held = recentLevel (rig, 3000);
+
+        // On with the keys down: the pattern plays them at once, the sound goes on.
+        rig.set ("arpState", state);
+        rig.run (4 * 6000);
+        EXPECT_TRUE (rig.p.arpeggiator.running);
+        const auto pitches = rig.pitches();
+        EXPECT_EQ (std::set<int> (pitches.begin(), pitches.end()), (std::set<int> { 60, 64 }));
+        EXPECT_GE (rig.fired.size(), 4u);
+        EXPECT_GT (recentLevel (rig, 3000), 0.3 * held);
+
+        // Off with the keys down: the latest key sounds as if pressed now, and goes with its release.
+        rig.set ("arpState", 0.0f);
+        rig.run (6000);
+        const auto firedWhenOff = rig.fired.size();
+        EXPECT_EQ (rig.p.voice->currentNote, 64);
+        EXPECT_GT (recentLevel (rig, 3000), 0.3 * held);
+
+        rig.key (64, false);
+        rig.run (100);
+        EXPECT_EQ (rig.p.voice->currentNote, 60) << "back to the key still down";
+        rig.key (60, false);
+        rig.run (6000);
+        EXPECT_EQ (rig.p.voice->currentNote, -1);
+        EXPECT_EQ (rig.fired.size(), firedWhenOff);
+        EXPECT_TRUE (rig.p.heldNotes.empty());
+    }
+}
+
+TEST (Arpeggiator, KeysTakenUpWhenSwitchedOnFollowTheSustainPedal)
+{
+    ArpRig rig;
+    rig.set ("vco1mix", 0.0f);
+    rig.set ("arpSyncRate", 9.0f);
+    rig.run (1);
+    pedal (rig, true);
+    rig.key (60);
+    rig.run (100);
+    rig.set ("arpState", 1.0f);
+    rig.run (6000);
+    ASSERT_TRUE (rig.p.arpeggiator.running);
+
+    // The key goes up under the pedal: the pattern goes on until the pedal is lifted.
+    rig.key (60, false);
+    rig.run (2 * 6000);
+    EXPECT_TRUE (rig.p.arpeggiator.running);
+    pedal (rig, false);
+    rig.run (1);
+    EXPECT_FALSE (rig.p.arpeggiator.running);
+}

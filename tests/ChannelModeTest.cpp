@@ -161,3 +161,24 @@ TEST (ChannelMode, ResetAllControllersReturnsWheelPressureAndPedalToRest)
     EXPECT_NEAR (reset.processor->voice->pitchWheelPosition, 0.0f, 1.0e-4f);
     EXPECT_EQ (reset.processor->voice->channelPressure.load(), 0.0f);
 }
+
+TEST (ChannelMode, AfterAllSoundOffTheEffectsSoundAgainWithoutTheOldTails)
+{
+    // Long echoes and reverb behind loud notes, then a panic; a note after it sounds through
+    // delay and reverb as it would had the loud notes never been played.
+    const HostSettings wet = steadySaw ({ { "env1decay", 0.3f }, { "delayMix", 0.6f }, { "delayFeedback", 0.8f },
+                                          { "delayTimeLeft", 0.15f }, { "delayTimeRight", 0.2f }, { "reverbLevel", 0.7f },
+                                          { "reverbDecay", 0.9f }, { "reverbSize", 1.0f } });
+    constexpr int64_t nextNote = 24000; // 0.2 s after the panic
+    const Phrase after { controller (panicTime, 120), on (nextNote, 60), off (nextNote + 4800, 60) };
+
+    const auto played = play (wet, join ({ on (0, 48), off (9600, 48), on (9600, 55) }, after));
+    const auto fresh = play (wet, after);
+    const auto from = static_cast<size_t> (nextNote);
+
+    ASSERT_GT (peak (fresh.out, from), 0.01);
+    // Echoes of the loud notes would differ by tens of percent; the note itself starts a little
+    // differently after other notes (the voice's smoothing carries on), and so do its echoes.
+    EXPECT_LT (largestDifference (played.out, fresh.out, from), 0.03 * peak (fresh.out, from));
+    EXPECT_LT (peak (played.out, static_cast<size_t> (panicTime), from), 1.0e-5);
+}

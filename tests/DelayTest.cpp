@@ -380,3 +380,28 @@ TEST (DelayTest, NonFiniteInputAndExtremeSettingsDoNotPoisonTheLine)
         EXPECT_LE (vym::test::rms (wet, 23 * second), 0.01 * early);
     }
 }
+
+TEST (DelayTest, EmptyingInSlicesLeavesNoEcho)
+{
+    // A long delay with strong feedback full of echoes of noise, emptied a few hundred values at a time.
+    auto line = makeLine (48000.0, 100000);
+    line->setFeedback (0.9);
+    Signal noise (200000);
+    uint32_t seed = 7;
+
+    for (auto& x : noise)
+        x = static_cast<double> ((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0 - 0.5;
+
+    run (*line, noise);
+    line->beginClear();
+    int slices = 0;
+
+    for (bool empty = false; ! empty; ++slices)
+    {
+        size_t budget = 2048;
+        empty = line->clearSlice (budget);
+    }
+
+    EXPECT_EQ (slices, static_cast<int> (ModulatedDelayLine::ringSize * sizeof (double) / 2048));
+    EXPECT_EQ (vym::test::firstNonZero (run (*line, silence (300000))), 300000u);
+}

@@ -1,7 +1,9 @@
 // Key assignment and note entry through the processor: which note sounds, when
-// the voice is released, the sustain pedal, the test note and the channel filter.
+// the voice is released, the pitch a note glides from, the sustain pedal, the test note
+// and the channel filter.
 
 #include "AudioMeasure.h"
+#include "PhraseRender.h"
 
 #include "core/ParameterIDs.h"
 #include "core/WyxAudioProcessor.h"
@@ -202,4 +204,103 @@ TEST_F (KeyAssignment, StandaloneChannelFilterDropsOtherChannels)
     onChannel2.addEvent (juce::MidiMessage::noteOn (2, 62, 0.8f), 0);
     standalone.processBlock (buffer, onChannel2);
     EXPECT_EQ (standalone.simpleVoice->soundingNote.pitch, 62);
+}
+
+//==============================================================================
+// The pitch a note glides from: the last note that sounded, never a note-off's number.
+namespace
+{
+    using vym::test::HostSettings;
+    using vym::test::Phrase;
+    using vym::test::TimedEvent;
+
+    constexpr int64_t secondNote = 57600;   // 1.2 s, after the first note's tail has ended
+    constexpr int64_t phraseLength = 96000; // 2 s
+
+    TimedEvent keyOn (int64_t t, int key) { return { t, juce::MidiMessage::noteOn (1, key, static_cast<juce::uint8> (100)) }; }
+    TimedEvent keyOff (int64_t t, int key) { return { t, juce::MidiMessage::noteOff (1, key) }; }
+    TimedEvent cc (int64_t t, int number, int value = 0) { return { t, juce::MidiMessage::controllerEvent (1, number, value) }; }
+
+    HostSettings gliding (bool arpeggio)
+    {
+        HostSettings more { { "env1decay", 0.05f }, { "portamentoGlobal", 0.5f } };
+
+        if (arpeggio)
+        {
+            more.push_back ({ "arpState", 1.0f });
+            more.push_back ({ "arpSyncRate", 9.0f });
+        }
+
+        return vym::test::steadySaw (more);
+    }
+
+    /** VCO3's frequency over [from, to) seconds of the render. */
+    double frequencyBetween (const vym::test::Signal& out, double from, double to)
+    {
+        const vym::test::Signal part (out.begin() + static_cast<std::ptrdiff_t> (from * rate),
+                                      out.begin() + static_cast<std::ptrdiff_t> (to * rate));
+        return vym::test::crossingFrequency (part, rate);
+    }
+
+    /** How far (in semitones) the start of the note at secondNote lies from where it settles. */
+    double startOffsetOfTheSecondNote (const HostSettings& settings, const Phrase& phrase)
+    {
+        auto p = vym::test::makeSettledProcessor (settings);
+        const auto out = vym::test::renderPhrase (*p, phrase, block, phraseLength);
+        const double start = frequencyBetween (out, 1.23, 1.33);
+        const double settled = frequencyBetween (out, 1.8, 1.95);
+        return 12.0 * std::log2 (start / settled);
+    }
+}
+
+TEST (NotePitch, ReleasingWhatIsReleasedChangesNothingAndTheNextNoteGlidesFromTheLastThatSounded)
+{
+    // C3 up at 0.2 s; 10 ms into its tail something releases again; C3 again at 1.2 s, after the tail
+    // has ended, with a glide of half a second: it glides from C3 to C3, that is, not at all.
+    const struct
+    {
+        const char* name;
+        bool arpeggio;
+        Phrase again;
+    } cases[] = {
+        { "All Notes Off after the key went up", true, { cc (10080, 123) } },
+        { "All Notes Off twice", true, { cc (9000, 123), cc (10080, 123) } },
+        { "Reset All Controllers in the tail", true, { cc (10080, 121) } },
+        { "a pedal tap in the tail", true, { cc (10080, 64, 127), cc (10560, 64, 0) } },
+        { "a stray note-off in the tail", true, { keyOff (10080, 72) } },
+        { "a stray note-off, arpeggiator off", false, { keyOff (10080, 72) } },
+        { "a pedal tap, arpeggiator off", false, { cc (10080, 64, 127), cc (10560, 64, 0) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Phrase phrase { keyOn (0, 48), keyOff (9600, 48), keyOn (secondNote, 48) };
+        phrase.insert (phrase.end(), c.again.begin(), c.again.end());
+        EXPECT_NEAR (startOffsetOfTheSecondNote (gliding (c.arpeggio), phrase), 0.0, 0.1);
+    }
+}
+
+TEST (NotePitch, TheFirstNoteAfterTheInstrumentIsMadeOrResetStartsAtItsOwnPitch)
+{
+    const struct
+    {
+        const char* name;
+        Phrase before;
+    } cases[] = {
+        { "a new instrument", {} },
+        { "after All Sound Off", { keyOn (0, 72), keyOff (9600, 72), cc (10080, 120) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Phrase phrase = c.before;
+        phrase.push_back (keyOn (secondNote, 48));
+        EXPECT_NEAR (startOffsetOfTheSecondNote (gliding (false), phrase), 0.0, 0.1);
+    }
+
+    // A note that sounded is where the next one glides from.
+    const double fromC5 = startOffsetOfTheSecondNote (gliding (false), { keyOn (0, 72), keyOff (9600, 72), keyOn (secondNote, 48) });
+    EXPECT_GT (fromC5, 3.0);
 }

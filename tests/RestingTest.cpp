@@ -163,3 +163,46 @@ TEST (Resting, AfterANoteTheOutputFallsToExactSilenceAndTheVoiceStopsSoonAfterIt
         }
     }
 }
+
+TEST (Resting, ATailKeptQuietByTheLevelIsThereWhenTheLevelComesUp)
+{
+    // VYM at 0 or very low through the note and half its tail, then turned up to its default.
+    constexpr double turnUpTime = 1.0;
+    constexpr double window = 0.05;
+
+    for (const float level : { 0.0f, 1.0e-4f })
+    {
+        SCOPED_TRACE (testing::Message() << "level " << level);
+        VoiceRig rested, computed;
+        computed.rests = false;
+
+        for (auto* rig : { &rested, &computed })
+        {
+            solo (*rig, Source::vco1);
+            rig->set (rig->voice->env1DecayParam, 0.3f);
+            rig->set (rig->voice->vymOnlyVolumeParam, level);
+            rig->voice->noteOn (57, 100, 0);
+            rig->render (0.3);
+            rig->voice->noteOff (57, 0);
+            rig->render (turnUpTime);
+            rig->set (rig->voice->vymOnlyVolumeParam, 0.5f);
+        }
+
+        // The tail after the turn-up, window by window, as long as the computed one is above the bound.
+        int windows = 0;
+
+        for (size_t i = 0; i < 40; ++i)
+        {
+            const double heard = rms (rested.render (window));
+            const double expected = rms (computed.render (window));
+
+            if (expected < 10.0 * bound)
+                break;
+
+            EXPECT_NEAR (20.0 * std::log10 (heard / expected), 0.0, 0.5) << "at " << turnUpTime + i * window << " s";
+            ++windows;
+        }
+
+        EXPECT_GT (windows, 5) << "the tail is heard after the turn-up";
+    }
+}

@@ -473,3 +473,29 @@ TEST (ReverbTest, ReleasedReverbLeavesTheSignalAlone)
     const auto wet = run (*reverb, impulse (9600), Signal (9600, 0.0));
     EXPECT_GT (vym::test::rms (wet.left), 0.0);
 }
+
+TEST (ReverbTest, EmptyingInSlicesLeavesNoTail)
+{
+    for (const float rate : { 48000.0f, 192000.0f })
+    {
+        SCOPED_TRACE (rate);
+        auto reverb = makeReverb (rate, { 2.0f, 0.0f, 1.0f, 1.0f });
+        run (*reverb, noise (24000, 24000, 9), noise (24000, 24000, 10));
+        reverb->beginClear();
+        int slices = 0;
+
+        for (bool empty = false; ! empty; ++slices)
+        {
+            size_t budget = 2048;
+            empty = reverb->clearSlice (budget);
+        }
+
+        // Two banks of eight rings of a second, and the two pre-delays of a second, in floats.
+        EXPECT_GT (slices, static_cast<int> (18.0f * rate * sizeof (float) / 2048.0f));
+        const auto length = static_cast<size_t> (2.0f * rate);
+        const Signal zero (length, 0.0);
+        const auto wet = run (*reverb, zero, zero);
+        EXPECT_EQ (vym::test::firstNonZero (wet.left), length);
+        EXPECT_EQ (vym::test::firstNonZero (wet.right), length);
+    }
+}

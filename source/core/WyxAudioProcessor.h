@@ -345,6 +345,9 @@ public:
     std::vector<int32_t> heldNotes;
     /** Nothing has sounded since All Sound Off emptied the effects: another one leaves them. */
     bool effectsEmptied = false;
+    /** The delay and reverb lines are being emptied a slice per sample after All Sound Off; until
+        they are empty, the two effects are held silent and not computed. */
+    bool effectsClearing = false;
     double hostBpm = 0.0;
     double hostPpqPosition = 0.0;
 
@@ -387,6 +390,8 @@ private:
     void channelModeMessage (int controllerNumber);
     void drainParameterFifo();
     void renderSample (double& left, double& right);
+    /** One sample's share of emptying the delay and reverb lines after All Sound Off. */
+    void clearEffectsSlice() noexcept;
     void setUpDelayLines();
     void updateMasterVolume();
     void createGlobalParameters();
@@ -395,6 +400,11 @@ private:
     SimpleParam* addGlobal (const char* name, float defaultValue, float minimum, float maximum, int32_t kind,
                             bool smoothed, const juce::String& id, std::function<void (float)> callback);
     void applyArpThird (float v);
+    /** ARP STATE: switched on, the arpeggiator takes up the keys that are down; switched off, they
+        go back to the key assignment, each as if it had been pressed after the switch. */
+    void applyArpState (float v);
+    /** The record of a key that is down (velocity, channel) from where its note-on went. */
+    ArpStep heldKeyRecord (int32_t pitch, bool arpeggiated) const noexcept;
     void applyArpFifth (float v);
     void applyArpTempo();
 

@@ -166,14 +166,29 @@ void WyxAudioProcessor::renderSample (double& left, double& right)
     left *= voiceGain;
     right *= voiceGain;
 
-    delayLeft.processSample (left, left);
-    delayRight.processSample (right, right);
-    reverb.processSample (left, right);
+    if (effectsClearing)
+    {
+        clearEffectsSlice();
+    }
+    else
+    {
+        delayLeft.processSample (left, left);
+        delayRight.processSample (right, right);
+        reverb.processSample (left, right);
+    }
 
     left = lowCutLeft.processSample (left);
     right = lowCutRight.processSample (right);
 
     saturator.processSample (left, right);
+}
+
+void WyxAudioProcessor::clearEffectsSlice() noexcept
+{
+    // The lines are empty after about 45 ms at 192 kHz and 80 ms at 48 kHz.
+    constexpr size_t bytesPerSample = 2048;
+    size_t budget = bytesPerSample;
+    effectsClearing = ! (delayLeft.clearSlice (budget) && delayRight.clearSlice (budget) && reverb.clearSlice (budget));
 }
 
 void WyxAudioProcessor::runArpClock (bool playing, bool& resync) noexcept

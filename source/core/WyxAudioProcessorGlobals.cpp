@@ -50,7 +50,7 @@ void WyxAudioProcessor::createGlobalParameters()
     arpModeParam = addGlobal ("Arp Mode", 0.0f, 0.0f, 7.0f, integer, false, ID::arpMode,
                               [this] (float v) { arpeggiator.updateMode (v); });
     arpStateParam = addGlobal ("Arp State", 0.0f, 0.0f, 2.0f, integer, false, ID::arpState,
-                               [this] (float v) { arpeggiator.setState (v); });
+                               [this] (float v) { applyArpState (v); });
     arpOctavesParam = addGlobal ("Arp Octaves", 0.0f, -3.0f, 3.0f, integer, false, ID::arpOctaves,
                                  [this] (float v) { arpeggiator.setOctaves (v); });
     arpThirdParam = addGlobal ("Arp Third", 0.0f, 0.0f, 1.0f, toggle, false, ID::arpThird,

@@ -16,6 +16,7 @@ namespace
     constexpr int testNoteNumber = 60;
     constexpr int testNoteVelocity = 64;
     constexpr int defaultArpDivision = 6;
+    constexpr int handedKeyVelocity = 100;
 }
 
 void WyxAudioProcessor::noteOn (int note, int velocity, int channel, int sampleOffset)
@@ -154,17 +155,63 @@ void WyxAudioProcessor::allSoundOff()
     voice->sustainHold = sustainPedalDown;
     pushNoteLamp (0);
 
-    // Emptying the effects is a few megabytes of writes: once, until something sounds again.
+    // Emptying the effects is a few megabytes of writes: once, until something sounds again, and
+    // spread over the samples that follow (clearEffectsSlice), the effects silent meanwhile.
     if (! effectsEmptied)
     {
-        delayLeft.clear();
-        delayRight.clear();
-        reverb.clear();
+        delayLeft.beginClear();
+        delayRight.beginClear();
+        reverb.beginClear();
+        effectsClearing = true;
         lowCutLeft.clear();
         lowCutRight.clear();
         saturator.clear();
         effectsEmptied = true;
     }
+}
+
+void WyxAudioProcessor::applyArpState (float v)
+{
+    const bool wasOn = arpeggiator.state != ZDJuce_Arpeggiator::off;
+    const bool on = static_cast<int32_t> (v) != ZDJuce_Arpeggiator::off;
+
+    if (wasOn == on || heldNotes.empty() || arpeggiator.isRecording())
+    {
+        arpeggiator.setState (v);
+        return;
+    }
+
+    // The keys that are down, in the order they were pressed, go to the new note source.
+    std::array<ArpStep, SimpleVoice::heldCapacity> keys;
+    const auto count = std::min (heldNotes.size(), keys.size());
+
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = heldKeyRecord (heldNotes[i], wasOn);
+
+    arpeggiator.setState (v);
+    simpleVoice->forgetHeldKeys();
+    heldNotes.clear();
+
+    for (size_t i = 0; i < count; ++i)
+        noteOn (keys[i].pitch, keys[i].velocity, keys[i].channel, 0);
+}
+
+ArpStep WyxAudioProcessor::heldKeyRecord (int32_t pitch, bool arpeggiated) const noexcept
+{
+    if (arpeggiated)
+    {
+        if (const auto i = arpeggiator.heldSteps.find (pitch); i >= 0)
+            return arpeggiator.heldSteps[i];
+    }
+    else
+    {
+        for (int32_t i = 0; i < simpleVoice->numHeld; ++i)
+            if (simpleVoice->heldNotes[static_cast<size_t> (i)].pitch == pitch)
+                return simpleVoice->heldNotes[static_cast<size_t> (i)];
+    }
+
+    // A key the list had to give up for lack of room.
+    return { pitch, handedKeyVelocity, simpleVoice->midiChannel, 0, ArpStep::note };
 }
 
 void WyxAudioProcessor::resetAllControllers()

@@ -106,7 +106,17 @@ void ModulatedDelayLine::setWetGain (float gain) noexcept
 
 void ModulatedDelayLine::clear() noexcept
 {
-    std::fill (ringBuffer.begin(), ringBuffer.end(), 0.0);
+    SlicedClear::clearWhole (*this);
+}
+
+bool ModulatedDelayLine::clearSlice (size_t& budget) noexcept
+{
+    return ringClear.step (ringBuffer.data(), ringBuffer.size(), budget);
+}
+
+void ModulatedDelayLine::beginClear() noexcept
+{
+    ringClear.start();
     lowPassState = 0.0;
     highPassInput = 0.0;
     highPassOutput = 0.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RestLevel.h"
+#include "SlicedClear.h"
 
 #include <array>
 #include <cstdint>
@@ -69,8 +70,13 @@ public:
     /** Gain of the delayed signal added to the output. */
     void setWetGain (float gain) noexcept;
 
-    /** Empties the ring and the feedback filters: every echo ends at once (All Sound Off). */
+    /** Empties the ring and the feedback filters: every echo ends at once. */
     void clear() noexcept;
+    /** Empties the feedback filters and starts emptying the ring, which clearSlice() goes on with;
+        processSample() must wait until that is done. */
+    void beginClear() noexcept;
+    /** Zeroes more of the ring within the budget in bytes (takes what it used); true once empty. */
+    bool clearSlice (size_t& budget) noexcept;
 
     /** One sample: records input and adds wet gain x the delayed signal to output. */
     void processSample (double input, double& output) noexcept;
@@ -114,6 +120,7 @@ private:
     float filterLowerLimit = minimumFilterCoefficient;
     float filterUpperLimit = 1.0f;
     std::vector<double> ringBuffer;
+    SlicedClear ringClear;
     double readPosition = 0.0;
     int32_t writeIndex = initialDelaySamples;
     double delaySamples = initialDelaySamples;

@@ -56,9 +56,17 @@ void ReverbBank::prepare (float rate)
 
 void ReverbBank::clear() noexcept
 {
-    if (rings != nullptr)
-        std::fill_n (rings.get(), static_cast<size_t> (stride) * lineCount, 0.0f);
+    SlicedClear::clearWhole (*this);
+}
 
+bool ReverbBank::clearSlice (size_t& budget) noexcept
+{
+    return ringClear.step (rings.get(), static_cast<size_t> (stride) * lineCount, budget);
+}
+
+void ReverbBank::beginClear() noexcept
+{
+    ringClear.start();
     writeIndex = 0;
     feedback.fill (0.0f);
     written.fill (0.0f);

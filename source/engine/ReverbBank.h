@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SlicedClear.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -37,6 +39,11 @@ public:
     void prepare (float sampleRate);
     /** Zeroes the lines, the feedback and the damping states. */
     void clear() noexcept;
+    /** Zeroes the feedback and the damping states and starts zeroing the lines, which clearSlice()
+        goes on with; processSample() must wait until that is done. */
+    void beginClear() noexcept;
+    /** Zeroes more of the lines within the budget in bytes (takes what it used); true once empty. */
+    bool clearSlice (size_t& budget) noexcept;
     void release() noexcept;
 
     /** size 0 ... 2, decayGain 0 ... 0.35, modulation and offset in seconds, damping -1 ... 1. */
@@ -75,6 +82,7 @@ private:
     float damp (float input, float damping) noexcept;
 
     std::unique_ptr<float[]> rings;
+    SlicedClear ringClear;
     int32_t stride = 0;   // floats from one ring to the next
     int32_t capacity = 0; // positions of a ring
     int32_t maxDelay = 0;

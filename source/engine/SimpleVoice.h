@@ -37,6 +37,8 @@ public:
     /** Every held key goes up at once, as their note-offs would: the sounding note is released
         (a held sustain pedal keeps it), without returning to another key first. */
     void releaseHeldKeys();
+    /** Forgets the held keys without touching the voice: another note source takes them over. */
+    void forgetHeldKeys() noexcept { numHeld = 0; }
     void setPitchWheel (int32_t value);
     void setChannelPressure (int32_t value);
     void setKeyMode (int32_t mode);

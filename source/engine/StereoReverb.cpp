@@ -58,10 +58,21 @@ void StereoReverb::prepare (float sampleRate)
 
 void StereoReverb::clear() noexcept
 {
-    bankLeft.clear();
-    bankRight.clear();
-    preDelayLeft.clear();
-    preDelayRight.clear();
+    SlicedClear::clearWhole (*this);
+}
+
+bool StereoReverb::clearSlice (size_t& budget) noexcept
+{
+    return bankLeft.clearSlice (budget) && bankRight.clearSlice (budget)
+        && preDelayLeft.clearSlice (budget) && preDelayRight.clearSlice (budget);
+}
+
+void StereoReverb::beginClear() noexcept
+{
+    bankLeft.beginClear();
+    bankRight.beginClear();
+    preDelayLeft.beginClear();
+    preDelayRight.beginClear();
     restedSamples = 0;
     steadyWrites = 0;
     wake();
@@ -333,12 +344,15 @@ void StereoReverb::PreDelay::release() noexcept
     writeIndex = 0;
 }
 
-void StereoReverb::PreDelay::clear() noexcept
+void StereoReverb::PreDelay::beginClear() noexcept
 {
-    if (ring != nullptr)
-        std::fill_n (ring.get(), static_cast<size_t> (size), 0.0f);
-
+    ringClear.start();
     writeIndex = 0;
+}
+
+bool StereoReverb::PreDelay::clearSlice (size_t& budget) noexcept
+{
+    return ringClear.step (ring.get(), static_cast<size_t> (size), budget);
 }
 
 void StereoReverb::PreDelay::skip (int64_t samples) noexcept

@@ -58,8 +58,13 @@ public:
         tails. Should an allocation throw, processSample() leaves its arguments unchanged until a
         later prepare() succeeds. */
     void prepare (float sampleRate);
-    /** Empties every ring and filter state: the tail ends at once (All Sound Off). */
+    /** Empties every ring and filter state: the tail ends at once. */
     void clear() noexcept;
+    /** Empties the filter states and starts emptying the rings, which clearSlice() goes on with;
+        processSample() must wait until that is done. */
+    void beginClear() noexcept;
+    /** Zeroes more of the rings within the budget in bytes (takes what it used); true once empty. */
+    bool clearSlice (size_t& budget) noexcept;
     /** Frees every ring; processSample() then leaves its arguments unchanged until the next prepare(). */
     void release() noexcept;
 
@@ -87,7 +92,8 @@ private:
     {
         void prepare (float sampleRate);
         void release() noexcept;
-        void clear() noexcept;
+        void beginClear() noexcept;
+        bool clearSlice (size_t& budget) noexcept;
         float process (float input) noexcept;
         /** Moves the write index on as that many samples would, writing nothing. */
         void skip (int64_t samples) noexcept;
@@ -95,6 +101,7 @@ private:
         void writeSteady (float value) noexcept;
 
         std::unique_ptr<float[]> ring;
+        SlicedClear ringClear;
         int32_t size = 0;
         int32_t writeIndex = 0;
         float rate = 0.0f;

@@ -312,9 +312,18 @@ void wyxvoice::startNote (int32_t note, int32_t velocity)
     velocityIndex = std::clamp (velocityPosition, 0, tableSize - 1);
     setKeyIndex (static_cast<float> (note + keyscaleCentre));
 
-    updateVco1Pitch();
-    updateVco2Pitch();
-    updateVco3Pitch();
+    // The first note after construction or a reset has no pitch to glide from.
+    if (hasGlideOrigin)
+    {
+        updateVco1Pitch();
+        updateVco2Pitch();
+        updateVco3Pitch();
+    }
+    else
+    {
+        endGlides();
+        hasGlideOrigin = true;
+    }
 
     updateOscillatorVelocity (vco1AmplitudeVelocityParam->getValue(), vco1VelocitySaw, vco1VelocityPulse);
     updateOscillatorVelocity (vco2VelocityParam->getValue(), vco2VelocitySaw, vco2VelocityPulse);
@@ -336,11 +345,10 @@ void wyxvoice::startNote (int32_t note, int32_t velocity)
 
 void wyxvoice::noteOff (int32_t note, int32_t velocity)
 {
+    // A note-off while no note is on (a stray key, a stopping arpeggio in a tail) changes nothing:
+    // the pitch comes only from a note that sounds.
     if (currentNote == -1 && note != -1)
-    {
-        pitchNote = note;
         return;
-    }
 
     currentVelocity = 0;
 
@@ -360,7 +368,7 @@ void wyxvoice::noteOff (int32_t note, int32_t velocity)
     notesReleased = true;
 }
 
-void wyxvoice::resetVoiceState() noexcept
+void wyxvoice::endGlides() noexcept
 {
     updateVco1Pitch();
     vco1GlideIncrement = 0.0f;
@@ -373,7 +381,11 @@ void wyxvoice::resetVoiceState() noexcept
     updateVco3Pitch();
     vco3GlideIncrement = 0.0f;
     vco3GlideFrequency = vco3Target;
+}
 
+void wyxvoice::resetVoiceState() noexcept
+{
+    endGlides();
     pitchNote = -1;
     released = true;
     resting = false;
@@ -385,6 +397,7 @@ void wyxvoice::reset()
     env2->reset();
     noteOff (-1, 0);
     resetVoiceState();
+    hasGlideOrigin = false;
 
     sustainHold = false;
     vco1Phase = 0.0;

@@ -65,10 +65,14 @@ public:
     /** Amplitude, relative to full scale, below which a released note can no longer be heard. */
     static constexpr double restLevel = RestLevel::amplitude;
     /** True while a released note rests: everything it could still add lies below restLevel, so
-        the processor calls rest() in place of process() until the next note or the voice goes idle. */
+        the processor calls rest() in place of process() until the next note or the voice goes idle.
+        The note is judged at the amplifier level it is heard with now or is heading for, whichever
+        is louder; a level of 0 counts as full (the tail is there to be heard when it comes up). */
     bool isResting() const noexcept { return resting; }
     /** One sample of a resting voice: only the envelopes and glides move on, as process() moves
-        them, so that the voice goes idle, and the next note starts, as after the whole tail. */
+        them, so that the voice goes idle, and the next note starts, as after the whole tail. A level
+        turned up so far that the tail could be heard again wakes the voice: it renders on from
+        where it came to rest. */
     void rest() noexcept;
 
     //==============================================================================
@@ -196,6 +200,8 @@ private:
     // Notes, pitch and glide.
     void startNote (int32_t note, int32_t velocity);
     void resetVoiceState() noexcept;
+    /** Every oscillator at its target at once. */
+    void endGlides() noexcept;
     void applyTolerances (float amount);
     double computeTarget (float semitoneOffset, float highSemitones, float highScale, float pivotFrequency) noexcept;
     void updateVco1Target();
@@ -261,9 +267,14 @@ private:
     double renderMainOscillators() noexcept;
     void renderSyncedVco2 (double e, double pw2, double f1, double f2, double dt2, double& saw, double& pulse) noexcept;
     void renderFilterAndAmp (double mix, double* left, double* right) noexcept;
-    /** Keeps the note's largest filter output, and rests a released note once its amplifier gain
-        times that output (at least full scale) has fallen below restLevel. */
-    void watchNote (double gain, double outLeft, double outRight) noexcept;
+    /** Keeps the note's largest filter output, and rests a released note once its amplifier
+        envelope times the level it is judged at times that output (at least full scale) has fallen
+        below restLevel. */
+    void watchNote (double level, double outLeft, double outRight) noexcept;
+    /** The amplifier level the knob, velocity and pressure ask for, before its smoothing. */
+    double ampTarget() const noexcept;
+    /** The level a released note is judged at (see isResting()). */
+    double levelAsHeard (double target) const noexcept;
     double filterCutoffControl() const noexcept;
     static double limitFrequency (double frequency) noexcept;
     double frequencyGain (double frequency) const noexcept;
@@ -301,6 +312,7 @@ private:
 
     // Note state.
     int32_t pitchNote = -1; // the note the pitch follows; -1 when idle
+    bool hasGlideOrigin = false; // a note has sounded since construction or the last reset
     int32_t noteStartCounter = 0;
     int32_t noteStartOffset = 0;
     int32_t pendingNote = 0;
@@ -453,4 +465,5 @@ private:
     // Resting of a released note.
     bool resting = false;
     double notePeak = 0.0;
+    double restingLevel = 0.0; // the level the note was judged at when it came to rest
 };

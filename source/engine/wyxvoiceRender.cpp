@@ -313,26 +313,47 @@ void wyxvoice::renderFilterAndAmp (double mix, double* left, double* right) noex
     if (env1->isReleased())
         resetVoiceState();
 
-    const double target = static_cast<double> (vymOnlyVolumeParam->getValue() + ampPressure + ampVelocity);
+    const double target = ampTarget();
     ampLevel = std::clamp (static_cast<float> (ampLevel * ampSmoothing + target * ampStep), 0.0f, 1.0f);
 
     *left += ampLevel * env1Level * outLeft;
     *right += ampLevel * env1Level * outRight;
-    watchNote (ampLevel * env1Level, outLeft, outRight);
+    watchNote (levelAsHeard (target), outLeft, outRight);
 }
 
-void wyxvoice::watchNote (double gain, double outLeft, double outRight) noexcept
+double wyxvoice::ampTarget() const noexcept
+{
+    return static_cast<double> (vymOnlyVolumeParam->getValue() + ampPressure + ampVelocity);
+}
+
+double wyxvoice::levelAsHeard (double target) const noexcept
+{
+    if (target <= 0.0)
+        return 1.0;
+
+    return std::max (static_cast<double> (ampLevel), std::min (target, 1.0));
+}
+
+void wyxvoice::watchNote (double level, double outLeft, double outRight) noexcept
 {
     notePeak = std::max ({ notePeak, std::abs (outLeft), std::abs (outRight) });
 
-    // Released, and started if its start was still pending, a note rests once its gain times the
-    // largest filter output of the note (at least full scale) lies below the bound.
-    if (currentNote == -1 && ! released && noteStartCounter > noteStartOffset && gain * std::max (notePeak, 1.0) < restLevel)
+    // Released, and started if its start was still pending, a note rests once its envelope times
+    // its level times the largest filter output of the note (at least full scale) lies below the bound.
+    if (currentNote == -1 && ! released && noteStartCounter > noteStartOffset
+        && env1Level * level * std::max (notePeak, 1.0) < restLevel)
+    {
         resting = true;
+        restingLevel = level;
+    }
 }
 
 void wyxvoice::rest() noexcept
 {
+    // A louder level may make the tail heard again: from the next sample on the note renders on.
+    if (levelAsHeard (ampTarget()) > restingLevel)
+        resting = false;
+
     advanceGlides();
     env1->process (&env1Level, nullptr);
     env2->process (&env2Level, nullptr);
