@@ -109,6 +109,7 @@ set(VYM_GUI_SOURCES
     gui/components/ZDJuce_WYX_PatchBrowserCloseButton.cpp
     gui/components/ZDJuce_WYX_PatchBrowser.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
+    gui/editor/PatchCommands.cpp
     gui/editor/SidePanelLayout.cpp
     gui/editor/ZDJuce_VYM_LEDArray.cpp
     gui/editor/ZDJuce_VYM_SidePanel_Right.cpp

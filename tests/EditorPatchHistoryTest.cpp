@@ -279,10 +279,10 @@ struct TestFolder
 /** The notice of a file that is no patch, once it is shown; then dismissed with OK. */
 bool noticeNames (WyxAudioProcessorEditor& editor, const juce::String& fileName)
 {
-    if (! pumpUntil ([&] { return editor.getPatchAlert() != nullptr && editor.getPatchAlert()->getWindow().isCurrentlyModal(); }))
+    if (! pumpUntil ([&] { return editor.patchCommands.getPatchAlert() != nullptr && editor.patchCommands.getPatchAlert()->getWindow().isCurrentlyModal(); }))
         return false;
 
-    auto& alert = *editor.getPatchAlert();
+    auto& alert = *editor.patchCommands.getPatchAlert();
     const auto named = alert.getMessage().contains ("\"" + fileName + "\"") && alert.getMessage().contains ("not a VYM patch");
     EXPECT_TRUE (named) << alert.getMessage();
     alert.findButton ("OK")->triggerClick();

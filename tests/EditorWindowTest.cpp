@@ -238,7 +238,7 @@ TEST (EditorWindow, InfoButtonShowsAndHidesTheInfoView)
 
 TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
 {
-    using Result = WyxAudioProcessorEditor::SaveResult;
+    using Result = PatchCommands::SaveResult;
     DefaultViewProcessor processor;
     AlertRecorder alerts;   // whether the alert has the editor as its parent or none
     const ScopedDefaultLookAndFeel recordDefault (alerts);
@@ -248,14 +248,14 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
     const auto folder = juce::File::createTempFile ("save");
     folder.createDirectory();
 
-    EXPECT_EQ (editor.savePresetChosen (juce::File()), Result::cancelled);
-    ASSERT_EQ (editor.savePresetChosen (folder.getChildFile ("Bright")), Result::saved);
+    EXPECT_EQ (editor.patchCommands.savePresetChosen (juce::File()), Result::cancelled);
+    ASSERT_EQ (editor.patchCommands.savePresetChosen (folder.getChildFile ("Bright")), Result::saved);
     EXPECT_TRUE (folder.getChildFile ("Bright.xml").existsAsFile());
     EXPECT_EQ (preset(), "Bright");
 
     // The alert names the file that was tried, with the ".xml" added to the name typed.
     EXPECT_TRUE (alerts.titles.isEmpty());
-    EXPECT_EQ (editor.savePresetChosen (juce::File ("/proc/no-such-folder/Dark")), Result::failed);
+    EXPECT_EQ (editor.patchCommands.savePresetChosen (juce::File ("/proc/no-such-folder/Dark")), Result::failed);
     EXPECT_EQ (preset(), "Bright");
     pumpMessages (20);
     EXPECT_EQ (alerts.titles, juce::StringArray ("Could not save the patch"));
@@ -328,7 +328,7 @@ struct ReplaceRig
     /** Answers the open question with the button of this text. */
     bool answer (const juce::String& button)
     {
-        auto* alert = editor->getPatchAlert();
+        auto* alert = editor->patchCommands.getPatchAlert();
         auto* b = alert != nullptr ? alert->findButton (button) : nullptr;
 
         if (b == nullptr || ! alert->getWindow().isCurrentlyModal())
@@ -348,7 +348,7 @@ struct ReplaceRig
 
 TEST (EditorWindow, SaveReplacesAPatchOnlyAfterTheMusiciansYesWhateverWasTyped)
 {
-    using Result = WyxAudioProcessorEditor::SaveResult;
+    using Result = PatchCommands::SaveResult;
 
     for (const auto* typed : { "My Bass", "My Bass.xml", "My Bass.XML" })
     {
@@ -356,18 +356,18 @@ TEST (EditorWindow, SaveReplacesAPatchOnlyAfterTheMusiciansYesWhateverWasTyped)
         ASSERT_NEAR (cutoffIn (rig.existing), 0.25f, 1.0e-4f);
         const auto before = rig.patchName();
 
-        EXPECT_EQ (rig.editor->savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
         pumpMessages (50);
         EXPECT_TRUE (rig.untouched()) << typed << ": replaced before an answer";
-        ASSERT_NE (rig.editor->getPatchAlert(), nullptr) << typed;
-        EXPECT_TRUE (rig.editor->getPatchAlert()->getMessage().contains ("\"My Bass.xml\""));
+        ASSERT_NE (rig.editor->patchCommands.getPatchAlert(), nullptr) << typed;
+        EXPECT_TRUE (rig.editor->patchCommands.getPatchAlert()->getMessage().contains ("\"My Bass.xml\""));
 
         ASSERT_TRUE (rig.answer ("Cancel")) << typed;
         pumpMessages (50);
         EXPECT_TRUE (rig.untouched()) << typed << ": replaced after Cancel";
         EXPECT_EQ (rig.patchName(), before) << typed;
 
-        EXPECT_EQ (rig.editor->savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
         ASSERT_TRUE (rig.answer ("Replace")) << typed;
         EXPECT_NEAR (cutoffIn (rig.existing), 0.75f, 1.0e-4f) << typed;
         EXPECT_EQ (rig.patchName(), "My Bass") << typed;
@@ -376,9 +376,9 @@ TEST (EditorWindow, SaveReplacesAPatchOnlyAfterTheMusiciansYesWhateverWasTyped)
 
     // A new name is saved at once; closing the editor while it asks replaces nothing.
     ReplaceRig rig;
-    EXPECT_EQ (rig.editor->savePresetChosen (rig.folder.getChildFile ("New Bass")), Result::saved);
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile ("New Bass")), Result::saved);
     EXPECT_NEAR (cutoffIn (rig.folder.getChildFile ("New Bass.xml")), 0.75f, 1.0e-4f);
-    EXPECT_EQ (rig.editor->savePresetChosen (rig.existing), Result::asking);
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.existing), Result::asking);
     rig.editor.reset();
     pumpMessages (50);
     EXPECT_TRUE (rig.untouched());
@@ -419,8 +419,8 @@ TEST (EditorWindow, SaveDialogListsThePatchesOfItsFolderAndAsksOnceBeforeReplaci
     ASSERT_NE (save, nullptr);
     name->setText ("My Bass");
     save->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return rig.editor->getPatchAlert() != nullptr; }));
-    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &rig.editor->getPatchAlert()->getWindow());
+    ASSERT_TRUE (pumpUntil ([&] { return rig.editor->patchCommands.getPatchAlert() != nullptr; }));
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &rig.editor->patchCommands.getPatchAlert()->getWindow());
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
     EXPECT_NEAR (cutoffIn (taken), 0.25f, 1.0e-4f);
 
