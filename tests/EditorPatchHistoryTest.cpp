@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
 
 using namespace vym::test;
 
@@ -513,4 +517,150 @@ TEST (EditorPatchHistory, EveryPatchChangeShowsTheNameAndTheNextTouchAfterTheHol
     pumpMessages (50);
     showsReadOut ("a drag after INIT and the hold");
     EXPECT_GT (resonance.getValue(), 0.0f);
+}
+
+namespace
+{
+/** The audio callback running on a thread of its own while the editor is used, as in a host:
+    blocks of 256 samples at 48 kHz, one every few milliseconds. */
+class RunningAudio
+{
+public:
+    explicit RunningAudio (WyxAudioProcessor& p) : processor (p)
+    {
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+        thread = std::thread ([this]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+
+            while (! stop)
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+                std::this_thread::sleep_for (std::chrono::milliseconds (blockPauseMs));
+            }
+        });
+    }
+
+    ~RunningAudio()
+    {
+        stop = true;
+        thread.join();
+        processor.releaseResources();
+    }
+
+    RunningAudio (const RunningAudio&) = delete;
+    RunningAudio& operator= (const RunningAudio&) = delete;
+
+private:
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 256;
+    static constexpr int blockPauseMs = 5;
+
+    WyxAudioProcessor& processor;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+juce::String presetFolder (WyxAudioProcessor& processor)
+{
+    return processor.parameters.state.getChildWithName ("PRESET")["presetFilePath"].toString();
+}
+
+/** True once a tab of the browser marks these files in its folder pane (left) and its file pane. */
+bool marks (ZDJuce_PatchFileTab& tab, const juce::File& left, const juce::File& right)
+{
+    return pumpUntil ([&] { return tab.folderPane.listView.getSelectedFile (0) == left
+                                   && tab.filePane.listView.getSelectedFile (0) == right; });
+}
+} // namespace
+
+TEST (EditorPatchHistory, ASavedPatchIsTheCurrentPatchThatPrevNextLoadAndUndoGoOnFrom)
+{
+    for (const bool newFolder : { false, true })
+    {
+        const auto when = std::string (newFolder ? "a new folder" : "the user folder");
+        PatchRig rig;
+        ASSERT_TRUE (rig.factory.installed);
+        const RunningAudio audio (rig.processor);
+        auto& editor = *rig.editor;
+        ASSERT_TRUE (waitForFiles (rig.browser().presetList, factoryPatchesPerFolder));
+        const auto bank = rig.browser().presetList.getDirectory();
+        const auto fifth = rig.browser().presetList.getFile (4);
+
+        const juce::File user (getUserPatchesFolder());
+        TestFolder folder (newFolder ? user.getChildFile ("Fresh") : user);
+        folder.patch ("Alpha.xml", 0.2f);
+        folder.patch ("Zulu.xml", 0.6f);
+
+        editor.actionListenerCallback ("lp," + fifth.getFullPathName());
+        ASSERT_EQ (viewOf (rig.processor).name, fifth.getFileNameWithoutExtension()) << when;
+        pumpMessages (settleMs);
+
+        ASSERT_EQ (editor.patchCommands.savePresetChosen (folder.root.getChildFile ("Zed")), PatchCommands::SaveResult::saved) << when;
+        pumpMessages (settleMs);
+        EXPECT_EQ (viewOf (rig.processor).name, "Zed") << when;
+        EXPECT_EQ (viewOf (rig.processor).index, 1) << when;
+        EXPECT_EQ (presetFolder (rig.processor), folder.root.getFullPathName()) << when;
+
+        // LOAD opens on the saved patch: the user folder's own patches are listed on the left.
+        editor.topPanel.loadButton.setValue (1.0f);
+        editor.patchCommands.onLoadClicked (1.0f);
+        const auto zed = folder.root.getChildFile ("Zed.xml");
+        EXPECT_TRUE (newFolder ? marks (rig.browser().userTab, folder.root, zed) : marks (rig.browser().userTab, zed, {})) << when;
+        EXPECT_EQ (rig.browser().getCurrentTabIndex(), 1) << when;
+        editor.patchCommands.closeBrowser();
+
+        // The save and its reload are one step: UNDO brings back the patch before, in its folder.
+        rig.undo();
+        pumpMessages (settleMs);
+        EXPECT_EQ (viewOf (rig.processor).name, fifth.getFileNameWithoutExtension()) << when;
+        EXPECT_EQ (viewOf (rig.processor).index, 4) << when;
+        EXPECT_EQ (presetFolder (rig.processor), bank.getFullPathName()) << when;
+        rig.redo();
+        pumpMessages (settleMs);
+        EXPECT_EQ (viewOf (rig.processor).name, "Zed") << when;
+
+        for (const auto& [button, expected] : { std::pair { &editor.topPanel.nextButton, juce::String ("Zulu") },
+                                                std::pair { &editor.topPanel.prevButton, juce::String ("Zed") },
+                                                std::pair { &editor.topPanel.prevButton, juce::String ("Alpha") } })
+        {
+            button->clickCallback (1.0f);
+            EXPECT_EQ (viewOf (rig.processor).name, expected) << when;
+            pumpMessages (50);
+        }
+
+        EXPECT_NEAR (plainValue (rig.processor, "vcfcutoff"), 0.2f, 1.0e-4f) << when;
+    }
+}
+
+TEST (EditorPatchHistory, PrevAndNextTypedWhileTheBrowserIsOpenMoveItsMark)
+{
+    PatchRig rig;
+    ASSERT_TRUE (rig.factory.installed);
+    const RunningAudio audio (rig.processor);
+    auto& editor = *rig.editor;
+    auto& list = rig.browser().presetList;
+    ASSERT_TRUE (waitForFiles (list, factoryPatchesPerFolder));
+    const auto bank = list.getDirectory();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    pumpMessages (30);
+
+    editor.topPanel.loadButton.setValue (1.0f);
+    editor.patchCommands.onLoadClicked (1.0f);
+    auto& tab = rig.browser().factoryTab;
+    ASSERT_TRUE (marks (tab, bank, list.getFile (0)));
+
+    for (const auto& [key, index] : { std::pair { '.', 1 }, std::pair { '.', 2 }, std::pair { ',', 1 } })
+    {
+        editor.getPeer()->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys::altModifier, 0));
+        EXPECT_EQ (viewOf (rig.processor).index, index) << key;
+        EXPECT_TRUE (rig.browser().isVisible());
+        EXPECT_TRUE (marks (tab, bank, list.getFile (index))) << key << " " << index;
+    }
+
+    editor.patchCommands.closeBrowser();
 }

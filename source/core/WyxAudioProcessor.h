@@ -40,6 +40,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -110,9 +111,11 @@ public:
         open now. The framework copies them only on its timer, into whatever transaction is open
         then: every action that ends or begins an undo step calls this first. */
     void flushParameterValuesToState();
-    /** SAVE: writes the chosen file (".xml" appended when it lacks it), loads it back and,
-        only when both worked, names the patch after it. */
-    bool savePatchAs (const juce::File& chosen);
+    /** SAVE: writes the chosen file (".xml" appended when it lacks it) and loads it back as
+        loadNamedPatch does: only when both worked, the saved patch is the current one, its
+        name, folder and place there (positionOf, asked once the file is written; without it
+        the folder and place stay) in one undo step with its reload. */
+    bool savePatchAs (const juce::File& chosen, const std::function<int (const juce::File&)>& positionOf = {});
     /** The first factory patch; "PRESET" names it even when its file is missing. */
     void loadDefaultPreset();
     /** INIT: ends a step recording, releases the effects lock, loads "Initialise.xml" and names

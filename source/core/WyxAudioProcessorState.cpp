@@ -291,16 +291,15 @@ bool WyxAudioProcessor::loadNamedPatch (const juce::File& file, int index)
     return loaded;
 }
 
-bool WyxAudioProcessor::savePatchAs (const juce::File& chosen)
+bool WyxAudioProcessor::savePatchAs (const juce::File& chosen, const std::function<int (const juce::File&)>& positionOf)
 {
     const auto file = PatchFile::withPatchExtension (chosen);
 
-    if (! savePatchFile (file) || ! loadPatchFile (file))
+    if (! savePatchFile (file))
         return false;
 
-    parameters.state.getOrCreateChildWithName (presetType, nullptr)
-        .setProperty (presetName, file.getFileNameWithoutExtension(), nullptr);
-    return true;
+    // PREV, NEXT and LOAD go on from the saved patch; UNDO brings back the patch before.
+    return loadNamedPatch (file, positionOf ? juce::jmax (0, positionOf (file)) : -1);
 }
 
 void WyxAudioProcessor::loadDefaultPreset()

@@ -40,12 +40,21 @@ void PatchCommands::closeBrowser()
 
 void PatchCommands::onPrevClicked (float)
 {
-    loadPatchAsOneStep (browser.findStep (-1));
+    stepPatch (-1);
 }
 
 void PatchCommands::onNextClicked (float)
 {
-    loadPatchAsOneStep (browser.findStep (1));
+    stepPatch (1);
+}
+
+void PatchCommands::stepPatch (int step)
+{
+    loadPatchAsOneStep (browser.findStep (step));
+
+    // Typed while the browser is open: its mark follows the current patch.
+    if (browser.isVisible())
+        browser.showCurrentPatch();
 }
 
 void PatchCommands::onInitClicked (float)
@@ -134,15 +143,27 @@ void PatchCommands::askToReplace (const juce::File& file)
 
 bool PatchCommands::savePatch (const juce::File& file)
 {
-    // The patch is renamed only when it was written and read back.
-    if (! processor.savePatchAs (file))
+    // The patch is renamed only when it was written and read back. It then is the current
+    // patch, at its place among the patches of its folder as the browser lists them.
+    int position = -1;
+    const auto positionOf = [this, &position] (const juce::File& saved)
     {
+        browser.refreshLists();
+        return position = browser.locate (saved);
+    };
+
+    if (! processor.savePatchAs (file, positionOf))
+    {
+        // Written but not read back: the next step goes on from it, as from a file that
+        // could not be loaded.
+        if (position >= 0)
+            browser.presetIndex = position;
+
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not save the patch",
                                                 "The patch could not be written to\n" + file.getFullPathName(), {}, &editor);
         return false;
     }
 
     showPresetName();
-    browser.refreshLists();
     return true;
 }

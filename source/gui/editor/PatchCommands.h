@@ -51,6 +51,8 @@ public:
     EditorAlert* getPatchAlert() noexcept { return patchAlert.get(); }
 
 private:
+    /** PREV (-1) or NEXT (+1). */
+    void stepPatch (int step);
     void showUnreadablePatch (const juce::File& file);
     void askToReplace (const juce::File& file);
     /** Writes the patch file, loads it back and names the patch; says so when it failed. */
