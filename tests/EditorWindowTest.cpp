@@ -384,6 +384,54 @@ TEST (EditorWindow, SaveReplacesAPatchOnlyAfterTheMusiciansYesWhateverWasTyped)
     EXPECT_TRUE (rig.untouched());
 }
 
+TEST (EditorWindow, SaveReplacesThePatchListedUnderTheNameNeverAFolderAndTrimsSpaces)
+{
+    using Result = PatchCommands::SaveResult;
+
+    // A patch the lists show under the name typed, its ".xml" in another letter case.
+    const struct { const char* existing; const char* typed; } namesakes[] = {
+        { "Upper.XML", "Upper" }, { "Mixed.Case.dots.XML", "Mixed.Case.dots.XML" }, { "Odd.Xml", "Odd.xml" },
+    };
+
+    for (const auto& n : namesakes)
+    {
+        ReplaceRig rig;
+        const auto existing = rig.folder.getChildFile (n.existing);
+        ASSERT_TRUE (rig.existing.moveFileTo (existing));
+
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (n.typed)), Result::asking) << n.typed;
+        ASSERT_NE (rig.editor->patchCommands.getPatchAlert(), nullptr) << n.typed;
+        EXPECT_TRUE (rig.editor->patchCommands.getPatchAlert()->getMessage().contains ("\"" + juce::String (n.existing) + "\""));
+        ASSERT_TRUE (rig.answer ("Replace")) << n.typed;
+        EXPECT_NEAR (cutoffIn (existing), 0.75f, 1.0e-4f) << n.typed;
+        EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles), 1) << n.typed << ": a second file was written";
+        EXPECT_EQ (rig.patchName(), existing.getFileNameWithoutExtension()) << n.typed;
+    }
+
+    // A folder of the name is never replaced, also an empty one.
+    ReplaceRig rig;
+    const auto before = rig.patchName();
+
+    for (const auto* typed : { "EmptyDir", "EmptyDir.xml" })
+    {
+        const auto folder = rig.folder.getChildFile ("EmptyDir.xml");
+        ASSERT_TRUE (folder.createDirectory());
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (typed)), Result::failed) << typed;
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpMessages (20);
+        EXPECT_TRUE (folder.isDirectory()) << typed;
+        EXPECT_EQ (rig.patchName(), before) << typed;
+    }
+
+    // Spaces around a name are no part of it.
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile ("  Padded Name  ")), Result::saved);
+    EXPECT_TRUE (rig.folder.getChildFile ("Padded Name.xml").existsAsFile());
+    EXPECT_EQ (rig.patchName(), "Padded Name");
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (" Padded Name .xml")), Result::asking);
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile ("   ")), Result::failed);
+    EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 2);
+}
+
 TEST (EditorWindow, SaveDialogListsThePatchesOfItsFolderAndAsksOnceBeforeReplacing)
 {
     if (juce::FileChooser::isPlatformDialogAvailable())

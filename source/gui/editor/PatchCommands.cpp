@@ -1,6 +1,7 @@
 #include "PatchCommands.h"
 
 #include "core/DataFolders.h"
+#include "core/NativeFileNames.h"
 #include "core/PatchFile.h"
 
 namespace
@@ -119,7 +120,15 @@ PatchCommands::SaveResult PatchCommands::savePresetChosen (const juce::File& cho
 
     const auto file = PatchFile::withPatchExtension (chosen);
 
-    if (file.existsAsFile())
+    // A name of spaces alone names nothing; a folder is never replaced, also an empty one.
+    if (file == juce::File() || NativeFileNames::isDirectory (file))
+    {
+        showSaveFailure (file == juce::File() ? chosen : file,
+                         file == juce::File() ? "The patch needs a name." : "A folder has that name.");
+        return SaveResult::failed;
+    }
+
+    if (NativeFileNames::isRegularFile (file))
     {
         askToReplace (file);
         return SaveResult::asking;
@@ -159,11 +168,18 @@ bool PatchCommands::savePatch (const juce::File& file)
         if (position >= 0)
             browser.presetIndex = position;
 
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not save the patch",
-                                                "The patch could not be written to\n" + file.getFullPathName(), {}, &editor);
+        showSaveFailure (file, {});
         return false;
     }
 
     showPresetName();
     return true;
+}
+
+void PatchCommands::showSaveFailure (const juce::File& file, const juce::String& reason)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not save the patch",
+                                            "The patch could not be written to\n" + file.getFullPathName()
+                                                + (reason.isEmpty() ? juce::String() : "\n" + reason),
+                                            {}, &editor);
 }

@@ -57,6 +57,8 @@ private:
     void askToReplace (const juce::File& file);
     /** Writes the patch file, loads it back and names the patch; says so when it failed. */
     bool savePatch (const juce::File& file);
+    /** The alert of a patch that was not saved, with the reason when one is known. */
+    void showSaveFailure (const juce::File& file, const juce::String& reason);
 
     juce::Component& editor;
     WyxAudioProcessor& processor;
