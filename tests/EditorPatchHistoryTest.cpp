@@ -664,3 +664,53 @@ TEST (EditorPatchHistory, PrevAndNextTypedWhileTheBrowserIsOpenMoveItsMark)
 
     editor.patchCommands.closeBrowser();
 }
+
+TEST (EditorPatchHistory, PrevAndNextAfterTheCurrentPatchsFileWasDeletedGoToItsNeighbours)
+{
+    const struct
+    {
+        const char* name;
+        bool openedBeforeLoad;  // B loaded with the editor's NEXT, or before the editor opened
+        bool next;
+        const char* expected;
+        float cutoff;
+    } cases[] = {
+        { "NEXT, B loaded with NEXT", true, true, "C third", 0.6f },
+        { "PREV, B loaded with NEXT", true, false, "A first", 0.2f },
+        { "NEXT, B loaded before the editor opened", false, true, "C third", 0.6f },
+        { "PREV, B loaded before the editor opened", false, false, "A first", 0.2f },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestFolder folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("deleted", {}, false));
+        const auto first = folder.patch ("A first.xml", 0.2f);
+        const auto second = folder.patch ("B second.xml", 0.4f);
+        folder.patch ("C third.xml", 0.6f);
+        folder.patch ("D fourth.xml", 0.8f);
+
+        WyxAudioProcessor processor { false };
+        setDefaultView (processor.parameters.state);
+        ASSERT_TRUE (processor.loadNamedPatch (c.openedBeforeLoad ? first : second, c.openedBeforeLoad ? 0 : 1)) << c.name;
+        WyxAudioProcessorEditor editor (processor);
+        auto& list = editor.patchBrowser.presetList;
+        ASSERT_TRUE (waitForFiles (list, 4)) << c.name;
+
+        if (c.openedBeforeLoad)
+            editor.topPanel.nextButton.clickCallback (1.0f);
+
+        ASSERT_EQ (viewOf (processor).name, "B second") << c.name;
+
+        // The list notices the deletion by itself, as the musician waits.
+        ASSERT_TRUE (second.deleteFile()) << c.name;
+        ASSERT_TRUE (waitForFiles (list, 3)) << c.name;
+
+        (c.next ? editor.topPanel.nextButton : editor.topPanel.prevButton).clickCallback (1.0f);
+        EXPECT_EQ (viewOf (processor).name, c.expected) << c.name;
+        EXPECT_NEAR (plainValue (processor, "vcfcutoff"), c.cutoff, 1.0e-4f) << c.name;
+
+        // And on from there.
+        editor.topPanel.nextButton.clickCallback (1.0f);
+        EXPECT_EQ (viewOf (processor).name, c.next ? "D fourth" : "C third") << c.name;
+    }
+}
