@@ -16,6 +16,7 @@ set(VYM_CORE_SOURCES
     core/WyxAudioProcessorState.cpp
     core/WyxAudioProcessorMidiLearn.cpp
     core/DataFolders.cpp
+    core/FileSaving.cpp
     core/GuiSettings.cpp
     core/HostState.cpp
     core/LegacyPatch.cpp

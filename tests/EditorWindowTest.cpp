@@ -15,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace vym::test;
 
@@ -253,14 +257,17 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
     EXPECT_TRUE (folder.getChildFile ("Bright.xml").existsAsFile());
     EXPECT_EQ (preset(), "Bright");
 
-    // The alert names the file that was tried, with the ".xml" added to the name typed.
-    EXPECT_TRUE (alerts.titles.isEmpty());
+    // The alert is the editor's own and names the file that was tried, with the ".xml" added
+    // to the name typed, and the system's reason.
     EXPECT_EQ (editor.patchCommands.savePresetChosen (juce::File ("/proc/no-such-folder/Dark")), Result::failed);
     EXPECT_EQ (preset(), "Bright");
     pumpMessages (20);
-    EXPECT_EQ (alerts.titles, juce::StringArray ("Could not save the patch"));
-    ASSERT_EQ (alerts.messages.size(), 1);
-    EXPECT_TRUE (alerts.messages[0].contains ("/proc/no-such-folder/Dark.xml")) << alerts.messages[0];
+    EXPECT_TRUE (alerts.titles.isEmpty());
+    ASSERT_NE (editor.patchCommands.getPatchAlert(), nullptr);
+    EXPECT_EQ (editor.patchCommands.getPatchAlert()->getWindow().getName(), "Could not save the patch");
+    const auto message = editor.patchCommands.getPatchAlert()->getMessage();
+    EXPECT_TRUE (message.contains ("/proc/no-such-folder/Dark.xml")) << message;
+    EXPECT_TRUE (message.contains (std::strerror (ENOENT))) << message;
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     pumpMessages (20);
 
@@ -430,6 +437,114 @@ TEST (EditorWindow, SaveReplacesThePatchListedUnderTheNameNeverAFolderAndTrimsSp
     EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (" Padded Name .xml")), Result::asking);
     EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile ("   ")), Result::failed);
     EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 2);
+}
+
+namespace
+{
+/** The permission bits of a file or folder, as the system keeps them. */
+mode_t permissionsOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+/** Makes a file or folder read-only (no write permission for anyone) while it lives. */
+struct ScopedReadOnly
+{
+    explicit ScopedReadOnly (const juce::File& f) : file (f) { file.setReadOnly (true); }
+    ~ScopedReadOnly() { file.setReadOnly (false); }
+
+    ScopedReadOnly (const ScopedReadOnly&) = delete;
+    ScopedReadOnly& operator= (const ScopedReadOnly&) = delete;
+
+    const juce::File file;
+};
+
+/** The open notice is the editor's, named title, and its message holds every text of parts. */
+void expectNotice (EditorAlert* alert, const juce::String& title, const juce::StringArray& parts, const std::string& when)
+{
+    ASSERT_NE (alert, nullptr) << when;
+    EXPECT_TRUE (alert->getWindow().isCurrentlyModal()) << when;
+    EXPECT_EQ (alert->getWindow().getName(), title) << when;
+
+    for (const auto& part : parts)
+        EXPECT_TRUE (alert->getMessage().contains (part)) << when << ": " << alert->getMessage() << " lacks " << part;
+}
+} // namespace
+
+TEST (EditorWindow, AReadOnlyPatchOrFolderIsNotReplacedAndAFailedSaveSaysWhyInAnAlertThatFits)
+{
+    using Result = PatchCommands::SaveResult;
+    ReplaceRig rig;
+    const auto before = rig.patchName();
+
+    {
+        // Read-only by its permission bits, also for a process that may write anything.
+        const ScopedReadOnly readOnly (rig.existing);
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.existing), Result::asking);
+        ASSERT_TRUE (rig.answer ("Replace"));
+        EXPECT_TRUE (rig.untouched());
+        EXPECT_EQ (permissionsOf (rig.existing) & 0222, 0u);
+        EXPECT_EQ (rig.patchName(), before);
+        expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch",
+                      { rig.existing.getFullPathName(), "read-only" }, "a read-only patch");
+        ASSERT_TRUE (rig.answer ("OK"));
+    }
+
+    {
+        const ScopedReadOnly readOnly (rig.folder);
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile ("New")), Result::failed);
+        EXPECT_FALSE (rig.folder.getChildFile ("New.xml").exists());
+        expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch", { "New.xml", "read-only" },
+                      "a read-only folder");
+        ASSERT_TRUE (rig.answer ("OK"));
+    }
+
+    // A name the system refuses: its reason, in lines that fit a 1366-pixel screen.
+    const auto longName = juce::String::repeatedString ("n", 300);
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (longName)), Result::failed);
+    expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch",
+                  { longName + ".xml", std::strerror (ENAMETOOLONG) }, "a long name");
+    auto& alert = *rig.editor->patchCommands.getPatchAlert();
+    auto& window = alert.getWindow();
+    EXPECT_LE (window.getWidth(), 1366 * 7 / 10);
+    const auto font = rig.editor->getLookAndFeel().getAlertWindowMessageFont();
+    constexpr int iconWidth = 80;  // the framework's room for the icon beside the text
+
+    for (const auto& line : juce::StringArray::fromLines (alert.getShownMessage()))
+        EXPECT_LE (font.getStringWidthFloat (line), static_cast<float> (window.getWidth() - iconWidth)) << line;
+
+    EXPECT_EQ (rig.patchName(), before);
+}
+
+TEST (EditorWindow, AControllerMapChangeThatCannotBeSavedIsToldAndTheFileKept)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    const auto map = processor.midiCCFile;
+    auto& cutoff = *processor.parameters.getParameter (ParameterIDs::vcfcutoff);
+
+    for (const bool folder : { false, true })
+    {
+        const auto when = std::string (folder ? "a read-only data folder" : "a read-only map");
+        juce::XmlElement document (MidiCCMapFile::rootTag);
+        MidiCCMapFile::fillDefaults (document);
+        MidiCCMapFile::setControllerNumber (document, ParameterIDs::vcfcutoff, 21);
+        ASSERT_TRUE (MidiCCMapFile::write (document, map)) << when;
+        processor.midiCCHandler.reload();
+        ASSERT_EQ (processor.midiCCHandler.getControllerFor (ParameterIDs::vcfcutoff), 21) << when;
+        const auto original = map.loadFileAsString();
+
+        const ScopedReadOnly readOnly (folder ? map.getParentDirectory() : map);
+        processor.clearMidiMapping (&cutoff);
+        EXPECT_EQ (processor.midiCCHandler.getControllerFor (ParameterIDs::vcfcutoff), -1) << when;
+        EXPECT_TRUE (pumpUntil ([&] { return editor.getMapAlert() != nullptr && editor.getMapAlert()->getWindow().isVisible(); })) << when;
+        expectNotice (editor.getMapAlert(), "Could not save the MIDI CC mappings", { map.getFullPathName(), "read-only" }, when);
+        EXPECT_EQ (map.loadFileAsString(), original) << when;
+        EXPECT_EQ (permissionsOf (folder ? map.getParentDirectory() : map) & 0222, 0u) << when;
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpMessages (20);
+    }
 }
 
 TEST (EditorWindow, SaveDialogListsThePatchesOfItsFolderAndAsksOnceBeforeReplacing)

@@ -161,14 +161,14 @@ bool PatchCommands::savePatch (const juce::File& file)
         return position = browser.locate (saved);
     };
 
-    if (! processor.savePatchAs (file, positionOf))
+    if (const auto saved = processor.savePatchAs (file, positionOf); saved.failed())
     {
         // Written but not read back: the next step goes on from it, as from a file that
         // could not be loaded.
         if (position >= 0)
             browser.presetIndex = position;
 
-        showSaveFailure (file, {});
+        showSaveFailure (file, saved.getErrorMessage());
         return false;
     }
 
@@ -178,8 +178,7 @@ bool PatchCommands::savePatch (const juce::File& file)
 
 void PatchCommands::showSaveFailure (const juce::File& file, const juce::String& reason)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not save the patch",
-                                            "The patch could not be written to\n" + file.getFullPathName()
-                                                + (reason.isEmpty() ? juce::String() : "\n" + reason),
-                                            {}, &editor);
+    patchAlert = std::make_unique<EditorAlert> (editor, "Could not save the patch",
+                                                "The patch could not be written to\n" + file.getFullPathName() + "\n" + reason,
+                                                juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
 }

@@ -41,7 +41,8 @@ public:
     enum class SaveResult { cancelled, saved, failed, asking };
     /** The SAVE chooser's result as the chooser gives it (".xml" is appended when missing).
         A file that is already there is replaced only after the musician's yes to the question
-        this shows (asking); a save that fails is reported in an alert naming the file. */
+        this shows (asking); a save that fails is reported in an alert naming the file and
+        the reason (a read-only file is not replaced). */
     SaveResult savePresetChosen (const juce::File& chosen);
 
     /** Shows the name "PRESET" holds in the top panel's display. */
@@ -57,7 +58,7 @@ private:
     void askToReplace (const juce::File& file);
     /** Writes the patch file, loads it back and names the patch; says so when it failed. */
     bool savePatch (const juce::File& file);
-    /** The alert of a patch that was not saved, with the reason when one is known. */
+    /** The alert of a patch that was not saved, naming the file and the reason. */
     void showSaveFailure (const juce::File& file, const juce::String& reason);
 
     juce::Component& editor;

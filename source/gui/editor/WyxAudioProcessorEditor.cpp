@@ -817,6 +817,16 @@ void WyxAudioProcessorEditor::actionListenerCallback (const juce::String& messag
         patchCommands.loadPatchAsOneStep (juce::File (argument));
     else if (head == "mididrag")
         startMidiDrag (argument.getIntValue());
+    else if (head == WyxAudioProcessor::mapNotSavedMessage)
+        showMapNotSaved (argument);
+}
+
+void WyxAudioProcessorEditor::showMapNotSaved (const juce::String& reason)
+{
+    mapAlert = std::make_unique<EditorAlert> (*this, "Could not save the MIDI CC mappings",
+                                              "The change could not be written to\n" + wyxProcessor.midiCCFile.getFullPathName()
+                                                  + "\n" + reason + "\nIt applies to this VYM until it closes.",
+                                              juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
 }
 
 void WyxAudioProcessorEditor::startMidiDrag (int sequence)

@@ -72,6 +72,10 @@ public:
     void setFxLock (int value);
     void setArpLock (bool on);
     void onMidiDragFinished();
+    /** Tells that a change of the controller map could not be written to its file, and why. */
+    void showMapNotSaved (const juce::String& reason);
+    /** The notice of the last controller map change that could not be saved; nullptr when none. */
+    EditorAlert* getMapAlert() noexcept { return mapAlert.get(); }
 
     juce::ValueTree getPluginProperties();
     /** Every MIDI-learnable control of the panels, in the order the controller map relies on. */
@@ -150,6 +154,8 @@ private:
     ZDJuce_WYX_DefaultLookAndFeel lookAndFeel;
     // The CLEAR confirmation: owned here, so it closes (and clears nothing) when the editor goes.
     std::unique_ptr<ClearMidiCCDialog> clearDialog;
+    // The notice of a controller map change that could not be saved.
+    std::unique_ptr<EditorAlert> mapAlert;
 
 public:
     ZDJuce_VYM_Container container;
