@@ -16,6 +16,7 @@ set(VYM_CORE_SOURCES
     core/WyxAudioProcessorState.cpp
     core/WyxAudioProcessorMidiLearn.cpp
     core/DataFolders.cpp
+    core/FileSaving.cpp
     core/GuiSettings.cpp
     core/HostState.cpp
     core/LegacyPatch.cpp
@@ -111,6 +112,7 @@ set(VYM_GUI_SOURCES
     gui/components/ZDJuce_WYX_PatchBrowser.cpp
     gui/editor/WyxAudioProcessorEditor.cpp
     gui/editor/ExternalDropWatch.cpp
+    gui/editor/PatchCommands.cpp
     gui/editor/SidePanelLayout.cpp
     gui/editor/ZDJuce_VYM_LEDArray.cpp
     gui/editor/ZDJuce_VYM_SidePanel_Right.cpp

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 using namespace vym::test;
 
@@ -285,10 +286,10 @@ struct TestFolder
 /** The notice of a file that is no patch, once it is shown; then dismissed with OK. */
 bool noticeNames (WyxAudioProcessorEditor& editor, const juce::String& fileName)
 {
-    if (! pumpUntil ([&] { return editor.getPatchAlert() != nullptr && editor.getPatchAlert()->getWindow().isCurrentlyModal(); }))
+    if (! pumpUntil ([&] { return editor.patchCommands.getPatchAlert() != nullptr && editor.patchCommands.getPatchAlert()->getWindow().isCurrentlyModal(); }))
         return false;
 
-    auto& alert = *editor.getPatchAlert();
+    auto& alert = *editor.patchCommands.getPatchAlert();
     const auto named = alert.getMessage().contains ("\"" + fileName + "\"") && alert.getMessage().contains ("not a VYM patch");
     EXPECT_TRUE (named) << alert.getMessage();
     alert.findButton ("OK")->triggerClick();
@@ -678,7 +679,7 @@ TEST (EditorPatchHistory, AfterEveryLoadTheArpeggiatorPlaysTheModeShown)
         { "UNDO of NEXT, then REDO", [&] { rig.undo(); pumpMessages (settleMs); rig.redo(); } },
         { "INIT, then UNDO", [&] { editor.topPanel.initButton.clickCallback (1.0f); pumpMessages (settleMs); rig.undo(); } },
         { "the host's state restored", hostState },
-        { "saved and read back", [&] { editor.savePresetChosen (juce::File (getUserPatchesFolder()).getChildFile ("Walker copy")); } },
+        { "saved and read back", [&] { editor.patchCommands.savePresetChosen (juce::File (getUserPatchesFolder()).getChildFile ("Walker copy")); } },
     };
 
     for (const auto& l : loads)
@@ -691,4 +692,157 @@ TEST (EditorPatchHistory, AfterEveryLoadTheArpeggiatorPlaysTheModeShown)
     }
 
     juce::File (getUserPatchesFolder()).getChildFile ("Walker copy.xml").deleteFile();
+}
+
+namespace
+{
+juce::String presetFolder (WyxAudioProcessor& processor)
+{
+    return processor.parameters.state.getChildWithName ("PRESET")["presetFilePath"].toString();
+}
+
+/** True once a tab of the browser marks these files in its folder pane (left) and its file pane. */
+bool marks (ZDJuce_PatchFileTab& tab, const juce::File& left, const juce::File& right)
+{
+    return pumpUntil ([&] { return tab.folderPane.listView.getSelectedFile (0) == left
+                                   && tab.filePane.listView.getSelectedFile (0) == right; });
+}
+} // namespace
+
+TEST (EditorPatchHistory, ASavedPatchIsTheCurrentPatchThatPrevNextLoadAndUndoGoOnFrom)
+{
+    for (const bool newFolder : { false, true })
+    {
+        const auto when = std::string (newFolder ? "a new folder" : "the user folder");
+        PatchRig rig;
+        ASSERT_TRUE (rig.factory.installed);
+        const RunningAudio audio (rig.processor);
+        auto& editor = *rig.editor;
+        ASSERT_TRUE (waitForFiles (rig.browser().presetList, factoryPatchesPerFolder));
+        const auto bank = rig.browser().presetList.getDirectory();
+        const auto fifth = rig.browser().presetList.getFile (4);
+
+        const juce::File user (getUserPatchesFolder());
+        TestFolder folder (newFolder ? user.getChildFile ("Fresh") : user);
+        folder.patch ("Alpha.xml", 0.2f);
+        folder.patch ("Zulu.xml", 0.6f);
+
+        editor.actionListenerCallback ("lp," + fifth.getFullPathName());
+        ASSERT_EQ (viewOf (rig.processor).name, fifth.getFileNameWithoutExtension()) << when;
+        pumpMessages (settleMs);
+
+        ASSERT_EQ (editor.patchCommands.savePresetChosen (folder.root.getChildFile ("Zed")), PatchCommands::SaveResult::saved) << when;
+        pumpMessages (settleMs);
+        EXPECT_EQ (viewOf (rig.processor).name, "Zed") << when;
+        EXPECT_EQ (viewOf (rig.processor).index, 1) << when;
+        EXPECT_EQ (presetFolder (rig.processor), folder.root.getFullPathName()) << when;
+
+        // LOAD opens on the saved patch: the user folder's own patches are listed on the left.
+        editor.topPanel.loadButton.setValue (1.0f);
+        editor.patchCommands.onLoadClicked (1.0f);
+        const auto zed = folder.root.getChildFile ("Zed.xml");
+        EXPECT_TRUE (newFolder ? marks (rig.browser().userTab, folder.root, zed) : marks (rig.browser().userTab, zed, {})) << when;
+        EXPECT_EQ (rig.browser().getCurrentTabIndex(), 1) << when;
+        editor.patchCommands.closeBrowser();
+
+        // The save and its reload are one step: UNDO brings back the patch before, in its folder.
+        rig.undo();
+        pumpMessages (settleMs);
+        EXPECT_EQ (viewOf (rig.processor).name, fifth.getFileNameWithoutExtension()) << when;
+        EXPECT_EQ (viewOf (rig.processor).index, 4) << when;
+        EXPECT_EQ (presetFolder (rig.processor), bank.getFullPathName()) << when;
+        rig.redo();
+        pumpMessages (settleMs);
+        EXPECT_EQ (viewOf (rig.processor).name, "Zed") << when;
+
+        for (const auto& [button, expected] : { std::pair { &editor.topPanel.nextButton, juce::String ("Zulu") },
+                                                std::pair { &editor.topPanel.prevButton, juce::String ("Zed") },
+                                                std::pair { &editor.topPanel.prevButton, juce::String ("Alpha") } })
+        {
+            button->clickCallback (1.0f);
+            EXPECT_EQ (viewOf (rig.processor).name, expected) << when;
+            pumpMessages (50);
+        }
+
+        EXPECT_NEAR (plainValue (rig.processor, "vcfcutoff"), 0.2f, 1.0e-4f) << when;
+    }
+}
+
+TEST (EditorPatchHistory, PrevAndNextTypedWhileTheBrowserIsOpenMoveItsMark)
+{
+    PatchRig rig;
+    ASSERT_TRUE (rig.factory.installed);
+    const RunningAudio audio (rig.processor);
+    auto& editor = *rig.editor;
+    auto& list = rig.browser().presetList;
+    ASSERT_TRUE (waitForFiles (list, factoryPatchesPerFolder));
+    const auto bank = list.getDirectory();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    pumpMessages (30);
+
+    editor.topPanel.loadButton.setValue (1.0f);
+    editor.patchCommands.onLoadClicked (1.0f);
+    auto& tab = rig.browser().factoryTab;
+    ASSERT_TRUE (marks (tab, bank, list.getFile (0)));
+
+    for (const auto& [key, index] : { std::pair { '.', 1 }, std::pair { '.', 2 }, std::pair { ',', 1 } })
+    {
+        editor.getPeer()->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys::altModifier, 0));
+        EXPECT_EQ (viewOf (rig.processor).index, index) << key;
+        EXPECT_TRUE (rig.browser().isVisible());
+        EXPECT_TRUE (marks (tab, bank, list.getFile (index))) << key << " " << index;
+    }
+
+    editor.patchCommands.closeBrowser();
+}
+
+TEST (EditorPatchHistory, PrevAndNextAfterTheCurrentPatchsFileWasDeletedGoToItsNeighbours)
+{
+    const struct
+    {
+        const char* name;
+        bool openedBeforeLoad;  // B loaded with the editor's NEXT, or before the editor opened
+        bool next;
+        const char* expected;
+        float cutoff;
+    } cases[] = {
+        { "NEXT, B loaded with NEXT", true, true, "C third", 0.6f },
+        { "PREV, B loaded with NEXT", true, false, "A first", 0.2f },
+        { "NEXT, B loaded before the editor opened", false, true, "C third", 0.6f },
+        { "PREV, B loaded before the editor opened", false, false, "A first", 0.2f },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestFolder folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("deleted", {}, false));
+        const auto first = folder.patch ("A first.xml", 0.2f);
+        const auto second = folder.patch ("B second.xml", 0.4f);
+        folder.patch ("C third.xml", 0.6f);
+        folder.patch ("D fourth.xml", 0.8f);
+
+        WyxAudioProcessor processor { false };
+        setDefaultView (processor.parameters.state);
+        ASSERT_TRUE (processor.loadNamedPatch (c.openedBeforeLoad ? first : second, c.openedBeforeLoad ? 0 : 1)) << c.name;
+        WyxAudioProcessorEditor editor (processor);
+        auto& list = editor.patchBrowser.presetList;
+        ASSERT_TRUE (waitForFiles (list, 4)) << c.name;
+
+        if (c.openedBeforeLoad)
+            editor.topPanel.nextButton.clickCallback (1.0f);
+
+        ASSERT_EQ (viewOf (processor).name, "B second") << c.name;
+
+        // The list notices the deletion by itself, as the musician waits.
+        ASSERT_TRUE (second.deleteFile()) << c.name;
+        ASSERT_TRUE (waitForFiles (list, 3)) << c.name;
+
+        (c.next ? editor.topPanel.nextButton : editor.topPanel.prevButton).clickCallback (1.0f);
+        EXPECT_EQ (viewOf (processor).name, c.expected) << c.name;
+        EXPECT_NEAR (plainValue (processor, "vcfcutoff"), c.cutoff, 1.0e-4f) << c.name;
+
+        // And on from there.
+        editor.topPanel.nextButton.clickCallback (1.0f);
+        EXPECT_EQ (viewOf (processor).name, c.next ? "D fourth" : "C third") << c.name;
+    }
 }

@@ -15,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace vym::test;
 
@@ -238,7 +242,7 @@ TEST (EditorWindow, InfoButtonShowsAndHidesTheInfoView)
 
 TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
 {
-    using Result = WyxAudioProcessorEditor::SaveResult;
+    using Result = PatchCommands::SaveResult;
     DefaultViewProcessor processor;
     AlertRecorder alerts;   // whether the alert has the editor as its parent or none
     const ScopedDefaultLookAndFeel recordDefault (alerts);
@@ -248,19 +252,22 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
     const auto folder = juce::File::createTempFile ("save");
     folder.createDirectory();
 
-    EXPECT_EQ (editor.savePresetChosen (juce::File()), Result::cancelled);
-    ASSERT_EQ (editor.savePresetChosen (folder.getChildFile ("Bright")), Result::saved);
+    EXPECT_EQ (editor.patchCommands.savePresetChosen (juce::File()), Result::cancelled);
+    ASSERT_EQ (editor.patchCommands.savePresetChosen (folder.getChildFile ("Bright")), Result::saved);
     EXPECT_TRUE (folder.getChildFile ("Bright.xml").existsAsFile());
     EXPECT_EQ (preset(), "Bright");
 
-    // The alert names the file that was tried, with the ".xml" added to the name typed.
-    EXPECT_TRUE (alerts.titles.isEmpty());
-    EXPECT_EQ (editor.savePresetChosen (juce::File ("/proc/no-such-folder/Dark")), Result::failed);
+    // The alert is the editor's own and names the file that was tried, with the ".xml" added
+    // to the name typed, and the system's reason.
+    EXPECT_EQ (editor.patchCommands.savePresetChosen (juce::File ("/proc/no-such-folder/Dark")), Result::failed);
     EXPECT_EQ (preset(), "Bright");
     pumpMessages (20);
-    EXPECT_EQ (alerts.titles, juce::StringArray ("Could not save the patch"));
-    ASSERT_EQ (alerts.messages.size(), 1);
-    EXPECT_TRUE (alerts.messages[0].contains ("/proc/no-such-folder/Dark.xml")) << alerts.messages[0];
+    EXPECT_TRUE (alerts.titles.isEmpty());
+    ASSERT_NE (editor.patchCommands.getPatchAlert(), nullptr);
+    EXPECT_EQ (editor.patchCommands.getPatchAlert()->getWindow().getName(), "Could not save the patch");
+    const auto message = editor.patchCommands.getPatchAlert()->getMessage();
+    EXPECT_TRUE (message.contains ("/proc/no-such-folder/Dark.xml")) << message;
+    EXPECT_TRUE (message.contains (std::strerror (ENOENT))) << message;
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     pumpMessages (20);
 
@@ -328,7 +335,7 @@ struct ReplaceRig
     /** Answers the open question with the button of this text. */
     bool answer (const juce::String& button)
     {
-        auto* alert = editor->getPatchAlert();
+        auto* alert = editor->patchCommands.getPatchAlert();
         auto* b = alert != nullptr ? alert->findButton (button) : nullptr;
 
         if (b == nullptr || ! alert->getWindow().isCurrentlyModal())
@@ -348,7 +355,7 @@ struct ReplaceRig
 
 TEST (EditorWindow, SaveReplacesAPatchOnlyAfterTheMusiciansYesWhateverWasTyped)
 {
-    using Result = WyxAudioProcessorEditor::SaveResult;
+    using Result = PatchCommands::SaveResult;
 
     for (const auto* typed : { "My Bass", "My Bass.xml", "My Bass.XML" })
     {
@@ -356,18 +363,18 @@ TEST (EditorWindow, SaveReplacesAPatchOnlyAfterTheMusiciansYesWhateverWasTyped)
         ASSERT_NEAR (cutoffIn (rig.existing), 0.25f, 1.0e-4f);
         const auto before = rig.patchName();
 
-        EXPECT_EQ (rig.editor->savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
         pumpMessages (50);
         EXPECT_TRUE (rig.untouched()) << typed << ": replaced before an answer";
-        ASSERT_NE (rig.editor->getPatchAlert(), nullptr) << typed;
-        EXPECT_TRUE (rig.editor->getPatchAlert()->getMessage().contains ("\"My Bass.xml\""));
+        ASSERT_NE (rig.editor->patchCommands.getPatchAlert(), nullptr) << typed;
+        EXPECT_TRUE (rig.editor->patchCommands.getPatchAlert()->getMessage().contains ("\"My Bass.xml\""));
 
         ASSERT_TRUE (rig.answer ("Cancel")) << typed;
         pumpMessages (50);
         EXPECT_TRUE (rig.untouched()) << typed << ": replaced after Cancel";
         EXPECT_EQ (rig.patchName(), before) << typed;
 
-        EXPECT_EQ (rig.editor->savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
         ASSERT_TRUE (rig.answer ("Replace")) << typed;
         EXPECT_NEAR (cutoffIn (rig.existing), 0.75f, 1.0e-4f) << typed;
         EXPECT_EQ (rig.patchName(), "My Bass") << typed;
@@ -376,12 +383,168 @@ TEST (EditorWindow, SaveReplacesAPatchOnlyAfterTheMusiciansYesWhateverWasTyped)
 
     // A new name is saved at once; closing the editor while it asks replaces nothing.
     ReplaceRig rig;
-    EXPECT_EQ (rig.editor->savePresetChosen (rig.folder.getChildFile ("New Bass")), Result::saved);
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile ("New Bass")), Result::saved);
     EXPECT_NEAR (cutoffIn (rig.folder.getChildFile ("New Bass.xml")), 0.75f, 1.0e-4f);
-    EXPECT_EQ (rig.editor->savePresetChosen (rig.existing), Result::asking);
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.existing), Result::asking);
     rig.editor.reset();
     pumpMessages (50);
     EXPECT_TRUE (rig.untouched());
+}
+
+TEST (EditorWindow, SaveReplacesThePatchListedUnderTheNameNeverAFolderAndTrimsSpaces)
+{
+    using Result = PatchCommands::SaveResult;
+
+    // A patch the lists show under the name typed, its ".xml" in another letter case.
+    const struct { const char* existing; const char* typed; } namesakes[] = {
+        { "Upper.XML", "Upper" }, { "Mixed.Case.dots.XML", "Mixed.Case.dots.XML" }, { "Odd.Xml", "Odd.xml" },
+    };
+
+    for (const auto& n : namesakes)
+    {
+        ReplaceRig rig;
+        const auto existing = rig.folder.getChildFile (n.existing);
+        ASSERT_TRUE (rig.existing.moveFileTo (existing));
+
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (n.typed)), Result::asking) << n.typed;
+        ASSERT_NE (rig.editor->patchCommands.getPatchAlert(), nullptr) << n.typed;
+        EXPECT_TRUE (rig.editor->patchCommands.getPatchAlert()->getMessage().contains ("\"" + juce::String (n.existing) + "\""));
+        ASSERT_TRUE (rig.answer ("Replace")) << n.typed;
+        EXPECT_NEAR (cutoffIn (existing), 0.75f, 1.0e-4f) << n.typed;
+        EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles), 1) << n.typed << ": a second file was written";
+        EXPECT_EQ (rig.patchName(), existing.getFileNameWithoutExtension()) << n.typed;
+    }
+
+    // A folder of the name is never replaced, also an empty one.
+    ReplaceRig rig;
+    const auto before = rig.patchName();
+
+    for (const auto* typed : { "EmptyDir", "EmptyDir.xml" })
+    {
+        const auto folder = rig.folder.getChildFile ("EmptyDir.xml");
+        ASSERT_TRUE (folder.createDirectory());
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (typed)), Result::failed) << typed;
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpMessages (20);
+        EXPECT_TRUE (folder.isDirectory()) << typed;
+        EXPECT_EQ (rig.patchName(), before) << typed;
+    }
+
+    // Spaces around a name are no part of it.
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile ("  Padded Name  ")), Result::saved);
+    EXPECT_TRUE (rig.folder.getChildFile ("Padded Name.xml").existsAsFile());
+    EXPECT_EQ (rig.patchName(), "Padded Name");
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (" Padded Name .xml")), Result::asking);
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile ("   ")), Result::failed);
+    EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 2);
+}
+
+namespace
+{
+/** The permission bits of a file or folder, as the system keeps them. */
+mode_t permissionsOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+/** Makes a file or folder read-only (no write permission for anyone) while it lives. */
+struct ScopedReadOnly
+{
+    explicit ScopedReadOnly (const juce::File& f) : file (f) { file.setReadOnly (true); }
+    ~ScopedReadOnly() { file.setReadOnly (false); }
+
+    ScopedReadOnly (const ScopedReadOnly&) = delete;
+    ScopedReadOnly& operator= (const ScopedReadOnly&) = delete;
+
+    const juce::File file;
+};
+
+/** The open notice is the editor's, named title, and its message holds every text of parts. */
+void expectNotice (EditorAlert* alert, const juce::String& title, const juce::StringArray& parts, const std::string& when)
+{
+    ASSERT_NE (alert, nullptr) << when;
+    EXPECT_TRUE (alert->getWindow().isCurrentlyModal()) << when;
+    EXPECT_EQ (alert->getWindow().getName(), title) << when;
+
+    for (const auto& part : parts)
+        EXPECT_TRUE (alert->getMessage().contains (part)) << when << ": " << alert->getMessage() << " lacks " << part;
+}
+} // namespace
+
+TEST (EditorWindow, AReadOnlyPatchOrFolderIsNotReplacedAndAFailedSaveSaysWhyInAnAlertThatFits)
+{
+    using Result = PatchCommands::SaveResult;
+    ReplaceRig rig;
+    const auto before = rig.patchName();
+
+    {
+        // Read-only by its permission bits, also for a process that may write anything.
+        const ScopedReadOnly readOnly (rig.existing);
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.existing), Result::asking);
+        ASSERT_TRUE (rig.answer ("Replace"));
+        EXPECT_TRUE (rig.untouched());
+        EXPECT_EQ (permissionsOf (rig.existing) & 0222, 0u);
+        EXPECT_EQ (rig.patchName(), before);
+        expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch",
+                      { rig.existing.getFullPathName(), "read-only" }, "a read-only patch");
+        ASSERT_TRUE (rig.answer ("OK"));
+    }
+
+    {
+        const ScopedReadOnly readOnly (rig.folder);
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile ("New")), Result::failed);
+        EXPECT_FALSE (rig.folder.getChildFile ("New.xml").exists());
+        expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch", { "New.xml", "read-only" },
+                      "a read-only folder");
+        ASSERT_TRUE (rig.answer ("OK"));
+    }
+
+    // A name the system refuses: its reason, in lines that fit a 1366-pixel screen.
+    const auto longName = juce::String::repeatedString ("n", 300);
+    EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (longName)), Result::failed);
+    expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch",
+                  { longName + ".xml", std::strerror (ENAMETOOLONG) }, "a long name");
+    auto& alert = *rig.editor->patchCommands.getPatchAlert();
+    auto& window = alert.getWindow();
+    EXPECT_LE (window.getWidth(), 1366 * 7 / 10);
+    const auto font = rig.editor->getLookAndFeel().getAlertWindowMessageFont();
+    constexpr int iconWidth = 80;  // the framework's room for the icon beside the text
+
+    for (const auto& line : juce::StringArray::fromLines (alert.getShownMessage()))
+        EXPECT_LE (font.getStringWidthFloat (line), static_cast<float> (window.getWidth() - iconWidth)) << line;
+
+    EXPECT_EQ (rig.patchName(), before);
+}
+
+TEST (EditorWindow, AControllerMapChangeThatCannotBeSavedIsToldAndTheFileKept)
+{
+    DefaultViewProcessor processor;
+    WyxAudioProcessorEditor editor (processor);
+    const auto map = processor.midiCCFile;
+    auto& cutoff = *processor.parameters.getParameter (ParameterIDs::vcfcutoff);
+
+    for (const bool folder : { false, true })
+    {
+        const auto when = std::string (folder ? "a read-only data folder" : "a read-only map");
+        juce::XmlElement document (MidiCCMapFile::rootTag);
+        MidiCCMapFile::fillDefaults (document);
+        MidiCCMapFile::setControllerNumber (document, ParameterIDs::vcfcutoff, 21);
+        ASSERT_TRUE (MidiCCMapFile::write (document, map)) << when;
+        processor.midiCCHandler.reload();
+        ASSERT_EQ (processor.midiCCHandler.getControllerFor (ParameterIDs::vcfcutoff), 21) << when;
+        const auto original = map.loadFileAsString();
+
+        const ScopedReadOnly readOnly (folder ? map.getParentDirectory() : map);
+        processor.clearMidiMapping (&cutoff);
+        EXPECT_EQ (processor.midiCCHandler.getControllerFor (ParameterIDs::vcfcutoff), -1) << when;
+        EXPECT_TRUE (pumpUntil ([&] { return editor.getMapAlert() != nullptr && editor.getMapAlert()->getWindow().isVisible(); })) << when;
+        expectNotice (editor.getMapAlert(), "Could not save the MIDI CC mappings", { map.getFullPathName(), "read-only" }, when);
+        EXPECT_EQ (map.loadFileAsString(), original) << when;
+        EXPECT_EQ (permissionsOf (folder ? map.getParentDirectory() : map) & 0222, 0u) << when;
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpMessages (20);
+    }
 }
 
 TEST (EditorWindow, SaveDialogListsThePatchesOfItsFolderAndAsksOnceBeforeReplacing)
@@ -419,8 +582,8 @@ TEST (EditorWindow, SaveDialogListsThePatchesOfItsFolderAndAsksOnceBeforeReplaci
     ASSERT_NE (save, nullptr);
     name->setText ("My Bass");
     save->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return rig.editor->getPatchAlert() != nullptr; }));
-    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &rig.editor->getPatchAlert()->getWindow());
+    ASSERT_TRUE (pumpUntil ([&] { return rig.editor->patchCommands.getPatchAlert() != nullptr; }));
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &rig.editor->patchCommands.getPatchAlert()->getWindow());
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
     EXPECT_NEAR (cutoffIn (taken), 0.25f, 1.0e-4f);
 

@@ -536,10 +536,11 @@ TEST_F (MidiCCMapTest, CraftedFilesAreReadWherePossibleAndNeverLost)
         EXPECT_EQ (processor->midiCCHandler.getControllerFor (ID::vcfresonance), 30);
         const auto kept = ccFile().getSiblingFile ("cc.xml.unreadable");
 
-        if (before == "folder")
+        if (before == "folder" || c.name == std::string ("no read permission"))
         {
-            // A folder is never moved or replaced: the binding lives in memory.
-            EXPECT_TRUE (ccFile().isDirectory());
+            // A folder, or a file without write permission, is never moved or replaced: the
+            // binding lives in memory.
+            EXPECT_TRUE (whatStandsAt (ccFile()) == before) << "the file changed";
             EXPECT_EQ (whatStandsAt (kept), "nothing");
             sendControllers ({ { 30, 127 } });
             EXPECT_EQ (valueOf (ID::vcfresonance), 1.0f);

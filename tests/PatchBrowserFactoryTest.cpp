@@ -194,9 +194,9 @@ TEST (PatchBrowserFactory, LoadOpensOnTheCurrentPatchInItsFolder)
         pumpMessages (50);
     };
     const auto load = [&] {
-        editor.closeBrowser();
+        editor.patchCommands.closeBrowser();
         editor.topPanel.loadButton.setValue (1.0f);
-        editor.onLoadClicked (1.0f);
+        editor.patchCommands.onLoadClicked (1.0f);
     };
     const auto shown = [&] (ZDJuce_PatchFileTab& tab, const juce::File& left, const juce::File& right) {
         return pumpUntil ([&] { return tab.folderPane.listView.getSelectedFile (0) == left
@@ -240,7 +240,7 @@ TEST (PatchBrowserFactory, LoadOpensOnTheCurrentPatchInItsFolder)
     auto& left = browser.userTab.folderPane.listView;
     clickRow (left, left.getSelectedRow (0));
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (cutoff->getValue() - stored) < 1.0e-4f; })) << cutoff->getValue();
-    editor.closeBrowser();
+    editor.patchCommands.closeBrowser();
 }
 
 TEST (PatchBrowserFactory, EveryListedNameLoadsUnderTheNameTheListShows)

@@ -94,7 +94,7 @@ void drawNormalViews (PictureWriter& writer)
     editor.onFlipClicked (0.0f);
 
     editor.topPanel.loadButton.setValue (1.0f);
-    editor.onLoadClicked (1.0f);
+    editor.patchCommands.onLoadClicked (1.0f);
     // The browser opens on the current patch; its folder's patches fill on their own thread.
     auto& patches = editor.patchBrowser.factoryTab.filePane.listView;
     for (int i = 0; i < 50 && patches.getNumSelectedRows() == 0; ++i)
@@ -102,7 +102,7 @@ void drawNormalViews (PictureWriter& writer)
     for (int i = 0; i < 10; ++i)
         pump();
     writer.write (editor, "patch-browser");
-    editor.closeBrowser();
+    editor.patchCommands.closeBrowser();
 
     editor.moduleView.ccButton.setValue (1.0f);
     editor.onMidiLearnClicked (1.0f);

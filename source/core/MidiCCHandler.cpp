@@ -1,5 +1,6 @@
 #include "MidiCCHandler.h"
 
+#include "FileSaving.h"
 #include "MidiCCMapLock.h"
 #include "ParameterIDs.h"
 #include "PatchFile.h"
@@ -41,6 +42,7 @@ MidiCCHandler::~MidiCCHandler()
 {
     stopTimer();
     storeRetry.stopTimer();
+    onNotSaved = nullptr;
 
     // A last try for changes the lock kept from the file.
     if (! unsavedChanges.empty())
@@ -199,6 +201,10 @@ void MidiCCHandler::changed (const juce::String& parameterID, Change change)
     replaced: the changes then live in memory only. */
 bool MidiCCHandler::store (int maxLockWaitMs)
 {
+    // Nothing is made beside a map that may not be written, not even the lock.
+    if (const auto savable = FileSaving::checkSavable (file); savable.failed())
+        return notSaved (savable);
+
     const MidiCCMapLock lock (file, maxLockWaitMs);
 
     if (lock.getResult() == MidiCCMapLock::Result::busy)
@@ -224,9 +230,22 @@ bool MidiCCHandler::store (int maxLockWaitMs)
     unsavedChanges.clear();
 
     if (found == MidiCCMapFile::Found::unreadable && ! MidiCCMapFile::keepAside (file))
-        return false;
+        return notSaved (juce::Result::fail ("The unreadable file there could not be kept aside."));
 
-    return MidiCCMapFile::write (document, file);
+    if (const auto written = MidiCCMapFile::write (document, file); written.failed())
+        return notSaved (written);
+
+    return true;
+}
+
+bool MidiCCHandler::notSaved (const juce::Result& why)
+{
+    unsavedChanges.clear();
+
+    if (onNotSaved)
+        onNotSaved (why.getErrorMessage());
+
+    return false;
 }
 
 void MidiCCHandler::applyUnsavedChanges (juce::XmlElement& map) const

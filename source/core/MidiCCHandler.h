@@ -14,7 +14,9 @@
     another instance holds the lock for longer than a second, the change acts in this instance
     and is written once the lock is free (tried again with the next change, every second, and
     when the handler goes). A file that cannot be read is left alone (the instance runs on no bindings) until a
-    change is made; it is then kept beside the new one under a name that says so.
+    change is made; it is then kept beside the new one under a name that says so. A file or
+    folder made read-only is never written: the change acts in this instance only, and
+    onNotSaved says so.
 
       message thread: records --publish--> immutable table (controller -> parameters)
       audio thread:   controller message --table--> parameter value and engine, at once
@@ -93,6 +95,9 @@ public:
     int getNumControls() const noexcept { return controls.size(); }
     /** True while changes wait for another instance to let go of the map's lock. */
     bool hasUnsavedChanges() const noexcept { return ! unsavedChanges.empty(); }
+    /** Told, with the reason, when changes could not be written to the file (a read-only
+        file or folder, a full disk...): they act in this instance only. Message thread. */
+    std::function<void (const juce::String& reason)> onNotSaved;
 
     /** Tells the host and every listener of each parameter a controller moved since the last
         call its current value. The message thread's relay alone calls it: never the audio
@@ -135,6 +140,8 @@ private:
 
     void changed (const juce::String& parameterID, Change change);
     bool store (int maxLockWaitMs);
+    /** Drops the changes that could not be written and tells onNotSaved why; false. */
+    bool notSaved (const juce::Result& why);
     void applyUnsavedChanges (juce::XmlElement& map) const;
     void tellMoved (const Target& target) noexcept;
     void publish();

@@ -1,5 +1,6 @@
 #include "MidiCCMapFile.h"
 
+#include "FileSaving.h"
 #include "NativeFileNames.h"
 #include "ParameterIDs.h"
 #include "PatchFile.h"
@@ -188,22 +189,17 @@ namespace
     }
 } // namespace
 
-bool write (const juce::XmlElement& document, const juce::File& file)
+juce::Result write (const juce::XmlElement& document, const juce::File& file)
 {
     if (standsAtPath (file) && ! NativeFileNames::isRegularFile (file))
-        return false;
+        return juce::Result::fail (NativeFileNames::isDirectory (file) ? "A folder has that name." : "Something else has that name.");
 
-    if (! file.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-    if (! writeWhole (document, temporary.getFile()))
-        return false;
+    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+        return made;
 
     // One rename: no moment without a map, and no retries with pauses as the framework's
     // replace makes when the target cannot be replaced.
-    return ::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+    return FileSaving::replace (file, [&document] (juce::OutputStream& out) { document.writeTo (out); });
 }
 
 bool create (const juce::XmlElement& document, const juce::File& file)

@@ -71,8 +71,9 @@ namespace MidiCCMapFile
         target and renames it over the target in one step, so that a reader (another instance)
         sees either the old map or the new one. Makes the folder first. Refuses at once,
         without waiting, when something other than a regular file stands at the path (a folder,
-        a pipe). False when it could not be written; the target is then unchanged. */
-    bool write (const juce::XmlElement& document, const juce::File& file);
+        a pipe) or the file or its folder is read-only (FileSaving). On failure the target is
+        unchanged and the result says why. */
+    juce::Result write (const juce::XmlElement& document, const juce::File& file);
 
     /** Writes the document only where nothing stands at the path: the complete file appears
         there in one step, or nothing is written. False when anything stood there by then (a

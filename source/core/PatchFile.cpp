@@ -6,6 +6,7 @@
 #include "XmlInput.h"
 
 #include <cmath>
+#include <dirent.h>
 #include <locale>
 #include <sstream>
 
@@ -61,15 +62,62 @@ std::unique_ptr<juce::XmlElement> makeValueElement (const juce::String& paramete
     return element;
 }
 
+namespace
+{
+    /** A regular file of folder named stem + ".xml" in another letter case of the extension
+        ("Upper.XML" for "Upper"), as the patch lists show it under stem; the empty file when
+        there is none. Hidden names are not listed and not looked at. */
+    juce::File findOtherCaseOfExtension (const juce::File& folder, const juce::String& stem)
+    {
+        auto* dir = ::opendir (NativeFileNames::nativePath (folder).c_str());
+
+        if (dir == nullptr)
+            return {};
+
+        juce::File found;
+
+        while (const auto* entry = ::readdir (dir))
+        {
+            const auto name = NativeFileNames::decode (entry->d_name);
+
+            if (name.startsWith (".") || name.length() != stem.length() + extension.length() || ! name.startsWith (stem)
+                || ! name.endsWithIgnoreCase (extension))
+                continue;
+
+            if (const auto file = NativeFileNames::childFile (folder, name); NativeFileNames::isRegularFile (file))
+            {
+                found = file;
+                break;
+            }
+        }
+
+        ::closedir (dir);
+        return found;
+    }
+} // namespace
+
 juce::File withPatchExtension (const juce::File& chosen)
 {
     const auto name = chosen.getFileName();
 
-    // "Bass.XML" names the patch "Bass" as "Bass.xml" does: written as "Bass.xml", which reads back.
-    const auto stem = name.endsWithIgnoreCase (extension) ? name.dropLastCharacters (extension.length()) : name;
+    // "Bass.XML" names the patch "Bass" as "Bass.xml" does. Spaces around a name are no part of it.
+    const auto stem = (name.endsWithIgnoreCase (extension) ? name.dropLastCharacters (extension.length()) : name).trim();
+    const auto folder = chosen.getParentDirectory();
+
+    if (stem.isEmpty())
+        return {};
 
     // Beside the chosen file by its own name: "~Lead" is saved as "~Lead.xml" in that folder.
-    return NativeFileNames::childFile (chosen.getParentDirectory(), stem + extension);
+    const auto file = NativeFileNames::childFile (folder, stem + extension);
+
+    // A patch the lists show under that name is the one a save replaces: "Upper.XML" for "Upper".
+    if (NativeFileNames::isRegularFile (file))
+        return file;
+
+    if (const auto listed = findOtherCaseOfExtension (folder, stem); listed != juce::File())
+        return listed;
+
+    return file;
 }
 
 juce::File presetFolderFromState (const juce::ValueTree& preset)

@@ -49,8 +49,10 @@ namespace PatchFile
     std::unique_ptr<juce::XmlElement> makeValueElement (const juce::String& parameterID,
                                                         const juce::RangedAudioParameter& parameter);
 
-    /** The file a save should write: the chosen file, with ".xml" appended when its name
-        does not end in ".xml", or its ".xml" in other letter case written ".xml". */
+    /** The file a save should write: the chosen file's name without spaces around it and
+        with ".xml" appended when it does not end in ".xml" (in any letter case). Where the
+        folder holds a patch that the lists show under that name with ".xml" in another letter
+        case ("Upper.XML" for "Upper"), that file. The empty file for a name of spaces alone. */
     juce::File withPatchExtension (const juce::File& chosen);
 
     /** The folder of the current patch from the state child "PRESET": its presetFilePath

@@ -41,6 +41,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -101,8 +102,9 @@ public:
     /** loadPatchFile without its notes of a patch change. */
     bool readPatchFile (const juce::File& file);
     bool loadPatchXml (const juce::File& file);
-    /** Writes the current sound as a patch; false when the file could not be written. */
-    bool savePatchFile (const juce::File& file);
+    /** Writes the current sound as a patch in place of the file (FileSaving::replace: never a
+        read-only file or a folder); on failure the file is unchanged and the result says why. */
+    juce::Result savePatchFile (const juce::File& file);
     /** A patch chosen in the browser, or stepped to, as one undo step of its own: loads it and,
         only when that worked, names the patch after the file and, when index is not negative,
         stores the file's folder and index as its position in that folder. Values, sequences,
@@ -112,14 +114,20 @@ public:
         open now. The framework copies them only on its timer, into whatever transaction is open
         then: every action that ends or begins an undo step calls this first. */
     void flushParameterValuesToState();
-    /** SAVE: writes the chosen file (".xml" appended when it lacks it), loads it back and,
-        only when both worked, names the patch after it. */
-    bool savePatchAs (const juce::File& chosen);
+    /** SAVE: writes the chosen file (".xml" appended when it lacks it) and loads it back as
+        loadNamedPatch does: only when both worked, the saved patch is the current one, its
+        name, folder and place there (positionOf, asked once the file is written; without it
+        the folder and place stay) in one undo step with its reload. On failure the result
+        says why. */
+    juce::Result savePatchAs (const juce::File& chosen, const std::function<int (const juce::File&)>& positionOf = {});
     /** The first factory patch; "PRESET" names it even when its file is missing. */
     void loadDefaultPreset();
     /** INIT: ends a step recording, releases the effects lock, loads "Initialise.xml" and names
         the patch "Initialise" (also when that file is missing). True when the file was loaded. */
     bool initialisePatch();
+    /** The head of the action message "<head>,<reason>" the processor sends its listeners (an
+        open editor) when a change of the controller map could not be written to its file. */
+    static inline const juce::String mapNotSavedMessage { "ccMapNotSaved" };
     /** The name of the undo steps that change the whole sound: a patch loaded by name, INIT. */
     static inline const juce::String patchChangeStep { "Patch change" };
     /** Notes that the whole sound changes now (a patch load, a state restored, a patch change

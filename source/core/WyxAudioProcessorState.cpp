@@ -5,6 +5,7 @@
 #include "WyxAudioProcessor.h"
 
 #include "core/DataFolders.h"
+#include "core/FileSaving.h"
 #include "core/GuiSettings.h"
 #include "core/HostState.h"
 #include "core/LegacyPatch.h"
@@ -109,6 +110,8 @@ void WyxAudioProcessor::loadMidiCCMap()
         findParamsLinkedTo (parameter, linked);
         return std::vector<juce::AudioProcessorParameter::Listener*> (linked.begin(), linked.end());
     });
+
+    midiCCHandler.onNotSaved = [this] (const juce::String& reason) { sendActionMessage (mapNotSavedMessage + "," + reason); };
 
     if (midiCCHandler.reload() == MidiCCMapFile::Found::nothing && ! createDefaultMidiCCFile())
         midiCCHandler.reload();
@@ -240,7 +243,7 @@ void WyxAudioProcessor::catchUpRecordedSequences()
         takeRecordedSequences();
 }
 
-bool WyxAudioProcessor::savePatchFile (const juce::File& file)
+juce::Result WyxAudioProcessor::savePatchFile (const juce::File& file)
 {
     catchUpRecordedSequences();
 
@@ -258,7 +261,7 @@ bool WyxAudioProcessor::savePatchFile (const juce::File& file)
     for (int index = 0; index < SequenceStore::numSequences; ++index)
         data->addChildElement (sequenceStore.toXml (index).release());
 
-    return patch.writeTo (file);
+    return FileSaving::replace (file, [&patch] (juce::OutputStream& out) { patch.writeTo (out); });
 }
 
 void WyxAudioProcessor::flushParameterValuesToState()
@@ -292,16 +295,18 @@ bool WyxAudioProcessor::loadNamedPatch (const juce::File& file, int index)
     return loaded;
 }
 
-bool WyxAudioProcessor::savePatchAs (const juce::File& chosen)
+juce::Result WyxAudioProcessor::savePatchAs (const juce::File& chosen, const std::function<int (const juce::File&)>& positionOf)
 {
     const auto file = PatchFile::withPatchExtension (chosen);
 
-    if (! savePatchFile (file) || ! loadPatchFile (file))
-        return false;
+    if (const auto written = savePatchFile (file); written.failed())
+        return written;
 
-    parameters.state.getOrCreateChildWithName (presetType, nullptr)
-        .setProperty (presetName, file.getFileNameWithoutExtension(), nullptr);
-    return true;
+    // PREV, NEXT and LOAD go on from the saved patch; UNDO brings back the patch before.
+    if (! loadNamedPatch (file, positionOf ? juce::jmax (0, positionOf (file)) : -1))
+        return juce::Result::fail ("It was written but could not be read back.");
+
+    return juce::Result::ok();
 }
 
 void WyxAudioProcessor::loadDefaultPreset()

@@ -254,6 +254,17 @@ bool PatchFolderList::isDirectory (int index) const
     return index >= 0 && index < static_cast<int> (entries.size()) && entries[static_cast<size_t> (index)].isDirectory;
 }
 
+int PatchFolderList::placeOf (const juce::File& file) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (file == juce::File() || file.getParentDirectory() != root)
+        return -1;
+
+    const Entry entry { file.getFileName(), false };
+    return static_cast<int> (std::lower_bound (entries.begin(), entries.end(), entry, comesBefore) - entries.begin());
+}
+
 int PatchFolderList::indexOf (const juce::File& file) const
 {
     const juce::ScopedLock sl (lock);

@@ -65,6 +65,10 @@ public:
     bool isDirectory (int index) const;
     /** The index of file in the list; -1 when it is not an entry of the list's folder. */
     int indexOf (const juce::File& file) const;
+    /** Where file stands in the list or, when it is not listed (gone from the disk), where it
+        would stand as a file: the entries before it are those that come first in the list's
+        order. -1 when file is not of the list's folder. */
+    int placeOf (const juce::File& file) const;
 
     struct Entry
     {

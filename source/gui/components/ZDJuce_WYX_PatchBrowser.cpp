@@ -43,6 +43,7 @@ ZDJuce_WYX_PatchBrowser::ZDJuce_WYX_PatchBrowser (juce::AudioProcessorValueTreeS
     addAndMakeVisible (closeButton);
 
     presetList.setFileFilter (&presetFileFilter);
+    presetList.addChangeListener (this);
     listThread.startThread();
 
     const auto preset = getPreset();
@@ -56,6 +57,8 @@ ZDJuce_WYX_PatchBrowser::~ZDJuce_WYX_PatchBrowser()
 {
     setLookAndFeel (nullptr);
     clearTabs();
+
+    presetList.removeChangeListener (this);
 
     // No scan may run on into the filter, which goes first.
     presetList.clear();
@@ -120,8 +123,19 @@ juce::File ZDJuce_WYX_PatchBrowser::findStep (int step)
     if (numFiles == 0)
         return {};
 
+    if (! knowsStepFile())
+        rememberStepFile();
+
     // An index left over from a longer list steps from the list's last file.
-    const auto target = juce::jlimit (0, numFiles - 1, presetIndex) + step;
+    auto target = juce::jlimit (0, numFiles - 1, presetIndex) + step;
+
+    if (stepFrom != juce::File())
+    {
+        // The file's neighbours: around it, or around the place it had when it is gone.
+        const auto index = presetList.indexOf (stepFrom);
+        const auto place = presetList.placeOf (stepFrom);
+        target = index >= 0 ? index + step : (step > 0 ? place + step - 1 : place + step);
+    }
 
     if (target < 0 || target >= numFiles)
         return {};
@@ -137,7 +151,34 @@ int ZDJuce_WYX_PatchBrowser::locate (const juce::File& file)
         presetList.setDirectory (folder, false, true);
 
     presetList.listNow();
-    return positionOf (file);
+    const auto position = positionOf (file);
+
+    if (position >= 0)
+    {
+        stepFrom = file;
+        stepFromIndex = position;
+    }
+
+    return position;
+}
+
+void ZDJuce_WYX_PatchBrowser::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // The first complete list of a folder names the file at presetIndex; a later one, after a
+    // file was deleted, would name its neighbour.
+    if (! presetList.isStillLoading() && ! knowsStepFile())
+        rememberStepFile();
+}
+
+bool ZDJuce_WYX_PatchBrowser::knowsStepFile() const
+{
+    return stepFrom != juce::File() && stepFromIndex == presetIndex && stepFrom.getParentDirectory() == presetList.getDirectory();
+}
+
+void ZDJuce_WYX_PatchBrowser::rememberStepFile()
+{
+    stepFrom = presetList.getFile (presetIndex);
+    stepFromIndex = presetIndex;
 }
 
 int ZDJuce_WYX_PatchBrowser::positionOf (const juce::File& file) const
@@ -152,7 +193,7 @@ void ZDJuce_WYX_PatchBrowser::stepPatch (int step)
     if (file == juce::File())
         return;
 
-    presetIndex = positionOf (file);
+    presetIndex = locate (file);
     sendActionMessage (ActionMessages::loadPatchMessage (file));
     storePresetIndex();
 }

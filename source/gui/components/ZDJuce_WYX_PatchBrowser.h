@@ -30,7 +30,8 @@
 
 class ZDJuce_WYX_PatchBrowser : public juce::TabbedComponent,
                                 public juce::ActionListener,
-                                public juce::ActionBroadcaster
+                                public juce::ActionBroadcaster,
+                                private juce::ChangeListener
 {
 public:
     explicit ZDJuce_WYX_PatchBrowser (juce::AudioProcessorValueTreeState& valueTreeState);
@@ -46,11 +47,14 @@ public:
     void loadPreviousPatch();
     void loadNextPatch();
     /** The file loadPreviousPatch (-1) or loadNextPatch (+1) would step to: no file at the ends
-        of the folder or with an empty one. Lists the folder first when it is still being read. */
+        of the folder or with an empty one. Lists the folder first when it is still being read.
+        The step goes from the file presetIndex was taken from, wherever the list has it now;
+        when that file has gone from the disk, to the neighbours it had. */
     juce::File findStep (int step);
     /** Where a file stands in the current folder's list of patch files, -1 when it is not there. */
     int positionOf (const juce::File& file) const;
-    /** Makes the file's folder the current folder (listed at once) and returns positionOf (file). */
+    /** Makes the file's folder the current folder (listed at once) and returns positionOf (file).
+        The file is the one the next step goes from while presetIndex is that position. */
     int locate (const juce::File& file);
     /** Makes the User tab's lists and the list of the current folder scan their folders again. */
     void refreshLists();
@@ -77,12 +81,22 @@ public:
     juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
 
 private:
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** True while stepFrom is the file at presetIndex as the list had it when either was set. */
+    bool knowsStepFile() const;
+    /** Takes the file at presetIndex of the list as it is now as the one steps go from. */
+    void rememberStepFile();
     void stepPatch (int step);
     void followPatchPosition (const juce::String& message);
     /** presetIndex into "PRESET" through the undo manager, in a new transaction (the browser's
         own steps, which an editor does not use). */
     void storePresetIndex();
     juce::ValueTree getPreset() const;
+
+    // The file of the current folder that presetIndex was taken from, and that index: a file
+    // deleted or added before it moves the others, and steps go from the file, not the number.
+    juce::File stepFrom;
+    int stepFromIndex = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_WYX_PatchBrowser)
 };

@@ -1,10 +1,78 @@
 #include "EditorAlert.h"
 
+namespace
+{
+    /** The widest line of a message, in pixels of its font: an alert keeps well within a
+        small screen, whatever the names and paths it shows. */
+    constexpr float maxLineWidth = 440.0f;
+
+    /** A word too wide for a line in pieces that fit: broken after a "/" where one is near the
+        end of a piece, else between characters. */
+    juce::StringArray breakWord (const juce::String& word, const juce::Font& font)
+    {
+        juce::StringArray pieces;
+        juce::String piece;
+
+        for (auto c = word.getCharPointer(); ! c.isEmpty(); ++c)
+        {
+            const auto next = juce::String::charToString (*c);
+
+            if (piece.isNotEmpty() && font.getStringWidthFloat (piece + next) > maxLineWidth)
+            {
+                const auto slash = piece.lastIndexOfChar ('/');
+                const auto cut = slash > piece.length() / 2 ? slash + 1 : piece.length();
+                pieces.add (piece.substring (0, cut));
+                piece = piece.substring (cut);
+            }
+
+            piece += next;
+        }
+
+        pieces.add (piece);
+        return pieces;
+    }
+} // namespace
+
+juce::String EditorAlert::wrap (const juce::String& text, const juce::Font& font)
+{
+    juce::StringArray lines;
+
+    for (const auto& paragraph : juce::StringArray::fromLines (text))
+    {
+        juce::String line;
+
+        for (const auto& word : juce::StringArray::fromTokens (paragraph, " ", {}))
+        {
+            const auto pieces = breakWord (word, font);
+
+            for (int i = 0; i < pieces.size(); ++i)
+            {
+                const auto joined = line.isEmpty() ? pieces[i] : line + (i == 0 ? " " : "") + pieces[i];
+
+                if (line.isNotEmpty() && font.getStringWidthFloat (joined) > maxLineWidth)
+                {
+                    lines.add (line);
+                    line = pieces[i];
+                }
+                else
+                {
+                    line = joined;
+                }
+            }
+        }
+
+        lines.add (line);
+    }
+
+    return lines.joinIntoString ("\n");
+}
+
 EditorAlert::EditorAlert (juce::Component& editor, const juce::String& title, const juce::String& text,
                           juce::MessageBoxIconType icon, const juce::StringArray& buttons,
                           std::function<void (int)> onAnswer)
     : message (text),
-      window (std::make_unique<juce::AlertWindow> (title, text, icon, &editor))
+      shownMessage (wrap (text, editor.getLookAndFeel().getAlertWindowMessageFont())),
+      window (std::make_unique<juce::AlertWindow> (title, shownMessage, icon, &editor))
 {
     window->setLookAndFeel (&editor.getLookAndFeel());
 

@@ -5,8 +5,11 @@
     by it, so that it closes unanswered when the editor goes and its answer only ever reaches
     an editor that still exists. Return gives the first button, Escape the last.
 
-    The editor shows two of them about patch files: the question before a save replaces a file,
-    and the notice that a file chosen or stepped to is not a readable patch.
+    The editor shows them about files: the question before a save replaces a patch, the notice
+    that a file chosen or stepped to is not a readable patch, and the notices of a patch or a
+    controller map change that could not be saved. The message is wrapped into lines that fit
+    a small screen: at spaces, and a name or path too long for a line after a "/" or between
+    characters.
 */
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,12 +27,17 @@ public:
     ~EditorAlert();
 
     juce::AlertWindow& getWindow() noexcept { return *window; }
+    /** The message as given, unwrapped. */
     const juce::String& getMessage() const noexcept { return message; }
+    /** The message as the alert shows it, wrapped. */
+    const juce::String& getShownMessage() const noexcept { return shownMessage; }
+    /** The message in lines no wider than an alert shows in font. */
+    static juce::String wrap (const juce::String& text, const juce::Font& font);
     /** The button with this text; nullptr when there is none. */
     juce::Button* findButton (const juce::String& text) const;
 
 private:
-    juce::String message;
+    juce::String message, shownMessage;
     std::unique_ptr<juce::AlertWindow> window;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorAlert)

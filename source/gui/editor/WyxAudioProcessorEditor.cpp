@@ -1,7 +1,6 @@
 #include "WyxAudioProcessorEditor.h"
 
 #include "core/ColourStrings.h"
-#include "core/DataFolders.h"
 #include "core/GuiSettings.h"
 #include "core/NativeFileNames.h"
 #include "core/PatchFile.h"
@@ -62,7 +61,8 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
       infoView (juce::AudioProcessor::getWrapperTypeDescription (p.wrapperType)),
       container (p.parameters, &p.undoManager),
       moduleView (container.moduleView),
-      topPanel (p.parameters, &p.undoManager, &moduleView, p.isStandalone())
+      topPanel (p.parameters, &p.undoManager, &moduleView, p.isStandalone()),
+      patchCommands (*this, p, patchBrowser, topPanel, [this] { endStepRecording(); })
 {
     patchBrowser.undoManager = &undoManager;
     valueTreeState.state.addListener (this);
@@ -103,7 +103,7 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     if (wyxProcessor.awaitingHostState && wyxProcessor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
         wyxProcessor.loadDefaultPreset();
 
-    showPresetName();
+    patchCommands.showPresetName();
 
     const auto settings = GuiSettings::fromProperties (properties);
     setSize (settings.pluginWidth, settings.pluginHeight);
@@ -223,12 +223,12 @@ void WyxAudioProcessorEditor::installCallbacks()
     left.seq2RecButton.clickCallback = [this] (float v) { onSeqRecClicked (1, v); };
     left.restButton.clickCallback = [this] (float v) { if (v == 1.0f) wyxProcessor.recordArpRest(); };
     left.tieButton.clickCallback = [this] (float v) { if (v == 1.0f) wyxProcessor.recordArpTie(); };
-    topPanel.loadButton.clickCallback = [this] (float v) { onLoadClicked (v); };
-    topPanel.prevButton.clickCallback = [this] (float v) { onPrevClicked (v); };
-    topPanel.nextButton.clickCallback = [this] (float v) { onNextClicked (v); };
-    patchBrowser.closeButton.clickCallback = [this] (float) { closeBrowser(); };
-    topPanel.saveButton.clickCallback = [this] (float v) { onSaveClicked (v); };
-    topPanel.initButton.clickCallback = [this] (float v) { onInitClicked (v); };
+    topPanel.loadButton.clickCallback = [this] (float v) { patchCommands.onLoadClicked (v); };
+    topPanel.prevButton.clickCallback = [this] (float v) { patchCommands.onPrevClicked (v); };
+    topPanel.nextButton.clickCallback = [this] (float v) { patchCommands.onNextClicked (v); };
+    patchBrowser.closeButton.clickCallback = [this] (float) { patchCommands.closeBrowser(); };
+    topPanel.saveButton.clickCallback = [this] (float v) { patchCommands.onSaveClicked (v); };
+    topPanel.initButton.clickCallback = [this] (float v) { patchCommands.onInitClicked (v); };
     topPanel.infoButton.clickCallback = [this] (float v) { onInfoClicked (v); };
     topPanel.settingsButton.clickCallback = [this] (float v) { onSettingsClicked (v); };
 }
@@ -603,7 +603,7 @@ void WyxAudioProcessorEditor::stepThroughHistory (const juce::String& stepName, 
     step();
 
     if (patchChange)
-        showPresetName();
+        patchCommands.showPresetName();
 }
 
 void WyxAudioProcessorEditor::onMidiLearnClicked (float v)
@@ -676,39 +676,6 @@ void WyxAudioProcessorEditor::setArpLock (bool on)
     valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (arpLockId, on, &undoManager);
 }
 
-void WyxAudioProcessorEditor::onLoadClicked (float v)
-{
-    patchBrowser.refreshLists();
-
-    if (v == 0.0f)
-    {
-        closeBrowser();
-        return;
-    }
-
-    // It opens on the current patch, in its folder, as a musician looks for its neighbours.
-    patchBrowser.showCurrentPatch();
-    patchBrowser.setVisible (true);
-    patchBrowser.toFront (false);
-    patchBrowser.grabKeyboardFocus();
-}
-
-void WyxAudioProcessorEditor::closeBrowser()
-{
-    patchBrowser.setVisible (false);
-    topPanel.loadButton.setValue (0.0f);
-}
-
-void WyxAudioProcessorEditor::onPrevClicked (float)
-{
-    loadPatchAsOneStep (patchBrowser.findStep (-1));
-}
-
-void WyxAudioProcessorEditor::onNextClicked (float)
-{
-    loadPatchAsOneStep (patchBrowser.findStep (1));
-}
-
 void WyxAudioProcessorEditor::endStepRecording()
 {
     wyxProcessor.updateArpSequenceChoice();
@@ -727,14 +694,7 @@ void WyxAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
         return;
 
     if (patchBrowser.isVisible() || topPanel.loadButton.getParameterValue() != 0.0f)
-        closeBrowser();
-}
-
-void WyxAudioProcessorEditor::onInitClicked (float)
-{
-    // The name shows even when it was "Initialise" before and the value tree has no change to tell.
-    wyxProcessor.initialisePatch();
-    showPresetName();
+        patchCommands.closeBrowser();
 }
 
 //==============================================================================
@@ -744,7 +704,7 @@ void WyxAudioProcessorEditor::timerCallback()
 
     if (wyxProcessor.presetChanged.exchange (false))
     {
-        showPresetName();
+        patchCommands.showPresetName();
         const auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
         const auto folder = preset.getProperty ("presetFilePath").toString();
 
@@ -826,12 +786,6 @@ int WyxAudioProcessorEditor::shownSequenceStep (int sequence, int reported) cons
     return wyxProcessor.sequenceStore.getStepCount (sequence);
 }
 
-void WyxAudioProcessorEditor::showPresetName()
-{
-    const auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
-    topPanel.patchNameDisplay.showText (preset.getProperty (presetNameId).toString());
-}
-
 void WyxAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     // The processor follows "LOCKS" itself; the editor shows the marks and the lock buttons.
@@ -866,40 +820,19 @@ void WyxAudioProcessorEditor::actionListenerCallback (const juce::String& messag
     const auto argument = message.fromFirstOccurrenceOf (",", false, false);
 
     if (head == "lp" && argument.isNotEmpty())
-        loadPatchAsOneStep (juce::File (argument));
+        patchCommands.loadPatchAsOneStep (juce::File (argument));
     else if (head == "mididrag")
         startMidiDrag (argument.getIntValue());
+    else if (head == WyxAudioProcessor::mapNotSavedMessage)
+        showMapNotSaved (argument);
 }
 
-void WyxAudioProcessorEditor::loadPatchAsOneStep (const juce::File& file)
+void WyxAudioProcessorEditor::showMapNotSaved (const juce::String& reason)
 {
-    endStepRecording();
-
-    if (file == juce::File())
-        return;
-
-    // At once, not through a message: a second step right after this one starts from here.
-    const auto position = patchBrowser.locate (file);
-
-    if (wyxProcessor.loadNamedPatch (file, position))
-    {
-        showPresetName();   // also a patch of the name shown before
-        return;
-    }
-
-    // The sound stays; the next step goes on from the file that could not be read.
-    if (position >= 0)
-        patchBrowser.presetIndex = position;
-
-    showUnreadablePatch (file);
-}
-
-void WyxAudioProcessorEditor::showUnreadablePatch (const juce::File& file)
-{
-    patchAlert = std::make_unique<EditorAlert> (*this, "Not a readable patch",
-                                                "\"" + file.getFileName() + "\" in\n" + file.getParentDirectory().getFullPathName()
-                                                    + "\nis not a VYM patch that can be read.\nThe sound stays as it was.",
-                                                juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
+    mapAlert = std::make_unique<EditorAlert> (*this, "Could not save the MIDI CC mappings",
+                                              "The change could not be written to\n" + wyxProcessor.midiCCFile.getFullPathName()
+                                                  + "\n" + reason + "\nIt applies to this VYM until it closes.",
+                                              juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
 }
 
 void WyxAudioProcessorEditor::startMidiDrag (int sequence)
@@ -957,58 +890,4 @@ void WyxAudioProcessorEditor::onMidiDragFinished (bool dropTaken)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (0.0f));
     parameter->endChangeGesture();
     ParameterUndoManager::beginNewStep (&undoManager);
-}
-
-void WyxAudioProcessorEditor::onSaveClicked (float)
-{
-    // The dialog lists the patches already there. It asks nothing itself: whether a file would
-    // be replaced is known only once ".xml" has been added to the name typed.
-    fileChooser = std::make_unique<juce::FileChooser> ("Select a directory to save your vym preset...",
-                                                       juce::File (getUserPatchesFolder()), "*.xml");
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                              [this] (const juce::FileChooser& chooser) { savePresetChosen (chooser.getResult()); });
-}
-
-WyxAudioProcessorEditor::SaveResult WyxAudioProcessorEditor::savePresetChosen (const juce::File& chosen)
-{
-    if (chosen.getFullPathName().isEmpty())
-        return SaveResult::cancelled;
-
-    const auto file = PatchFile::withPatchExtension (chosen);
-
-    if (file.existsAsFile())
-    {
-        askToReplace (file);
-        return SaveResult::asking;
-    }
-
-    return savePatch (file) ? SaveResult::saved : SaveResult::failed;
-}
-
-void WyxAudioProcessorEditor::askToReplace (const juce::File& file)
-{
-    patchAlert = std::make_unique<EditorAlert> (*this, "Replace the patch?",
-                                                "\"" + file.getFileName() + "\" is already in\n" + file.getParentDirectory().getFullPathName()
-                                                    + "\nReplace it with the current sound?",
-                                                juce::MessageBoxIconType::QuestionIcon, juce::StringArray ("Replace", "Cancel"),
-                                                [this, file] (int answer)
-                                                {
-                                                    if (answer == 1)
-                                                        savePatch (file);
-                                                });
-}
-
-bool WyxAudioProcessorEditor::savePatch (const juce::File& file)
-{
-    // The patch is renamed only when it was written and read back.
-    if (! wyxProcessor.savePatchAs (file))
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not save the patch",
-                                                "The patch could not be written to\n" + file.getFullPathName(), {}, this);
-        return false;
-    }
-
-    showPresetName();
-    patchBrowser.refreshLists();
-    return true;
 }

@@ -2,7 +2,8 @@
 
 /*
     The editor window: the top panel over the instrument area, the info view laid over both,
-    the keyboard commands and the window's size and views.
+    the keyboard commands and the window's size and views. The patch commands (LOAD, PREV,
+    NEXT, INIT, SAVE) are PatchCommands'.
 
     It marks the processor's editor-open flag for its lifetime and polls the processor every
     16 ms: the indicator queues (a control is touched only when what it shows changes), and the
@@ -16,6 +17,7 @@
 #include "gui/editor/ClearMidiCCDialog.h"
 #include "gui/editor/EditorAlert.h"
 #include "gui/editor/EditorWindowSize.h"
+#include "gui/editor/PatchCommands.h"
 #include "gui/components/ZDJuce_WYX_PatchBrowser.h"
 #include "gui/editor/ZDJuce_VYM_Container.h"
 #include "gui/editor/ZDJuce_VYM_TopPanel.h"
@@ -65,28 +67,19 @@ public:
     void onSettingsClicked (float v);
     /** Standalone: gives the processor the MIDI channel kept in the application's settings. */
     void restoreMidiChannel();
-    void onInitClicked (float v);
-    void onSaveClicked (float v);
     void onClearClicked (float v);
-    void onLoadClicked (float v);
-    void onPrevClicked (float v);
-    void onNextClicked (float v);
-    void closeBrowser();
     /** Before another patch loads: a running step recording ends unstored and its REC goes off. */
     void endStepRecording();
     void onSeqRecClicked (int sequence, float v);
     void setFxLock (int value);
     void setArpLock (bool on);
-    enum class SaveResult { cancelled, saved, failed, asking };
-    /** The SAVE chooser's result as the chooser gives it (".xml" is appended when missing).
-        A file that is already there is replaced only after the musician's yes to the question
-        this shows (asking); a save that fails is reported in an alert naming the file. */
-    SaveResult savePresetChosen (const juce::File& chosen);
-    /** The open question or notice about a patch file; nullptr when none has been shown. */
-    EditorAlert* getPatchAlert() noexcept { return patchAlert.get(); }
     /** The end of a sequence's drag out: a drop that a target took switches the arpeggiator off
         (unless ARP LOCK is on). */
     void onMidiDragFinished (bool dropTaken);
+    /** Tells that a change of the controller map could not be written to its file, and why. */
+    void showMapNotSaved (const juce::String& reason);
+    /** The notice of the last controller map change that could not be saved; nullptr when none. */
+    EditorAlert* getMapAlert() noexcept { return mapAlert.get(); }
 
     juce::ValueTree getPluginProperties();
     /** Every MIDI-learnable control of the panels, in the order the controller map relies on. */
@@ -140,18 +133,8 @@ private:
     void layoutNormalView();
     /** The front and rear panels' seam line: share / 614 of the window's height thick. */
     void setSeamThickness (float share);
-    void showPresetName();
     /** UNDO, REDO, CC and CLEAR along the module view's foot; spread 0.5 in the extended view. */
     void placeSmallButtons (float spread);
-    /** A patch from the browser, PREV or NEXT: ends a step recording, then loads the file (when
-        there is one) as one undo step with its name and its position in the browser's folder.
-        A file that is no readable patch leaves the sound as it is, becomes the place the next
-        step goes on from, and is named in a notice. */
-    void loadPatchAsOneStep (const juce::File& file);
-    void showUnreadablePatch (const juce::File& file);
-    void askToReplace (const juce::File& file);
-    /** Writes the patch file, loads it back and names the patch; says so when it failed. */
-    bool savePatch (const juce::File& file);
     void startMidiDrag (int sequence);
     /** Undo or redo of the step named stepName; a patch change shows the patch name after it. */
     void stepThroughHistory (const juce::String& stepName, const std::function<void()>& step);
@@ -170,18 +153,20 @@ private:
     // the pointer over it), to this component, which the editor's own listener never hears: the
     // command listener is on both.
     juce::Component::SafePointer<juce::Component> keyWindow;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     ZDJuce_WYX_InfoView infoView;
     // Set on this editor only: every child inherits it, other instances in the process keep theirs.
     ZDJuce_WYX_DefaultLookAndFeel lookAndFeel;
     // The CLEAR confirmation: owned here, so it closes (and clears nothing) when the editor goes.
     std::unique_ptr<ClearMidiCCDialog> clearDialog;
-    std::unique_ptr<EditorAlert> patchAlert;
+    // The notice of a controller map change that could not be saved.
+    std::unique_ptr<EditorAlert> mapAlert;
 
 public:
     ZDJuce_VYM_Container container;
     ZDJuce_WYX_VYM& moduleView;
     ZDJuce_VYM_TopPanel topPanel;
+    // LOAD, PREV, NEXT, INIT, SAVE and their alerts; gone before the panels it refers to.
+    PatchCommands patchCommands;
 
     ZDJuce_WYX_InfoView& getInfoView() noexcept { return infoView; }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }

@@ -1,0 +1,184 @@
+#include "PatchCommands.h"
+
+#include "core/DataFolders.h"
+#include "core/NativeFileNames.h"
+#include "core/PatchFile.h"
+
+namespace
+{
+const juce::Identifier presetType { "PRESET" };
+const juce::Identifier presetNameId { "presetName" };
+} // namespace
+
+PatchCommands::PatchCommands (juce::Component& e, WyxAudioProcessor& p, ZDJuce_WYX_PatchBrowser& b,
+                              ZDJuce_VYM_TopPanel& t, std::function<void()> before)
+    : editor (e), processor (p), browser (b), topPanel (t), beforeLoad (std::move (before))
+{
+}
+
+void PatchCommands::onLoadClicked (float v)
+{
+    browser.refreshLists();
+
+    if (v == 0.0f)
+    {
+        closeBrowser();
+        return;
+    }
+
+    // It opens on the current patch, in its folder, as a musician looks for its neighbours.
+    browser.showCurrentPatch();
+    browser.setVisible (true);
+    browser.toFront (false);
+    browser.grabKeyboardFocus();
+}
+
+void PatchCommands::closeBrowser()
+{
+    browser.setVisible (false);
+    topPanel.loadButton.setValue (0.0f);
+}
+
+void PatchCommands::onPrevClicked (float)
+{
+    stepPatch (-1);
+}
+
+void PatchCommands::onNextClicked (float)
+{
+    stepPatch (1);
+}
+
+void PatchCommands::stepPatch (int step)
+{
+    loadPatchAsOneStep (browser.findStep (step));
+
+    // Typed while the browser is open: its mark follows the current patch.
+    if (browser.isVisible())
+        browser.showCurrentPatch();
+}
+
+void PatchCommands::onInitClicked (float)
+{
+    // The name shows even when it was "Initialise" before and the value tree has no change to tell.
+    processor.initialisePatch();
+    showPresetName();
+}
+
+void PatchCommands::showPresetName()
+{
+    const auto preset = processor.parameters.state.getOrCreateChildWithName (presetType, nullptr);
+    topPanel.patchNameDisplay.showText (preset.getProperty (presetNameId).toString());
+}
+
+void PatchCommands::loadPatchAsOneStep (const juce::File& file)
+{
+    if (beforeLoad)
+        beforeLoad();
+
+    if (file == juce::File())
+        return;
+
+    // At once, not through a message: a second step right after this one starts from here.
+    const auto position = browser.locate (file);
+
+    if (processor.loadNamedPatch (file, position))
+    {
+        showPresetName();   // also a patch of the name shown before
+        return;
+    }
+
+    // The sound stays; the next step goes on from the file that could not be read.
+    if (position >= 0)
+        browser.presetIndex = position;
+
+    showUnreadablePatch (file);
+}
+
+void PatchCommands::showUnreadablePatch (const juce::File& file)
+{
+    patchAlert = std::make_unique<EditorAlert> (editor, "Not a readable patch",
+                                                "\"" + file.getFileName() + "\" in\n" + file.getParentDirectory().getFullPathName()
+                                                    + "\nis not a VYM patch that can be read.\nThe sound stays as it was.",
+                                                juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
+}
+
+void PatchCommands::onSaveClicked (float)
+{
+    // The dialog lists the patches already there. It asks nothing itself: whether a file would
+    // be replaced is known only once ".xml" has been added to the name typed.
+    fileChooser = std::make_unique<juce::FileChooser> ("Select a directory to save your vym preset...",
+                                                       juce::File (getUserPatchesFolder()), "*.xml");
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                              [this] (const juce::FileChooser& chooser) { savePresetChosen (chooser.getResult()); });
+}
+
+PatchCommands::SaveResult PatchCommands::savePresetChosen (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isEmpty())
+        return SaveResult::cancelled;
+
+    const auto file = PatchFile::withPatchExtension (chosen);
+
+    // A name of spaces alone names nothing; a folder is never replaced, also an empty one.
+    if (file == juce::File() || NativeFileNames::isDirectory (file))
+    {
+        showSaveFailure (file == juce::File() ? chosen : file,
+                         file == juce::File() ? "The patch needs a name." : "A folder has that name.");
+        return SaveResult::failed;
+    }
+
+    if (NativeFileNames::isRegularFile (file))
+    {
+        askToReplace (file);
+        return SaveResult::asking;
+    }
+
+    return savePatch (file) ? SaveResult::saved : SaveResult::failed;
+}
+
+void PatchCommands::askToReplace (const juce::File& file)
+{
+    patchAlert = std::make_unique<EditorAlert> (editor, "Replace the patch?",
+                                                "\"" + file.getFileName() + "\" is already in\n" + file.getParentDirectory().getFullPathName()
+                                                    + "\nReplace it with the current sound?",
+                                                juce::MessageBoxIconType::QuestionIcon, juce::StringArray ("Replace", "Cancel"),
+                                                [this, file] (int answer)
+                                                {
+                                                    if (answer == 1)
+                                                        savePatch (file);
+                                                });
+}
+
+bool PatchCommands::savePatch (const juce::File& file)
+{
+    // The patch is renamed only when it was written and read back. It then is the current
+    // patch, at its place among the patches of its folder as the browser lists them.
+    int position = -1;
+    const auto positionOf = [this, &position] (const juce::File& saved)
+    {
+        browser.refreshLists();
+        return position = browser.locate (saved);
+    };
+
+    if (const auto saved = processor.savePatchAs (file, positionOf); saved.failed())
+    {
+        // Written but not read back: the next step goes on from it, as from a file that
+        // could not be loaded.
+        if (position >= 0)
+            browser.presetIndex = position;
+
+        showSaveFailure (file, saved.getErrorMessage());
+        return false;
+    }
+
+    showPresetName();
+    return true;
+}
+
+void PatchCommands::showSaveFailure (const juce::File& file, const juce::String& reason)
+{
+    patchAlert = std::make_unique<EditorAlert> (editor, "Could not save the patch",
+                                                "The patch could not be written to\n" + file.getFullPathName() + "\n" + reason,
+                                                juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
+}
