@@ -14,7 +14,9 @@
     A host parameter change stores the new plain value as the pending target of the
     smoother and queues the parameter; the audio callback later applies it, which
     hands the (smoothed) value to the value callback on the audio thread. A smoothed
-    parameter ramps over 48 reads (1 ms at 48 kHz), one read per application.
+    parameter ramps over 48 reads, one read per application; the processor applies the
+    queue once per control tick, so that a ramp takes about 32 ms at every rate and
+    whatever blocks the host plays.
 */
 class SimpleParam : public juce::AudioProcessorParameter::Listener
 {
@@ -43,7 +45,10 @@ public:
 
     std::string getName() const { return name; }
 
-    /** Runs the value callback with the next value; re-queues while a ramp is running. */
+    /** Runs the value callback with the next value. */
+    void applyNextValue();
+
+    /** applyNextValue(), then re-queues while a ramp is running. */
     void applyPendingValue();
 
     /** Listens to a host parameter and takes its current value as the pending target. */

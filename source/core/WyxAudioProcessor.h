@@ -8,14 +8,20 @@
     parameters and the queues that cross threads:
 
       host / editor / patch  --setValue-->  host parameter  --listener-->  SimpleParam
-           SimpleParam  --queue callback-->  parameterFifo  --drained per block-->  value callback
+           SimpleParam  --queue callback-->  parameterFifo  --block start, tick, event-->  value callback
+           value callback  --ramp running-->  rampingParams  --one step each control tick-->  value callback
 
       audio thread  --noteLampFifo, thirdButtonFifo, fifthButtonFifo, flags-->  editor timer
 
       controller message  --midiCCHandler's table-->  host parameter (learn mode: its queue)
 
-    processBlock() drains the parameter queue, reads the host's play head and then
-    renders sample by sample, taking each MIDI event just before its own sample.
+    processBlock() reads the host's play head and then renders sample by sample, taking
+    each MIDI event just before its own sample. A new parameter value acts where it
+    arrives: at the block's start when it came before the block, at a learnt controller's
+    own sample. The further steps of its ramp (and MASTER) follow a control clock of the
+    audio's own, a tick every 32 samples at 48 kHz (as many milliseconds at any rate)
+    counted from the first sample after prepareToPlay(), so a render sounds the same
+    however the host cuts it into blocks.
 */
 
 #include "core/MidiCCHandler.h"
@@ -266,6 +272,8 @@ public:
     std::atomic<bool> midiChannelChanging { false };
     std::atomic<bool> presetChanged { false };
     float masterVolume = 0.5f;
+    /** MASTER as the output takes it; none before the first block. */
+    double outputVolume = -1.0;
     SimpleParam* masterVolumeParam = nullptr;
 
     // Settings documents, parameters and undo.
@@ -374,7 +382,17 @@ private:
     void handleMidiEvent (const juce::MidiMessageMetadata& metadata, int channelFilter);
     void handleMidiMessage (const juce::MidiMessage& message);
     void channelModeMessage (int controllerNumber);
-    void drainParameterFifo();
+    /** Restarts the control clock for a rate: the next sample is a control tick. */
+    void startControlClock (double rate) noexcept;
+    /** Counts one sample of the control clock; on a tick, advanceRamps() then applyNewValues(). */
+    void advanceControlClock();
+    /** Takes every queued parameter's new value now (its ramp's first step); a ramp that runs on
+        goes to rampingParams. */
+    void applyNewValues();
+    /** One step of every running ramp (a control tick). */
+    void advanceRamps();
+    /** Hands a changed MASTER to the output and the effects. */
+    void takeMasterVolume();
     void renderSample (double& left, double& right);
     void setUpDelayLines();
     void updateMasterVolume();
@@ -427,6 +445,18 @@ private:
     std::array<std::atomic<bool>, 2> sequenceCommitPending { false, false };
     std::vector<std::unique_ptr<SimpleParam>> globalParams;
     double lastValidBpm = defaultTempo;
+
+    /** The control clock: a tick every controlIntervalAtReferenceRate samples at the reference
+        rate, as often a second at any other rate (a whole number of samples apart, on average the
+        exact share). A smoothed parameter's ramp of 48 steps takes about 32 ms; MASTER, which
+        steps twice a tick, about 16 ms. */
+    static constexpr int64_t controlIntervalAtReferenceRate = 32;
+    static constexpr int64_t controlReferenceRate = 48000;
+    /** Moves on by controlReferenceRate a sample; a tick is due once it reaches controlPeriod. */
+    int64_t controlClock = controlIntervalAtReferenceRate * controlReferenceRate;
+    int64_t controlPeriod = controlIntervalAtReferenceRate * controlReferenceRate;
+    /** The parameters whose ramps run, audio thread only; room for every parameter is reserved. */
+    std::vector<SimpleParam*> rampingParams;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessor)
 };
