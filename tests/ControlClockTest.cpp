@@ -4,10 +4,10 @@
 //
 // Changes reach the instrument in two ways here. Learnt controllers and the other MIDI events
 // act at their own sample, inside any block. A host parameter change (the patch load, an
-// automated knob) arrives between two blocks: every render has a block edge at its time, as
-// a host that places automation at that sample cuts its block there; the blocks around it keep
-// their size. Randomness is fixed: the shared generator is seeded and the noise source is a
-// seeded one.
+// automated knob) arrives between two blocks, so every render needs a block edge at its time:
+// the block that holds it is cut in two there, as a host that places automation at that sample
+// cuts it, and the other blocks keep their sizes. Randomness is fixed: the shared generator is
+// seeded and the noise source is a seeded one.
 
 #include "PhraseRender.h"
 

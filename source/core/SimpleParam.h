@@ -14,9 +14,9 @@
     A host parameter change stores the new plain value as the pending target of the
     smoother and queues the parameter; the audio callback later applies it, which
     hands the (smoothed) value to the value callback on the audio thread. A smoothed
-    parameter ramps over 48 reads, one read per application; the processor applies the
-    queue once per control tick, so that a ramp takes about 32 ms at every rate and
-    whatever blocks the host plays.
+    parameter ramps over 48 reads, one read per application; the processor applies it
+    once per control tick, so that a ramp takes about 32 ms at every rate and whatever
+    blocks the host plays.
 */
 class SimpleParam : public juce::AudioProcessorParameter::Listener
 {
@@ -65,6 +65,8 @@ public:
 
     /** Set by the queue that holds this parameter, so it is queued at most once. */
     std::atomic<bool> queued { false };
+    /** Audio thread: set while the processor's list of running ramps holds this parameter. */
+    bool rampScheduled = false;
 
     std::function<void (float)> valueCallback;
     std::function<void()> queueCallback;

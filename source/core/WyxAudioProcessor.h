@@ -9,19 +9,19 @@
 
       host / editor / patch  --setValue-->  host parameter  --listener-->  SimpleParam
            SimpleParam  --queue callback-->  parameterFifo  --block start, tick, event-->  value callback
-           value callback  --ramp running-->  rampingParams  --one step each control tick-->  value callback
+                                                      (smoothed: rampingParams  --one step each control tick-->  value callback)
 
       audio thread  --noteLampFifo, thirdButtonFifo, fifthButtonFifo, flags-->  editor timer
 
       controller message  --midiCCHandler's table-->  host parameter (learn mode: its queue)
 
     processBlock() reads the host's play head and then renders sample by sample, taking
-    each MIDI event just before its own sample. A new parameter value acts where it
-    arrives: at the block's start when it came before the block, at a learnt controller's
-    own sample. The further steps of its ramp (and MASTER) follow a control clock of the
-    audio's own, a tick every 32 samples at 48 kHz (as many milliseconds at any rate)
-    counted from the first sample after prepareToPlay(), so a render sounds the same
-    however the host cuts it into blocks.
+    each MIDI event just before its own sample. A new value of an unsmoothed parameter (a
+    switch, a selector) acts where it arrives: at the block's start when it came before the
+    block, at a learnt controller's own sample. A smoothed parameter's ramp (MASTER's too)
+    steps on a control clock of the audio's own, a tick every 32 samples at 48 kHz (as
+    often a second at any rate) counted from the first sample after prepareToPlay(), so a
+    render sounds the same however the host cuts it into blocks.
 */
 
 #include "core/MidiCCHandler.h"
@@ -384,12 +384,13 @@ private:
     void channelModeMessage (int controllerNumber);
     /** Restarts the control clock for a rate: the next sample is a control tick. */
     void startControlClock (double rate) noexcept;
-    /** Counts one sample of the control clock; on a tick, advanceRamps() then applyNewValues(). */
+    /** Counts one sample of the control clock; on a tick, applyNewValues() then advanceRamps(). */
     void advanceControlClock();
-    /** Takes every queued parameter's new value now (its ramp's first step); a ramp that runs on
-        goes to rampingParams. */
+    /** Takes every queued parameter's new value: an unsmoothed one acts now, a smoothed one is
+        scheduled for the ramp steps of the ticks to come. */
     void applyNewValues();
-    /** One step of every running ramp (a control tick). */
+    void scheduleRamp (SimpleParam& param);
+    /** One step of every scheduled ramp (a control tick). */
     void advanceRamps();
     /** Hands a changed MASTER to the output and the effects. */
     void takeMasterVolume();

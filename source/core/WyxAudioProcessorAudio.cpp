@@ -47,8 +47,8 @@ void WyxAudioProcessor::advanceControlClock()
     }
 
     controlClock += controlReferenceRate - controlPeriod;
-    advanceRamps();
     applyNewValues();
+    advanceRamps();
 }
 
 void WyxAudioProcessor::applyNewValues()
@@ -70,14 +70,24 @@ void WyxAudioProcessor::applyNewValues()
         if (param->name.empty())
             continue;
 
-        param->applyNextValue();
-
-        if (param->smoother.isRamping()
-            && std::find (rampingParams.begin(), rampingParams.end(), param) == rampingParams.end())
-            rampingParams.push_back (param); // within the capacity reserved for every parameter
+        // A smoothed value starts its ramp at the next tick; any other acts at once.
+        if (param->smoother.steps > 0)
+            scheduleRamp (*param);
+        else
+            param->applyNextValue();
     }
 
     takeMasterVolume();
+}
+
+void WyxAudioProcessor::scheduleRamp (SimpleParam& param)
+{
+    // Each parameter is listed once, so the list stays within the room reserved for all of them.
+    if (! param.rampScheduled)
+    {
+        param.rampScheduled = true;
+        rampingParams.push_back (&param);
+    }
 }
 
 void WyxAudioProcessor::advanceRamps()
@@ -85,14 +95,15 @@ void WyxAudioProcessor::advanceRamps()
     if (rampingParams.empty())
         return;
 
-    // One step of every running ramp, in the order the ramps started; finished ones leave.
+    // One step of every running ramp, in the order the ramps were scheduled; finished ones leave.
     size_t kept = 0;
 
     for (auto* param : rampingParams)
     {
         param->applyNextValue();
+        param->rampScheduled = param->smoother.isRamping();
 
-        if (param->smoother.isRamping())
+        if (param->rampScheduled)
             rampingParams[kept++] = param;
     }
 
@@ -187,7 +198,7 @@ void WyxAudioProcessor::handleMidiEvent (const juce::MidiMessageMetadata& metada
 
     handleMidiMessage (message);
 
-    // A learnt controller's value acts at the controller's own sample.
+    // A learnt switch acts at the controller's own sample; a learnt knob's ramp starts at the next tick.
     applyNewValues();
 }
 
@@ -269,19 +280,17 @@ void WyxAudioProcessor::runArpClock (bool playing, bool& resync) noexcept
 void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // The editor's requests come first, as they happened before this block; the MIDI of a
-    // block in which the input channel changes is dropped. Then the control point of the first
-    // sample: the tick due there, and the parameter changes made before the block, which act
-    // from its first sample on. The further steps of their ramps follow the control clock,
-    // which counts the audio's own samples, however the host cuts them into blocks.
+    // block in which the input channel changes is dropped. Then the parameter changes made
+    // before the block, which act from its first sample on (a smoothed one from the first
+    // control tick), and the control tick due at that sample. The control clock counts the
+    // audio's own samples, however the host cuts them into blocks.
     const bool channelChanging = midiChannelChanging.load();
     applyCommands();
+    applyNewValues();
     const int numSamples = buffer.getNumSamples();
 
     if (numSamples > 0)
-    {
         advanceControlClock();
-        applyNewValues();
-    }
 
     const auto transport = readPlayHead();
     buffer.clear();
