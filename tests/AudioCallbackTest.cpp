@@ -281,20 +281,23 @@ TEST_F (AudioCallback, BlocksWithoutChannelsOrSamplesTakeMidiAndParametersButRen
     EXPECT_LT (vym::test::rms (left, 0, 48), 1.0e-4) << "the envelope starts only now";
 }
 
-TEST_F (AudioCallback, MasterVolumeAppliesOnFirstBlockAndRampsTwoStepsPerBlock)
+TEST_F (AudioCallback, MasterVolumeAppliesOnFirstBlockAndRampsTwoStepsPerControlTick)
 {
     processor.masterVolume = 0.0f;
     runBlock();
     EXPECT_FLOAT_EQ (processor.masterVolume, 0.5f);
 
+    // Blocks of one control tick each (32 samples at 48 kHz): the change acts at the first
+    // one's start, every further tick takes two steps of the 48.
+    constexpr int tick = 32;
     setHostValue (ParameterIDs::masterVolume, 1.0f);
     for (int block = 0; block < 23; ++block)
-        runBlock();
+        runBlock (2, tick);
     EXPECT_LT (processor.masterVolume, 1.0f);
 
-    runBlock();
+    runBlock (2, tick);
     EXPECT_NEAR (processor.masterVolume, 1.0f, 1.0e-5f);
-    runBlock();
+    runBlock (2, tick);
     EXPECT_EQ (processor.masterVolume, 1.0f);
 }
 

@@ -699,9 +699,9 @@ TEST (VoiceModulationTest, VibratoSwingsAllOscillatorsByItsDepthAtItsRate)
     EXPECT_NEAR ((upwards.back() - upwards.front()) / static_cast<double> (upwards.size() - 1), 0.2, 0.002);
 }
 
-TEST (VoiceModulationTest, PitchBendGlidesWithATimeConstantOf1000Samples)
+TEST (VoiceModulationTest, PitchBendGlidesWithATimeConstantOf1000SamplesAt48kHzAtEveryRate)
 {
-    for (const double rate : { 48000.0, 96000.0 })
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
     {
         SCOPED_TRACE (testing::Message() << rate << " Hz");
         VoiceRig rig (rate);
@@ -722,7 +722,7 @@ TEST (VoiceModulationTest, PitchBendGlidesWithATimeConstantOf1000Samples)
                 reached = track[i - 1].first + (track[i].first - track[i - 1].first)
                                                    * (mark - track[i - 1].second) / (track[i].second - track[i - 1].second);
 
-        const double timeConstant = -1.0 / std::log (0.999) / rate;
+        const double timeConstant = -1.0 / std::log (0.999) / 48000.0;
         EXPECT_NEAR (reached, timeConstant, timeConstant * 0.05);
         EXPECT_NEAR (track.back().second, 880.0 * bend, 880.0 * bend * 0.002);
     }

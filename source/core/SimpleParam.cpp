@@ -33,10 +33,15 @@ void SimpleParam::attach (std::function<void (float)> callback, const juce::Stri
     parameterID = id;
 }
 
-void SimpleParam::applyPendingValue()
+void SimpleParam::applyNextValue()
 {
     if (valueCallback)
         valueCallback (getValue());
+}
+
+void SimpleParam::applyPendingValue()
+{
+    applyNextValue();
 
     if (smoother.isRamping() && queueCallback)
         queueCallback();

@@ -14,7 +14,9 @@
     A host parameter change stores the new plain value as the pending target of the
     smoother and queues the parameter; the audio callback later applies it, which
     hands the (smoothed) value to the value callback on the audio thread. A smoothed
-    parameter ramps over 48 reads (1 ms at 48 kHz), one read per application.
+    parameter ramps over 48 reads, one read per application; the processor applies it
+    once per control tick, so that a ramp takes about 32 ms at every rate and whatever
+    blocks the host plays.
 */
 class SimpleParam : public juce::AudioProcessorParameter::Listener
 {
@@ -43,7 +45,10 @@ public:
 
     std::string getName() const { return name; }
 
-    /** Runs the value callback with the next value; re-queues while a ramp is running. */
+    /** Runs the value callback with the next value. */
+    void applyNextValue();
+
+    /** applyNextValue(), then re-queues while a ramp is running. */
     void applyPendingValue();
 
     /** Listens to a host parameter and takes its current value as the pending target. */
@@ -60,6 +65,8 @@ public:
 
     /** Set by the queue that holds this parameter, so it is queued at most once. */
     std::atomic<bool> queued { false };
+    /** Audio thread: set while the processor's list of running ramps holds this parameter. */
+    bool rampScheduled = false;
 
     std::function<void (float)> valueCallback;
     std::function<void()> queueCallback;

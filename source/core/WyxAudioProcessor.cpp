@@ -9,6 +9,16 @@ namespace
     constexpr int heldNotesCapacity = 127;
     constexpr int pitchWheelCentre = 8192;
     constexpr int switchRelayIntervalMs = 20;
+
+    size_t countParams (const SimpleObject& node)
+    {
+        size_t count = node.params.size();
+
+        for (const auto& child : node.children)
+            count += countParams (*child);
+
+        return count;
+    }
 }
 
 WyxAudioProcessor::WyxAudioProcessor()
@@ -45,6 +55,7 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
     loadMidiCCMap();
 
     heldNotes.reserve (heldNotesCapacity);
+    rampingParams.reserve (countParams (*this));
     awaitingHostState = true;
 
     for (const auto* parameter : getParameters())

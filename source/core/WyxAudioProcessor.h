@@ -8,14 +8,20 @@
     parameters and the queues that cross threads:
 
       host / editor / patch  --setValue-->  host parameter  --listener-->  SimpleParam
-           SimpleParam  --queue callback-->  parameterFifo  --drained per block-->  value callback
+           SimpleParam  --queue callback-->  parameterFifo  --block start, tick, event-->  value callback
+                                                      (smoothed: rampingParams  --one step each control tick-->  value callback)
 
       audio thread  --noteLampFifo, thirdButtonFifo, fifthButtonFifo, flags-->  editor timer
 
       controller message  --midiCCHandler's table-->  host parameter (learn mode: its queue)
 
-    processBlock() drains the parameter queue, reads the host's play head and then
-    renders sample by sample, taking each MIDI event just before its own sample.
+    processBlock() reads the host's play head and then renders sample by sample, taking
+    each MIDI event just before its own sample. A new value of an unsmoothed parameter (a
+    switch, a selector) acts where it arrives: at the block's start when it came before the
+    block, at a learnt controller's own sample. A smoothed parameter's ramp (MASTER's too)
+    steps on a control clock of the audio's own, a tick every 32 samples at 48 kHz (as
+    often a second at any rate) counted from the first sample after prepareToPlay(), so a
+    render sounds the same however the host cuts it into blocks.
 */
 
 #include "core/MidiCCHandler.h"
@@ -284,6 +290,8 @@ public:
     std::atomic<bool> midiChannelChanging { false };
     std::atomic<bool> presetChanged { false };
     float masterVolume = 0.5f;
+    /** MASTER as the output takes it; none before the first block. */
+    double outputVolume = -1.0;
     SimpleParam* masterVolumeParam = nullptr;
 
     // Settings documents, parameters and undo.
@@ -396,7 +404,18 @@ private:
     void handleMidiEvent (const juce::MidiMessageMetadata& metadata, int channelFilter);
     void handleMidiMessage (const juce::MidiMessage& message);
     void channelModeMessage (int controllerNumber);
-    void drainParameterFifo();
+    /** Restarts the control clock for a rate: the next sample is a control tick. */
+    void startControlClock (double rate) noexcept;
+    /** Counts one sample of the control clock; on a tick, applyNewValues() then advanceRamps(). */
+    void advanceControlClock();
+    /** Takes every queued parameter's new value: an unsmoothed one acts now, a smoothed one is
+        scheduled for the ramp steps of the ticks to come. */
+    void applyNewValues();
+    void scheduleRamp (SimpleParam& param);
+    /** One step of every scheduled ramp (a control tick). */
+    void advanceRamps();
+    /** Hands a changed MASTER to the output and the effects. */
+    void takeMasterVolume();
     void renderSample (double& left, double& right);
     /** One sample's share of emptying the delay and reverb lines after All Sound Off. */
     void clearEffectsSlice() noexcept;
@@ -457,6 +476,18 @@ private:
     std::array<std::atomic<bool>, 2> sequenceCommitPending { false, false };
     std::vector<std::unique_ptr<SimpleParam>> globalParams;
     double lastValidBpm = defaultTempo;
+
+    /** The control clock: a tick every controlIntervalAtReferenceRate samples at the reference
+        rate, as often a second at any other rate (a whole number of samples apart, on average the
+        exact share). A smoothed parameter's ramp of 48 steps takes about 32 ms; MASTER, which
+        steps twice a tick, about 16 ms. */
+    static constexpr int64_t controlIntervalAtReferenceRate = 32;
+    static constexpr int64_t controlReferenceRate = 48000;
+    /** Moves on by controlReferenceRate a sample; a tick is due once it reaches controlPeriod. */
+    int64_t controlClock = controlIntervalAtReferenceRate * controlReferenceRate;
+    int64_t controlPeriod = controlIntervalAtReferenceRate * controlReferenceRate;
+    /** The parameters whose ramps run, audio thread only; room for every parameter is reserved. */
+    std::vector<SimpleParam*> rampingParams;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessor)
 };

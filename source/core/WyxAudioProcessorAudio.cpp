@@ -3,6 +3,9 @@
 
 #include "WyxAudioProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 bool WyxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();
@@ -18,6 +21,7 @@ void WyxAudioProcessor::prepareToPlay (double newSampleRate, int)
         static_cast<SimpleVoice*> (child.get())->allNotesOff();
 
     SimpleObject::setSampleRate (newSampleRate);
+    startControlClock (newSampleRate);
     setArpSampleRate (static_cast<int> (newSampleRate));
     reverb.prepare (static_cast<float> (newSampleRate));
     lowCutLeft.setSampleRate (newSampleRate);
@@ -26,24 +30,96 @@ void WyxAudioProcessor::prepareToPlay (double newSampleRate, int)
 }
 
 //==============================================================================
-void WyxAudioProcessor::drainParameterFifo()
+void WyxAudioProcessor::startControlClock (double rate) noexcept
 {
-    // Entries pushed while draining (ramps that go on) wait for the next block.
-    for (auto remaining = parameterFifo.getNumItems(); remaining > 0; --remaining)
+    controlPeriod = controlIntervalAtReferenceRate * std::max (std::llround (rate), 1LL);
+    controlClock = controlPeriod;
+}
+
+void WyxAudioProcessor::advanceControlClock()
+{
+    // Every sample moves the clock on by the reference rate: a tick is due each time it has gone
+    // the interval's length at the sample's own rate, as often a second at every rate.
+    if (controlClock < controlPeriod)
     {
-        SimpleParam* param = nullptr;
+        controlClock += controlReferenceRate;
+        return;
+    }
 
-        if (! parameterFifo.pop (param))
-            break;
+    controlClock += controlReferenceRate - controlPeriod;
+    applyNewValues();
+    advanceRamps();
+}
 
+void WyxAudioProcessor::applyNewValues()
+{
+    if (parameterFifo.getNumItems() == 0)
+        return;
+
+    // Values a callback sets on the way are taken in the same pass; the bound only keeps a
+    // writer that never stops from holding the audio thread here.
+    SimpleParam* param = nullptr;
+
+    for (int bound = ParameterFifo::capacity; bound > 0 && parameterFifo.pop (param); --bound)
+    {
         if (param == nullptr)
             continue;
 
         param->queued.store (false);
 
-        if (! param->name.empty())
-            param->applyPendingValue();
+        if (param->name.empty())
+            continue;
+
+        // A smoothed value starts its ramp at the next tick; any other acts at once.
+        if (param->smoother.steps > 0)
+            scheduleRamp (*param);
+        else
+            param->applyNextValue();
     }
+
+    takeMasterVolume();
+}
+
+void WyxAudioProcessor::scheduleRamp (SimpleParam& param)
+{
+    // Each parameter is listed once, so the list stays within the room reserved for all of them.
+    if (! param.rampScheduled)
+    {
+        param.rampScheduled = true;
+        rampingParams.push_back (&param);
+    }
+}
+
+void WyxAudioProcessor::advanceRamps()
+{
+    if (rampingParams.empty())
+        return;
+
+    // One step of every running ramp, in the order the ramps were scheduled; finished ones leave.
+    size_t kept = 0;
+
+    for (auto* param : rampingParams)
+    {
+        param->applyNextValue();
+        param->rampScheduled = param->smoother.isRamping();
+
+        if (param->rampScheduled)
+            rampingParams[kept++] = param;
+    }
+
+    rampingParams.resize (kept);
+    takeMasterVolume();
+}
+
+void WyxAudioProcessor::takeMasterVolume()
+{
+    // MASTER acts on the output, and on the rest decisions of the effects, from here on.
+    if (outputVolume == static_cast<double> (masterVolume))
+        return;
+
+    outputVolume = masterVolume;
+    saturator.setOutputGain (outputVolume);
+    reverb.setOutputGain (static_cast<float> (OversampledSaturator::smallSignalGain * outputVolume));
 }
 
 WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead()
@@ -121,6 +197,9 @@ void WyxAudioProcessor::handleMidiEvent (const juce::MidiMessageMetadata& metada
         return;
 
     handleMidiMessage (message);
+
+    // A learnt switch acts at the controller's own sample; a learnt knob's ramp starts at the next tick.
+    applyNewValues();
 }
 
 void WyxAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
@@ -216,10 +295,18 @@ void WyxAudioProcessor::runArpClock (bool playing, bool& resync) noexcept
 void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // The editor's requests come first, as they happened before this block; the MIDI of a
-    // block in which the input channel changes is dropped.
+    // block in which the input channel changes is dropped. Then the parameter changes made
+    // before the block, which act from its first sample on (a smoothed one from the first
+    // control tick), and the control tick due at that sample. The control clock counts the
+    // audio's own samples, however the host cuts them into blocks.
     const bool channelChanging = midiChannelChanging.load();
     applyCommands();
-    drainParameterFifo();
+    applyNewValues();
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples > 0)
+        advanceControlClock();
+
     const auto transport = readPlayHead();
     buffer.clear();
 
@@ -230,6 +317,16 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (numChannels == 0)
     {
+        // Nothing is rendered, but time passes as in any other block.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (i > 0)
+                advanceControlClock();
+
+            for (; event != midi.cend() && (*event).samplePosition <= i; ++event)
+                handleMidiEvent (*event, channelFilter);
+        }
+
         for (; event != midi.cend(); ++event)
             handleMidiEvent (*event, channelFilter);
 
@@ -241,20 +338,20 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     float* outLeft = buffer.getWritePointer (0);
     float* outRight = numChannels == 2 ? buffer.getWritePointer (1) : nullptr;
-    const double volume = masterVolume;
-    const int numSamples = buffer.getNumSamples();
-    saturator.setOutputGain (volume);
-    reverb.setOutputGain (static_cast<float> (OversampledSaturator::smallSignalGain * volume));
 
     for (int i = 0; i < numSamples; ++i)
     {
-        // The events of this sample, in the order the host gave them, before it is computed.
+        // The control tick due at this sample, then its events in the order the host gave them.
+        if (i > 0)
+            advanceControlClock();
+
         for (; event != midi.cend() && (*event).samplePosition <= i; ++event)
             handleMidiEvent (*event, channelFilter);
 
         double left = 0.0, right = 0.0;
         runArpClock (transport.playing, resync);
         renderSample (left, right);
+        const double volume = outputVolume;
 
         if (outRight != nullptr)
         {

@@ -50,6 +50,9 @@ namespace
     constexpr float maximumPulseWidth = 0.9f;
     constexpr double maximumVelocity = 127.0;
     constexpr float pressureRampSeconds = 0.01f;
+    /** The pitch wheel's smoothing moves this share of the way each sample at the reference rate. */
+    constexpr double pitchWheelSmoothingAtReference = 0.001;
+    constexpr double pitchWheelReferenceRate = 48000.0;
 
     constexpr int32_t keyscaleCurveType = 8;
     constexpr int32_t introCurveType = 13;
@@ -74,6 +77,12 @@ namespace
     float randomUnit() noexcept
     {
         return static_cast<float> (Rand15::shared().next()) / randomScale;
+    }
+
+    /** The share per sample at which the pitch wheel's smoothing takes as long as at the reference rate. */
+    double pitchWheelSmoothingFor (double rate) noexcept
+    {
+        return 1.0 - std::pow (1.0 - pitchWheelSmoothingAtReference, pitchWheelReferenceRate / rate);
     }
 }
 
@@ -116,6 +125,7 @@ wyxvoice::wyxvoice (const WaveShapeBank& bank, int32_t voiceNumber, WyxAudioProc
     sampleRateReciprocal = 1.0 / sampleRate;
     doubleSampleRate = 2.0 * sampleRate;
     vibratoPhaseIncrement = static_cast<float> (tableSize / sampleRate);
+    pitchWheelSmoothing = pitchWheelSmoothingFor (sampleRate);
     pressureSmoother.setSampleRate (static_cast<float> (sampleRate));
 
     bindParameters();
@@ -246,6 +256,7 @@ void wyxvoice::fillFrequencyGainTable()
 void wyxvoice::setSampleRate (double rate)
 {
     vibratoPhaseIncrement = static_cast<float> (tableSize / rate);
+    pitchWheelSmoothing = pitchWheelSmoothingFor (rate);
     pressureSmoother.setSampleRate (static_cast<float> (rate));
     sampleRateReciprocal = 1.0 / rate;
     doubleSampleRate = 2.0 * rate;

@@ -321,6 +321,8 @@ private:
     int32_t keyIndex = 0;
     int32_t keyscaleCentre = 64;
     double smoothedPitchWheelRatio = 1.0;
+    /** Share of the way to the wheel's ratio that smoothedPitchWheelRatio moves each sample. */
+    double pitchWheelSmoothing = 0.001;
 
     // Pitch and glide.
     float tuningReference = 440.0f;

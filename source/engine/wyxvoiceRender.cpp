@@ -15,7 +15,6 @@ namespace
     constexpr int32_t tableMask = wyxvoice::tableSize - 1;
     constexpr float phaseRange = static_cast<float> (wyxvoice::tableSize);
     constexpr float lastIntroPosition = phaseRange - 1.0f;
-    constexpr double pitchWheelSmoothing = 0.001;
     constexpr double driftDepth = 0.0005;
     constexpr double cutoffSmoothing = 0.99;
     constexpr double cutoffStep = 0.01;
