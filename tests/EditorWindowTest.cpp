@@ -341,8 +341,10 @@ struct ReplaceRig
         if (b == nullptr || ! alert->getWindow().isCurrentlyModal())
             return false;
 
+        // A failed save replaces the question with its notice: the question may be gone.
+        const juce::Component::SafePointer<juce::Component> shown { &alert->getWindow() };
         b->triggerClick();
-        return pumpUntil ([&] { return ! alert->getWindow().isVisible(); });
+        return pumpUntil ([&] { return shown == nullptr || ! shown->isVisible(); });
     }
 
     juce::File folder = juce::File::createTempFile ("replace");

@@ -21,7 +21,8 @@ namespace
         then a digit or a point followed by a digit. */
     bool beginsWithNumber (const juce::String& piece)
     {
-        auto p = piece.trimStart().getCharPointer();
+        const auto trimmed = piece.trimStart();
+        auto p = trimmed.getCharPointer();
 
         if (*p == '+' || *p == '-')
             ++p;
