@@ -87,8 +87,15 @@ python3 - "$results" <<'EOF'
 import statistics, sys
 rows = {}
 order = []
+skipped = []
 for line in open(sys.argv[1]):
-    key, _, old, new = line.split()
+    fields = line.split()
+    # A scenario that reports no time per sample (the panic blocks' costs) has nothing to compare here.
+    if len(fields) < 4:
+        if fields[0] not in skipped:
+            skipped.append(fields[0])
+        continue
+    key, _, old, new = fields
     if key not in rows:
         rows[key] = []
         order.append(key)
@@ -101,4 +108,6 @@ for key in order:
     ratios = [p[0] / p[1] for p in pairs if p[1] > 0]
     fastest = min(p[0] for p in pairs) / min(p[1] for p in pairs)
     print(f"{key:30} {old:9.1f} {new:9.1f} {statistics.median(ratios):7.2f} {min(ratios):7.2f} {max(ratios):7.2f} {fastest:8.2f}")
+if skipped:
+    print("no time per sample (run vym_bench on them alone): " + " ".join(skipped))
 EOF

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace NativeFileNames
@@ -106,6 +107,40 @@ bool isRegularFile (const juce::File& file)
 bool isDirectory (const juce::File& file)
 {
     return S_ISDIR (modeOf (file));
+}
+
+void forEachVisibleEntry (const juce::File& folder, const std::function<bool (const juce::String& name, bool isFolder)>& visit)
+{
+    const auto path = nativePath (folder);
+    auto* dir = path.empty() ? nullptr : ::opendir (path.c_str());
+
+    if (dir == nullptr)
+        return;
+
+    const auto prefix = path + "/";
+
+    while (const auto* item = ::readdir (dir))
+    {
+        if (item->d_name[0] == '.')
+            continue;
+
+        bool isFolder = item->d_type == DT_DIR;
+
+        if (item->d_type != DT_DIR && item->d_type != DT_REG)
+        {
+            struct stat info {};
+
+            if (::stat ((prefix + item->d_name).c_str(), &info) != 0)
+                continue;
+
+            isFolder = S_ISDIR (info.st_mode);
+        }
+
+        if (! visit (decode (item->d_name), isFolder))
+            break;
+    }
+
+    ::closedir (dir);
 }
 
 } // namespace NativeFileNames

@@ -11,6 +11,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <string>
 
 namespace NativeFileNames
@@ -34,4 +35,10 @@ namespace NativeFileNames
 
     /** True for an existing folder (or a link to one) at nativePath (file). */
     bool isDirectory (const juce::File& file);
+
+    /** Calls visit with the name (decoded) of each entry of folder but the hidden ones (names
+        beginning with a dot), and whether it is a folder, in the order the system lists them,
+        until visit returns false. An entry that cannot be examined (gone, or a link to nothing)
+        is left out; a folder that cannot be read has no entries. */
+    void forEachVisibleEntry (const juce::File& folder, const std::function<bool (const juce::String& name, bool isFolder)>& visit);
 } // namespace NativeFileNames

@@ -6,7 +6,6 @@
 #include "XmlInput.h"
 
 #include <cmath>
-#include <dirent.h>
 #include <locale>
 #include <sstream>
 
@@ -69,29 +68,23 @@ namespace
         there is none. Hidden names are not listed and not looked at. */
     juce::File findOtherCaseOfExtension (const juce::File& folder, const juce::String& stem)
     {
-        auto* dir = ::opendir (NativeFileNames::nativePath (folder).c_str());
-
-        if (dir == nullptr)
-            return {};
-
         juce::File found;
 
-        while (const auto* entry = ::readdir (dir))
+        NativeFileNames::forEachVisibleEntry (folder, [&] (const juce::String& name, bool isFolder)
         {
-            const auto name = NativeFileNames::decode (entry->d_name);
-
-            if (name.startsWith (".") || name.length() != stem.length() + extension.length() || ! name.startsWith (stem)
+            if (isFolder || name.length() != stem.length() + extension.length() || ! name.startsWith (stem)
                 || ! name.endsWithIgnoreCase (extension))
-                continue;
+                return true;
 
             if (const auto file = NativeFileNames::childFile (folder, name); NativeFileNames::isRegularFile (file))
             {
                 found = file;
-                break;
+                return false;
             }
-        }
 
-        ::closedir (dir);
+            return true;
+        });
+
         return found;
     }
 } // namespace

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #if ! JUCE_WINDOWS
- #include <dirent.h>
  #include <sys/stat.h>
 #endif
 
@@ -100,40 +99,16 @@ namespace
     std::vector<PatchFolderList::Entry> readFolder (const juce::File& folder, const std::atomic<bool>& stop)
     {
         std::vector<PatchFolderList::Entry> found;
-        const auto path = NativeFileNames::nativePath (folder);
-        auto* dir = ::opendir (path.c_str());
 
-        if (dir == nullptr)
-            return found;
-
-        const auto prefix = path + "/";
-
-        while (! stop)
+        NativeFileNames::forEachVisibleEntry (folder, [&found, &stop] (const juce::String& name, bool isFolder)
         {
-            const auto* item = ::readdir (dir);
+            if (stop)
+                return false;
 
-            if (item == nullptr)
-                break;
+            found.push_back ({ name, isFolder });
+            return true;
+        });
 
-            if (item->d_name[0] == '.')
-                continue;
-
-            bool isDirectory = item->d_type == DT_DIR;
-
-            if (item->d_type != DT_DIR && item->d_type != DT_REG)
-            {
-                struct stat info {};
-
-                if (::stat ((prefix + item->d_name).c_str(), &info) != 0)
-                    continue;
-
-                isDirectory = S_ISDIR (info.st_mode);
-            }
-
-            found.push_back ({ NativeFileNames::decode (item->d_name), isDirectory });
-        }
-
-        ::closedir (dir);
         return found;
     }
    #endif
