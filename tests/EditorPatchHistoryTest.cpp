@@ -610,6 +610,7 @@ double peakDb (const Signal& x)
 
 TEST (EditorPatchHistory, UndoAndRedoWithNothingDoneChangeNothing)
 {
+    constexpr double holdSeconds = 2.0;
     const struct
     {
         const char* name;
@@ -635,7 +636,9 @@ TEST (EditorPatchHistory, UndoAndRedoWithNothingDoneChangeNothing)
         c.before (rig);
         pumpMessages (settleMs);
         const auto before = viewOf (rig.processor);
-        const auto level = peakDb (rig.hold (48, 0.5));
+        // Long enough that the slow beating of the detuned oscillators, which moves the peak of a
+        // short hold by several dB from one note to the next, has its loudest moment in both.
+        const auto level = peakDb (rig.hold (48, holdSeconds));
         EXPECT_GT (level, -30.0) << c.name;
 
         for (const auto* step : { "UNDO", "REDO", "UNDO" })
@@ -645,7 +648,7 @@ TEST (EditorPatchHistory, UndoAndRedoWithNothingDoneChangeNothing)
             expectView (viewOf (rig.processor), before, std::string (c.name) + ", " + step);
         }
 
-        EXPECT_NEAR (peakDb (rig.hold (48, 0.5)), level, 3.0) << c.name << ": the sound after UNDO";
+        EXPECT_NEAR (peakDb (rig.hold (48, holdSeconds)), level, 3.0) << c.name << ": the sound after UNDO";
         EXPECT_FALSE (rig.processor.undoManager.canUndo()) << c.name;
     }
 }
