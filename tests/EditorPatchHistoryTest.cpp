@@ -883,6 +883,17 @@ TEST (EditorPatchHistory, SaveWritesOnlyWhereTheUserTabListsThePatchAndLoadOpens
         EXPECT_TRUE (marks (rig.browser().userTab, s.left, s.right)) << s.name;
         EXPECT_EQ (rig.browser().getCurrentTabIndex(), 1) << s.name;
         EXPECT_FALSE (marksAPatch (rig.browser().factoryTab)) << s.name;
+
+        // And so does the editor of a new instance that the host restores the project in.
+        WyxAudioProcessor reopened { false };
+        setDefaultView (reopened.parameters.state);
+        const auto project = saveState (rig.processor);
+        reopened.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+        WyxAudioProcessorEditor reopenedEditor (reopened);
+        pressLoad (reopenedEditor);
+        EXPECT_TRUE (marks (reopenedEditor.patchBrowser.userTab, s.left, s.right)) << s.name << ", reopened";
+        EXPECT_EQ (reopenedEditor.patchBrowser.getCurrentTabIndex(), 1) << s.name << ", reopened";
+        reopenedEditor.patchCommands.closeBrowser();
         written.deleteFile();
     }
 
