@@ -128,6 +128,14 @@ PatchCommands::SaveResult PatchCommands::savePresetChosen (const juce::File& cho
         return SaveResult::failed;
     }
 
+    // Only where the User tab lists patches, so that LOAD, PREV and NEXT reach every patch saved.
+    if (! browser.userTab.listsPatch (file))
+    {
+        showSaveFailure (file, "VYM saves patches in the user patch folder\n" + getUserPatchesFolder()
+                                   + "\nor in a folder directly inside it, where LOAD lists them.");
+        return SaveResult::failed;
+    }
+
     if (NativeFileNames::isRegularFile (file))
     {
         askToReplace (file);
