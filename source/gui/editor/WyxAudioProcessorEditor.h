@@ -17,6 +17,7 @@
 #include "gui/editor/ClearMidiCCDialog.h"
 #include "gui/editor/EditorAlert.h"
 #include "gui/editor/EditorWindowSize.h"
+#include "gui/editor/ExternalDropWatch.h"
 #include "gui/editor/PatchCommands.h"
 #include "gui/components/ZDJuce_WYX_PatchBrowser.h"
 #include "gui/editor/ZDJuce_VYM_Container.h"
@@ -136,6 +137,7 @@ private:
     /** UNDO, REDO, CC and CLEAR along the module view's foot; spread 0.5 in the extended view. */
     void placeSmallButtons (float spread);
     void startMidiDrag (int sequence);
+    void onMidiDragCalledBack (ExternalDropWatch::Outcome outcome);
     /** Undo or redo of the step named stepName; a patch change shows the patch name after it. */
     void stepThroughHistory (const juce::String& stepName, const std::function<void()>& step);
 
@@ -177,6 +179,7 @@ private:
     // The window a sequence's external drag started from, until the drop target has finished
     // with it; the platform's drag belongs to that window and ends with it.
     juce::ComponentPeer* midiDragPeer = nullptr;
+    std::optional<ExternalDropWatch> midiDragWatch;
     // The normal size EXTEND left and the extended size it gave: leaving the extended view at
     // that size returns to the normal size the musician had.
     std::optional<std::pair<juce::Point<int>, juce::Point<int>>> extendedFrom;
