@@ -42,7 +42,8 @@ public:
     /** The SAVE chooser's result as the chooser gives it (".xml" is appended when missing).
         A file that is already there is replaced only after the musician's yes to the question
         this shows (asking); a save that fails is reported in an alert naming the file and
-        the reason (a read-only file is not replaced). */
+        the reason (a read-only file is not replaced). A name the patch lists hide (one that
+        begins with a dot) is refused with its reason. */
     SaveResult savePresetChosen (const juce::File& chosen);
 
     /** Shows the name "PRESET" holds in the top panel's display. */
