@@ -47,8 +47,8 @@ struct ScopedMode
     const mode_t before;
 };
 
-/** Every name in a folder, hidden ones included, sorted. */
-juce::StringArray allNamesIn (const juce::File& folder)
+/** Every name in a folder, hidden ones included, in sorted order and apart by "|". */
+juce::String allNamesIn (const juce::File& folder)
 {
     juce::StringArray names;
 
@@ -56,7 +56,7 @@ juce::StringArray allNamesIn (const juce::File& folder)
         names.add (entry.getFileName());
 
     names.sort (false);
-    return names;
+    return names.joinIntoString ("|");
 }
 
 class SettingsFilesTest : public ::testing::Test
@@ -312,8 +312,8 @@ TEST_F (SettingsFilesTest, EveryFileIsWrittenWhereItsLinkPointsWithItsPermission
     const struct
     {
         const char* what;
-        std::function<juce::Result (const juce::File&)> write;
-        const char* rootTag;
+        std::function<bool (const juce::File&)> write;
+        juce::String rootTag;
     } writers[] = {
         { "a patch", [&] (const juce::File& f) { return processor.savePatchFile (f); }, "patch" },
         { "the controller map", [&] (const juce::File& f) { return MidiCCMapFile::write (map, f); }, "MidiCCMappings" },
@@ -352,11 +352,11 @@ TEST_F (SettingsFilesTest, EveryFileIsWrittenWhereItsLinkPointsWithItsPermission
         ASSERT_EQ (::symlink ("elsewhere/real.xml", pathOf (linked)), 0);
         ASSERT_EQ (::symlink (pathOf (linked), pathOf (chained)), 0);
 
-        for (const auto& name : { linked, chained })
+        for (const auto& name : { real, linked, chained })
         {
             makeReal();
             ASSERT_TRUE (w.write (name)) << name.getFileName();
-            EXPECT_TRUE (S_ISLNK (linkStatus (name).st_mode)) << name.getFileName() << " is no link any more";
+            EXPECT_EQ (S_ISLNK (linkStatus (name).st_mode), name != real) << name.getFileName() << " is no link any more";
             EXPECT_EQ (rootTagOf (real), w.rootTag) << name.getFileName();
             EXPECT_EQ (linkStatus (real).st_mode & 07777, 0600u) << name.getFileName();
 
@@ -368,14 +368,12 @@ TEST_F (SettingsFilesTest, EveryFileIsWrittenWhereItsLinkPointsWithItsPermission
 
         // The longest name many file systems take: 255 bytes.
         const auto longest = juce::String::repeatedString ("n", 251) + ".xml";
-        ASSERT_TRUE (w.write (scratch.file (longest)));
+        EXPECT_TRUE (w.write (scratch.file (longest)));
         EXPECT_EQ (rootTagOf (scratch.file (longest)), w.rootTag);
 
         // No temporary file is left beside the written ones.
-        juce::StringArray expected { "Chained.xml", "Linked.xml", "elsewhere" };
-        expected.add (longest);
-        EXPECT_EQ (allNamesIn (scratch.folder), expected);
-        EXPECT_EQ (allNamesIn (real.getParentDirectory()), juce::StringArray ("real.xml"));
+        EXPECT_EQ (allNamesIn (scratch.folder), "Chained.xml|Linked.xml|elsewhere|" + longest);
+        EXPECT_EQ (allNamesIn (real.getParentDirectory()), "real.xml");
     }
 }
 
@@ -397,7 +395,7 @@ TEST_F (SettingsFilesTest, NothingIsWrittenIntoAReadOnlyDataFolderNorOverAReadOn
             changeTheWindow (processor);
         }
 
-        EXPECT_EQ (allNamesIn (data), juce::StringArray());
+        EXPECT_EQ (allNamesIn (data), "");
     }
 
     {
