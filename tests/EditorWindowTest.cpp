@@ -443,6 +443,36 @@ TEST (EditorWindow, SaveReplacesThePatchListedUnderTheNameNeverAFolderAndTrimsSp
     EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 2);
 }
 
+TEST (EditorWindow, SaveTrimsANameBeforeLookingAtItsExtensionAndRefusesANameTheListsHide)
+{
+    using Result = PatchCommands::SaveResult;
+
+    // A name beginning with a dot would be hidden from the lists: refused, saying why.
+    for (const auto* typed : { ".Bass", " .Bass.xml", ".xml.xml" })
+    {
+        ReplaceRig rig;
+        const auto before = rig.patchName();
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (typed)), Result::failed) << typed;
+        auto* alert = rig.editor->patchCommands.getPatchAlert();
+        EXPECT_TRUE (alert != nullptr && alert->getWindow().getName() == "Could not save the patch"
+                     && alert->getMessage().contains ("begins with a dot")) << typed;
+        EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << typed;
+        EXPECT_EQ (rig.patchName(), before) << typed;
+    }
+
+    // Spaces after ".xml" are no part of the extension: the patch there is asked about.
+    for (const auto* typed : { "My Bass.xml ", " My Bass.XML  " })
+    {
+        ReplaceRig rig;
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
+        ASSERT_NE (rig.editor->patchCommands.getPatchAlert(), nullptr) << typed;
+        EXPECT_TRUE (rig.editor->patchCommands.getPatchAlert()->getMessage().contains ("\"My Bass.xml\"")) << typed;
+        ASSERT_TRUE (rig.answer ("Replace")) << typed;
+        EXPECT_NEAR (cutoffIn (rig.existing), 0.75f, 1.0e-4f) << typed;
+        EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << typed;
+    }
+}
+
 namespace
 {
 /** The permission bits of a file or folder, as the system keeps them. */
