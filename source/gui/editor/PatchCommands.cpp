@@ -51,6 +51,13 @@ void PatchCommands::onNextClicked (float)
 
 void PatchCommands::stepPatch (int step)
 {
+    // A folder gone from the disk has no patches to step to, even while its list still names them.
+    if (const auto folder = browser.presetList.getDirectory(); folder != juce::File() && ! NativeFileNames::isDirectory (folder))
+    {
+        showMissingFolder (folder);
+        return;
+    }
+
     loadPatchAsOneStep (browser.findStep (step));
 
     // Typed while the browser is open: its mark follows the current patch.
@@ -100,6 +107,14 @@ void PatchCommands::showUnreadablePatch (const juce::File& file)
     patchAlert = std::make_unique<EditorAlert> (editor, "Not a readable patch",
                                                 "\"" + file.getFileName() + "\" in\n" + file.getParentDirectory().getFullPathName()
                                                     + "\nis not a VYM patch that can be read.\nThe sound stays as it was.",
+                                                juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
+}
+
+void PatchCommands::showMissingFolder (const juce::File& folder)
+{
+    patchAlert = std::make_unique<EditorAlert> (editor, "Patch folder not found",
+                                                "The folder of the current patch\n" + folder.getFullPathName()
+                                                    + "\nis no longer there: PREV and NEXT have no patch to go to.\nThe sound stays as it was.",
                                                 juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
 }
 
