@@ -51,14 +51,14 @@ void PatchCommands::onNextClicked (float)
 
 void PatchCommands::stepPatch (int step)
 {
-    // A folder gone from the disk has no patches to step to, even while its list still names them.
-    if (const auto folder = browser.presetList.getDirectory(); folder != juce::File() && ! NativeFileNames::isDirectory (folder))
-    {
-        showMissingFolder (folder);
-        return;
-    }
+    // A folder gone from the disk has no patches to step to, even while its list still names
+    // them; what a load ends first ends all the same.
+    const auto folder = browser.presetList.getDirectory();
+    const auto folderGone = folder != juce::File() && ! NativeFileNames::isDirectory (folder);
+    loadPatchAsOneStep (folderGone ? juce::File() : browser.findStep (step));
 
-    loadPatchAsOneStep (browser.findStep (step));
+    if (folderGone)
+        showMissingFolder (folder);
 
     // Typed while the browser is open: its mark follows the current patch.
     if (browser.isVisible())
@@ -114,7 +114,7 @@ void PatchCommands::showMissingFolder (const juce::File& folder)
 {
     patchAlert = std::make_unique<EditorAlert> (editor, "Patch folder not found",
                                                 "The folder of the current patch\n" + folder.getFullPathName()
-                                                    + "\nis no longer there: PREV and NEXT have no patch to go to.\nThe sound stays as it was.",
+                                                    + "\nis no longer there.\nThe sound stays as it was.",
                                                 juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
 }
 
