@@ -1097,7 +1097,7 @@ TEST (EditorPatchHistory, UndoAndRedoOfASaveBringBackThePatchsFileThatPrevAndNex
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        TestFolder folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("saved", {}, false));
+        TestFolder folder (juce::File (getUserPatchesFolder()).getChildFile ("Saved here"));
         folder.patch ("A first.xml", 0.2f);
         const auto second = folder.patch ("B second.xml", 0.4f);
         folder.patch ("C third.xml", 0.6f);
@@ -1216,7 +1216,9 @@ TEST (EditorPatchHistory, PrevAndNextNameTheCurrentFolderWhenItWasDeleted)
         ASSERT_TRUE (folder.root.deleteRecursively());
 
         if (c.waitForTheList)
+        {
             ASSERT_TRUE (waitForFiles (list, 0));
+        }
 
         (c.next ? editor.topPanel.nextButton : editor.topPanel.prevButton).clickCallback (1.0f);
         ASSERT_TRUE (pumpUntil ([&] { return editor.patchCommands.getPatchAlert() != nullptr; }));
