@@ -562,12 +562,18 @@ std::set<int> heardPitches (const Signal& x)
     return pitches;
 }
 
-/** An editor on a new instance whose audio callback runs, as in a host. */
+/** An editor on a new instance whose audio callback runs, as in a host; beforeEditor acts on
+    the instance before its editor opens. */
 struct PlayingRig
 {
-    explicit PlayingRig (bool standalone = false) : processor (standalone)
+    explicit PlayingRig (bool standalone = false, const std::function<void (WyxAudioProcessor&)>& beforeEditor = {})
+        : processor (standalone)
     {
         setDefaultView (processor.parameters.state);
+
+        if (beforeEditor)
+            beforeEditor (processor);
+
         editor = std::make_unique<WyxAudioProcessorEditor> (processor);
         audio = std::make_unique<RunningAudio> (processor);
         pumpMessages (100);
@@ -1011,5 +1017,217 @@ TEST (EditorPatchHistory, PrevAndNextAfterTheCurrentPatchsFileWasDeletedGoToItsN
         // And on from there.
         editor.topPanel.nextButton.clickCallback (1.0f);
         EXPECT_EQ (viewOf (processor).name, c.next ? "D fourth" : "C third") << c.name;
+    }
+}
+
+TEST (EditorPatchHistory, UndoReachesBackAHundredStepsWhateverTheyHold)
+{
+    PlayingRig rig;
+    ASSERT_TRUE (rig.factory.installed);
+    auto& editor = *rig.editor;
+    ASSERT_TRUE (waitForFiles (editor.patchBrowser.presetList, factoryPatchesPerFolder));
+    const auto startUp = viewOf (rig.processor);
+
+    // The edit: VCF FREQUENCY turned.
+    auto& knob = editor.moduleView.frontPanel->vcfCutoffKnob;
+    dragVertically (knob, knob.getLocalBounds().getCentre().toFloat(), { -20.0f, -40.0f });
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (plainValue (rig.processor, "vcfcutoff") - startUp.values.at ("vcfcutoff")) > 0.01f; }));
+    pumpMessages (settleMs);
+    const auto edited = viewOf (rig.processor);
+
+    // Then 99 whole patches: NEXT to the folder's end, PREV back to its start, and so on, with
+    // INIT now and then.
+    constexpr int patchChanges = 99;
+    int index = 0, direction = 1;
+
+    for (int change = 1; change <= patchChanges; ++change)
+    {
+        if (change % 10 == 0)
+        {
+            editor.topPanel.initButton.clickCallback (1.0f);
+            ASSERT_EQ (viewOf (rig.processor).name, "Initialise") << change;
+            continue;
+        }
+
+        if (index + direction < 0 || index + direction >= factoryPatchesPerFolder)
+            direction = -direction;
+
+        index += direction;
+        (direction > 0 ? editor.topPanel.nextButton : editor.topPanel.prevButton).clickCallback (1.0f);
+        ASSERT_EQ (viewOf (rig.processor).index, index) << change;
+    }
+
+    for (int step = 0; step < patchChanges; ++step)
+        rig.undo();
+
+    pumpMessages (settleMs);
+    expectView (viewOf (rig.processor), edited, "UNDO of every patch change");
+
+    rig.undo();
+    pumpMessages (settleMs);
+    expectView (viewOf (rig.processor), startUp, "UNDO of the edit");
+    EXPECT_FALSE (rig.processor.undoManager.canUndo());
+}
+
+namespace
+{
+/** The name of the patch loaded now, and whether its sound is that of the patch of that cutoff. */
+void expectLoaded (WyxAudioProcessor& processor, const juce::String& name, float cutoff, const std::string& when)
+{
+    EXPECT_EQ (viewOf (processor).name, name) << when;
+    EXPECT_NEAR (plainValue (processor, "vcfcutoff"), cutoff, 1.0e-4f) << when;
+}
+} // namespace
+
+TEST (EditorPatchHistory, UndoAndRedoOfASaveBringBackThePatchsFileThatPrevAndNextGoOnFrom)
+{
+    const struct
+    {
+        const char* name;
+        int undos, redos;
+        bool next;
+        const char* expected;
+        float cutoff;
+    } cases[] = {
+        { "UNDO, NEXT", 1, 0, true, "C third", 0.6f },
+        { "UNDO, PREV", 1, 0, false, "A first", 0.2f },
+        { "UNDO, REDO, NEXT", 1, 1, true, "A first", 0.2f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestFolder folder (juce::File (getUserPatchesFolder()).getChildFile ("Saved here"));
+        folder.patch ("A first.xml", 0.2f);
+        const auto second = folder.patch ("B second.xml", 0.4f);
+        folder.patch ("C third.xml", 0.6f);
+
+        PlayingRig rig;
+        auto& editor = *rig.editor;
+        editor.actionListenerCallback ("lp," + second.getFullPathName());
+        ASSERT_EQ (viewOf (rig.processor).name, "B second");
+        pumpMessages (settleMs);
+
+        // Saved into the same folder, sorting before every patch there.
+        ASSERT_EQ (editor.patchCommands.savePresetChosen (folder.root.getChildFile ("0 new")), PatchCommands::SaveResult::saved);
+        ASSERT_EQ (viewOf (rig.processor).name, "0 new");
+        pumpMessages (settleMs);
+
+        for (int i = 0; i < c.undos; ++i)
+            rig.undo();
+
+        for (int i = 0; i < c.redos; ++i)
+            rig.redo();
+
+        pumpMessages (settleMs);
+        (c.next ? editor.topPanel.nextButton : editor.topPanel.prevButton).clickCallback (1.0f);
+        expectLoaded (rig.processor, c.expected, c.cutoff, c.name);
+    }
+}
+
+TEST (EditorPatchHistory, AProjectReopenedAfterPatchesWereAddedBeforeItsPatchStepsFromThatPatch)
+{
+    const struct
+    {
+        const char* name;
+        bool editorOpenWhileRestoring;
+        bool next;
+        const char* expected;
+        float cutoff;
+    } cases[] = {
+        { "editor opened after the restore, NEXT", false, true, "60 sixth", 0.6f },
+        { "editor opened after the restore, PREV", false, false, "40 fourth", 0.4f },
+        { "restored while the editor is open, NEXT", true, true, "60 sixth", 0.6f },
+        { "restored while the editor is open, PREV", true, false, "40 fourth", 0.4f },
+    };
+
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    TestFolder patches (temp.getNonexistentChildFile ("patches", {}, false));
+    const juce::StringArray names { "10 first.xml", "20 second.xml", "30 third.xml", "40 fourth.xml", "50 fifth.xml", "60 sixth.xml" };
+
+    for (int i = 0; i < names.size(); ++i)
+        patches.patch (names[i], 0.1f * static_cast<float> (i + 1));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestFolder folder (temp.getNonexistentChildFile ("project", {}, false));
+
+        for (const auto& name : names)
+            ASSERT_TRUE (patches.root.getChildFile (name).copyFileTo (folder.root.getChildFile (name)));
+
+        // The project is saved with "50 fifth", at row 4 of its folder, as the current patch.
+        juce::MemoryBlock project;
+        {
+            WyxAudioProcessor saved { false };
+            ASSERT_TRUE (saved.loadNamedPatch (folder.root.getChildFile ("50 fifth.xml"), 4));
+            saved.getStateInformation (project);
+        }
+
+        // Then four patches that sort before it.
+        for (const auto* name : { "01 new.xml", "02 new.xml", "03 new.xml", "04 new.xml" })
+            ASSERT_TRUE (patches.root.getChildFile (names[0]).copyFileTo (folder.root.getChildFile (name)));
+
+        const auto restore = [&project] (WyxAudioProcessor& processor)
+        { processor.setStateInformation (project.getData(), static_cast<int> (project.getSize())); };
+
+        PlayingRig rig (false, c.editorOpenWhileRestoring ? std::function<void (WyxAudioProcessor&)>() : restore);
+
+        if (c.editorOpenWhileRestoring)
+            restore (rig.processor);
+
+        pumpMessages (settleMs);
+        ASSERT_EQ (viewOf (rig.processor).name, "50 fifth");
+        (c.next ? rig.editor->topPanel.nextButton : rig.editor->topPanel.prevButton).clickCallback (1.0f);
+        expectLoaded (rig.processor, c.expected, c.cutoff, c.name);
+        EXPECT_EQ (viewOf (rig.processor).index, c.next ? 9 : 7);
+    }
+}
+
+TEST (EditorPatchHistory, PrevAndNextNameTheCurrentFolderWhenItWasDeleted)
+{
+    const struct
+    {
+        const char* name;
+        bool waitForTheList;  // until the folder's list has noticed the deletion
+        bool next;
+    } cases[] = {
+        { "NEXT at once", false, true },
+        { "NEXT once the list is empty", true, true },
+        { "PREV once the list is empty", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestFolder folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("gone", {}, false));
+        folder.patch ("A first.xml", 0.2f);
+        const auto second = folder.patch ("B second.xml", 0.4f);
+        folder.patch ("C third.xml", 0.6f);
+
+        PlayingRig rig;
+        auto& editor = *rig.editor;
+        auto& list = editor.patchBrowser.presetList;
+        editor.actionListenerCallback ("lp," + second.getFullPathName());
+        ASSERT_TRUE (waitForFiles (list, 3));
+        pumpMessages (settleMs);
+        const auto before = viewOf (rig.processor);
+
+        ASSERT_TRUE (folder.root.deleteRecursively());
+
+        if (c.waitForTheList)
+        {
+            ASSERT_TRUE (waitForFiles (list, 0));
+        }
+
+        (c.next ? editor.topPanel.nextButton : editor.topPanel.prevButton).clickCallback (1.0f);
+        ASSERT_TRUE (pumpUntil ([&] { return editor.patchCommands.getPatchAlert() != nullptr; }));
+        auto& alert = *editor.patchCommands.getPatchAlert();
+        EXPECT_TRUE (alert.getMessage().contains (folder.root.getFullPathName())) << alert.getMessage();
+        EXPECT_EQ (alert.getWindow().getName(), "Patch folder not found");
+        alert.findButton ("OK")->triggerClick();
+
+        pumpMessages (settleMs);
+        expectView (viewOf (rig.processor), before, c.name);
     }
 }

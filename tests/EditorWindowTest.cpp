@@ -834,6 +834,13 @@ TEST (EditorWindow, NextAndPreviousPatchKeysEndAStepRecording)
         EXPECT_TRUE (editor.getPeer()->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys::altModifier, 0)));
         EXPECT_EQ (processor.getRecordingSequence(), -1) << static_cast<char> (key);
         EXPECT_EQ (rec.getParameterValue(), 0.0f);
+
+        // The factory bank is not installed here: a notice says its folder is not there.
+        if (auto* notice = editor.patchCommands.getPatchAlert())
+        {
+            notice->findButton ("OK")->triggerClick();
+            pumpUntil ([&] { return ! notice->getWindow().isCurrentlyModal(); });
+        }
     }
 }
 

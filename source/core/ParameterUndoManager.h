@@ -7,6 +7,10 @@
     that later step. beginNewStep first has such values copied (flushPendingValues, installed
     by the processor) and then opens the step.
 
+    The history keeps at least minimumSteps steps, whatever each holds: a patch load records
+    every value of the patch, and a bound on the stored values alone would keep only a few
+    dozen loads. Steps beyond that stay while they fit in the framework's usual room.
+
     Controls reach it through the plain juce::UndoManager pointer they are given; the static
     beginNewStep works on any undo manager (without the copy when it is not this class).
     Message thread only.
@@ -19,6 +23,11 @@
 class ParameterUndoManager : public juce::UndoManager
 {
 public:
+    static constexpr int minimumSteps = 100;
+    static constexpr int storedUnits = 30000;
+
+    ParameterUndoManager() : juce::UndoManager (storedUnits, minimumSteps) {}
+
     /** Records the values changed so far in the step they belong to, then opens a new step. */
     void beginNewStep()
     {

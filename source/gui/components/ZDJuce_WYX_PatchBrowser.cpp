@@ -123,6 +123,9 @@ juce::File ZDJuce_WYX_PatchBrowser::findStep (int step)
     if (numFiles == 0)
         return {};
 
+    if (stepFileFromState)
+        takeStepFileFromState();
+
     if (! knowsStepFile())
         rememberStepFile();
 
@@ -157,6 +160,7 @@ int ZDJuce_WYX_PatchBrowser::locate (const juce::File& file)
     {
         stepFrom = file;
         stepFromIndex = position;
+        stepFileFromState = false;
     }
 
     return position;
@@ -164,9 +168,15 @@ int ZDJuce_WYX_PatchBrowser::locate (const juce::File& file)
 
 void ZDJuce_WYX_PatchBrowser::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    if (presetList.isStillLoading())
+        return;
+
+    if (stepFileFromState)
+        takeStepFileFromState();
+
     // The first complete list of a folder names the file at presetIndex; a later one, after a
     // file was deleted, would name its neighbour.
-    if (! presetList.isStillLoading() && ! knowsStepFile())
+    if (! knowsStepFile())
         rememberStepFile();
 }
 
@@ -179,6 +189,23 @@ void ZDJuce_WYX_PatchBrowser::rememberStepFile()
 {
     stepFrom = presetList.getFile (presetIndex);
     stepFromIndex = presetIndex;
+}
+
+void ZDJuce_WYX_PatchBrowser::takeStepFileFromState()
+{
+    // The folder the browser lists may be another one while a file from there that is no
+    // patch is the place steps go from.
+    if (fileFromPath (getPreset()[presetFilePathProperty].toString()) != presetList.getDirectory())
+        return;
+
+    stepFileFromState = false;
+    const auto file = currentPatchFile();
+
+    if (const auto row = presetList.indexOf (file); row >= 0)
+    {
+        stepFrom = file;
+        stepFromIndex = presetIndex = row;
+    }
 }
 
 int ZDJuce_WYX_PatchBrowser::positionOf (const juce::File& file) const

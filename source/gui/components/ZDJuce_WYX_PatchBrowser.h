@@ -56,6 +56,11 @@ public:
     /** Makes the file's folder the current folder (listed at once) and returns positionOf (file).
         The file is the one the next step goes from while presetIndex is that position. */
     int locate (const juce::File& file);
+    /** The current patch in "PRESET" has changed (a load, SAVE's reload, UNDO, REDO, a host
+        state): the next step goes from the file of its name in the current folder as the
+        folder is listed then, wherever the list has it (presetIndex decides between files of
+        one name). When the folder has no file of the name, steps go on as before. */
+    void followPresetState() noexcept { stepFileFromState = true; }
     /** Makes the User tab's lists and the list of the current folder scan their folders again. */
     void refreshLists();
     /** Brings the current patch into view, as LOAD opens the browser: the tab that lists its
@@ -87,6 +92,9 @@ private:
     bool knowsStepFile() const;
     /** Takes the file at presetIndex of the list as it is now as the one steps go from. */
     void rememberStepFile();
+    /** Takes the current patch's file as the one steps go from, when the complete list of the
+        folder "PRESET" names has it; presetIndex becomes its place. */
+    void takeStepFileFromState();
     void stepPatch (int step);
     void followPatchPosition (const juce::String& message);
     /** presetIndex into "PRESET" through the undo manager, in a new transaction (the browser's
@@ -98,6 +106,8 @@ private:
     // deleted or added before it moves the others, and steps go from the file, not the number.
     juce::File stepFrom;
     int stepFromIndex = -1;
+    // Set while "PRESET" names a patch that steps have not been taken from yet.
+    bool stepFileFromState = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZDJuce_WYX_PatchBrowser)
 };

@@ -6,8 +6,9 @@
     an editor that still exists. Return gives the first button, Escape the last.
 
     The editor shows them about files: the question before a save replaces a patch, the notice
-    that a file chosen or stepped to is not a readable patch, and the notices of a patch or a
-    controller map change that could not be saved. The message is wrapped into lines that fit
+    that a file chosen or stepped to is not a readable patch, the notice that the folder PREV
+    and NEXT step in is gone, and the notices of a patch or a controller map change that could
+    not be saved. The message is wrapped into lines that fit
     a small screen: at spaces, and a name or path too long for a line after a "/" or between
     characters.
 */

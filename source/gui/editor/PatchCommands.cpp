@@ -68,7 +68,14 @@ void PatchCommands::onNextClicked (float)
 
 void PatchCommands::stepPatch (int step)
 {
-    loadPatchAsOneStep (browser.findStep (step));
+    // A folder gone from the disk has no patches to step to, even while its list still names
+    // them; what a load ends first ends all the same.
+    const auto folder = browser.presetList.getDirectory();
+    const auto folderGone = folder != juce::File() && ! NativeFileNames::isDirectory (folder);
+    loadPatchAsOneStep (folderGone ? juce::File() : browser.findStep (step));
+
+    if (folderGone)
+        showMissingFolder (folder);
 
     // Typed while the browser is open: its mark follows the current patch.
     if (browser.isVisible())
@@ -117,6 +124,14 @@ void PatchCommands::showUnreadablePatch (const juce::File& file)
     patchAlert = std::make_unique<EditorAlert> (editor, "Not a readable patch",
                                                 "\"" + file.getFileName() + "\" in\n" + file.getParentDirectory().getFullPathName()
                                                     + "\nis not a VYM patch that can be read.\nThe sound stays as it was.",
+                                                juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
+}
+
+void PatchCommands::showMissingFolder (const juce::File& folder)
+{
+    patchAlert = std::make_unique<EditorAlert> (editor, "Patch folder not found",
+                                                "The folder of the current patch\n" + folder.getFullPathName()
+                                                    + "\nis no longer there.\nThe sound stays as it was.",
                                                 juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
 }
 

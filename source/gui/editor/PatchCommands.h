@@ -55,9 +55,11 @@ public:
     EditorAlert* getPatchAlert() noexcept { return patchAlert.get(); }
 
 private:
-    /** PREV (-1) or NEXT (+1). */
+    /** PREV (-1) or NEXT (+1); when the current folder is gone, a notice names it. */
     void stepPatch (int step);
     void showUnreadablePatch (const juce::File& file);
+    /** The notice of PREV or NEXT when the current folder is gone, naming it. */
+    void showMissingFolder (const juce::File& folder);
     void askToReplace (const juce::File& file);
     /** Writes the patch file, loads it back and names the patch; says so when it failed. */
     bool savePatch (const juce::File& file);

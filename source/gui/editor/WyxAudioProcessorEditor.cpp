@@ -712,6 +712,7 @@ void WyxAudioProcessorEditor::timerCallback()
             patchBrowser.presetList.setDirectory (juce::File (folder), false, true);
 
         patchBrowser.presetIndex = static_cast<int> (preset.getProperty ("presetIndex", 0));
+        patchBrowser.followPresetState();
         applyPluginProperties();
     }
 }
@@ -812,6 +813,10 @@ void WyxAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tree, c
     if (tree.hasType (presetType) && property == presetFilePathId)
         if (const auto folder = tree.getProperty (presetFilePathId).toString(); juce::File::isAbsolutePath (folder))
             patchBrowser.presetList.setDirectory (juce::File (folder), false, true);
+
+    // The position is the patch's file, wherever its folder lists it by then.
+    if (tree.hasType (presetType) && (property == presetIndexId || property == presetFilePathId || property == presetNameId))
+        patchBrowser.followPresetState();
 }
 
 void WyxAudioProcessorEditor::actionListenerCallback (const juce::String& message)
