@@ -31,10 +31,11 @@ namespace
     constexpr uint32_t noiseSeed = 4242;
 
     // A ramp of 48 steps: the first where the change arrives, one at each control tick after it,
-    // a tick every 32 samples at 48 kHz. MASTER takes two steps a tick.
+    // a tick every 32 samples at 48 kHz. MASTER takes two steps a tick, and its gain reaches each
+    // tick's value sample by sample until the next tick.
     constexpr double tickMs = 32.0 / 48.0;
     constexpr double rampMs = 47 * tickMs;
-    constexpr double masterRampMs = 23 * tickMs;
+    constexpr double masterRampMs = 24 * tickMs;
 
     constexpr int cutoffController = 74;
     constexpr int portamentoController = 5;
