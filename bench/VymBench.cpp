@@ -6,14 +6,18 @@
     Builds a processor as a host does (createPluginFilter), prepares it and plays
     each scenario for the given number of seconds of audio (default 60). For each
     scenario it reports the seconds of audio rendered per CPU second (the
-    real-time factor), the CPU time per sample frame in nanoseconds, and the
-    number of heap allocations made inside processBlock, which must be 0. Only
-    the processBlock calls are timed. A scenario is chosen by its name (every
+    real-time factor), the CPU time per sample frame in nanoseconds, the
+    number of heap allocations made inside processBlock, which must be 0, and
+    the peak and mean level of the output (so that a scenario that should sound
+    shows that it does). Only the processBlock calls are timed. A scenario is chosen by its name (every
     variant of it) or by its key, name@rate/block, which --list prints.
 
     A scenario may play several instances at once, as a host project does: its
     time per sample is that of all instances together, and it reports the heap
     of the first instance and the mean heap of each further one.
+
+    "automation-burst" plays the line while every knob moves in every block, each
+    around its setting, as a host plays dense automation; the LFO wave toggles.
 
     "all-sound-off" plays the line through delay and reverb at 192 kHz in blocks of 32
     samples, with an All Sound Off every 2 s (at 1 s, 3 s, ...), and times each block:
@@ -231,20 +235,41 @@ const ParameterSettings heavyModulation {
     { "delayMix", 0.3f }, { "reverbLevel", 0.3f }
 };
 
-/** Every host parameter moves every block; the LFO wave toggles. */
-void automateEverything (juce::AudioProcessor& processor, int64_t block)
+/** Every knob moves every block, each on its own course within a tenth of its range around the
+    value it stood at before the first block, so that the line goes on sounding; the LFO wave
+    toggles. Switches and selectors keep their settings: several of them silence the instrument
+    (the arpeggiator without its keys, a filter mode, a mix at its centre). */
+Automation automateEveryKnob()
 {
-    const auto& all = processor.getParameters();
+    auto starts = std::make_shared<std::vector<float>>();
 
-    for (int i = 0; i < all.size(); ++i)
-    {
-        const float phase = static_cast<float> ((block * 7 + i * 13) % 100) / 100.0f;
-        all[i]->setValueNotifyingHost (phase);
-    }
+    return [starts] (juce::AudioProcessor& processor, int64_t block) {
+        constexpr float swing = 0.05f;
+        const auto& all = processor.getParameters();
 
-    for (auto* parameter : all)
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == "LFOWV")
-            ranged->setValueNotifyingHost (block % 2 == 0 ? 0.0f : 1.0f);
+        if (block == 0)
+        {
+            starts->clear();
+
+            for (auto* parameter : all)
+                starts->push_back (parameter->getValue());
+        }
+
+        for (int i = 0; i < all.size(); ++i)
+        {
+            if (all[i]->isDiscrete())
+                continue;
+
+            // A triangle from -swing to +swing, a step of 0.14 swings a block.
+            const float phase = static_cast<float> ((block * 7 + i * 13) % 100) / 100.0f;
+            const float offset = swing * (4.0f * std::abs (phase - 0.5f) - 1.0f);
+            all[i]->setValueNotifyingHost (std::clamp ((*starts)[static_cast<size_t> (i)] + offset, 0.0f, 1.0f));
+        }
+
+        for (auto* parameter : all)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == "LFOWV")
+                ranged->setValueNotifyingHost (block % 2 == 0 ? 0.0f : 1.0f);
+    };
 }
 
 std::vector<Scenario> scenarios()
@@ -271,7 +296,7 @@ std::vector<Scenario> scenarios()
     list.push_back ({ "arp-random-1/64", 48000.0, 256, fastArp, heldChord ({ 48, 51, 55, 58, 60, 63, 67, 70 }), {}, 300.0 });
 
     for (int block : { 16, 64, 512, 2048 })
-        list.push_back ({ "automation-burst", 48000.0, block, audibleSaws, melodyLine (0.125, 0.75, true), automateEverything });
+        list.push_back ({ "automation-burst", 48000.0, block, audibleSaws, melodyLine (0.125, 0.75, true), automateEveryKnob() });
 
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
         list.push_back ({ "idle", rate, 256, {}, silence() });
@@ -311,6 +336,9 @@ struct Result
     double cpuSeconds = 0.0;
     long allocations = 0;
     float peak = 0.0f;
+    /** Sum of the squared samples of the first instance's left channel, and their count. */
+    double energy = 0.0;
+    int64_t energySamples = 0;
     double instanceMegabytes = 0.0;
     double furtherInstanceMegabytes = 0.0;
 };
@@ -410,6 +438,13 @@ Result run (const Scenario& scenario, double seconds)
             cpuTicks += std::clock() - start;
 
             result.peak = std::max (result.peak, buffer.getMagnitude (0, scenario.blockSize));
+
+            if (processor == processors.front())
+            {
+                const double rms = buffer.getRMSLevel (0, 0, scenario.blockSize);
+                result.energy += rms * rms * scenario.blockSize;
+                result.energySamples += scenario.blockSize;
+            }
         }
     }
 
@@ -597,7 +632,8 @@ void report (const Scenario& scenario, const Result& r)
         std::printf ("  further instances %.1f MB each  ns per sample and instance %.1f",
                      r.furtherInstanceMegabytes, r.cpuSeconds * 1.0e9 / (frames * scenario.instances));
 
-    std::printf ("  peak %.3f\n", static_cast<double> (r.peak));
+    const double meanSquare = r.energySamples > 0 ? r.energy / static_cast<double> (r.energySamples) : 0.0;
+    std::printf ("  peak %.3f  level %.1f dBFS\n", static_cast<double> (r.peak), 10.0 * std::log10 (meanSquare + 1.0e-30));
 }
 
 /** Heap added by a first and then a second instance at 48 kHz, both alive at the end. */

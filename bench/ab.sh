@@ -3,9 +3,10 @@
 #
 #   bench/ab.sh <old-commit> [seconds of audio per run, default 10] [rounds, default 5] [core, default 2]
 #
-# Builds the older commit in a git worktree under build/ab/ (Release, the same
-# flags as build/release) with this tree's benchmark harness (bench/), so both
-# binaries play the same scenarios, and builds this tree's benchmark. Then, round
+# Builds the older commit in a git worktree under build/ab/ (in its build/release,
+# Release, the same flags as build/release) with this tree's benchmark harness
+# (bench/, which replaces the commit's own), so both binaries play the same
+# scenarios, and builds this tree's benchmark. Then, round
 # after round, runs every scenario in both binaries one right after the other on
 # the same core (the order alternating), and prints per scenario the median time
 # per sample of each, the median of the rounds' ratios old / new (above 1: this
@@ -15,7 +16,7 @@
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
-  sed -n '2,13p' "$0"
+  sed -n '2,15p' "$0"
   exit 2
 fi
 
@@ -28,7 +29,9 @@ root=$(git rev-parse --show-toplevel)
 old_hash=$(git -C "$root" rev-parse --short "$old_commit")
 ab_dir="$root/build/ab"
 old_src="$ab_dir/src-$old_hash"
-old_build="$ab_dir/build-$old_hash"
+# The older build lies where every tree keeps its build, so that a compiler cache finds what that
+# commit's own builds compiled.
+old_build="$old_src/build/release"
 new_build="$root/build/release"
 jobs=${VYM_BENCH_JOBS:-4}
 

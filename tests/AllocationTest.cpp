@@ -186,6 +186,9 @@ namespace
             processor.setRateAndBufferSizeDetails (rate, blockSize);
             processor.prepareToPlay (rate, blockSize);
             processor.editorOpen = true;
+            // VCO1's saw: without its start-up patch the instrument stands at the layout's
+            // defaults, which are silent.
+            parameter ("vco1mix").setValueNotifyingHost (0.0f);
             juce::MidiBuffer none;
             play (none);   // the parameters' first values
             allocations = 0;

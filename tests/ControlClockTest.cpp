@@ -31,10 +31,11 @@ namespace
     constexpr uint32_t noiseSeed = 4242;
 
     // A ramp of 48 steps: the first where the change arrives, one at each control tick after it,
-    // a tick every 32 samples at 48 kHz. MASTER takes two steps a tick.
+    // a tick every 32 samples at 48 kHz. MASTER takes two steps a tick, and its gain reaches each
+    // tick's value sample by sample until the next tick.
     constexpr double tickMs = 32.0 / 48.0;
     constexpr double rampMs = 47 * tickMs;
-    constexpr double masterRampMs = 23 * tickMs;
+    constexpr double masterRampMs = 24 * tickMs;
 
     constexpr int cutoffController = 74;
     constexpr int portamentoController = 5;
@@ -218,5 +219,40 @@ TEST (ControlClock, RampTakesTheSameTimeAtEveryRate)
             ASSERT_GT (peak (x, static_cast<size_t> (change) - 1000, static_cast<size_t> (change)), 0.05) << "it sounds";
             EXPECT_NEAR (msUntilBelow (x, change, 1.0e-3, rate), c.ms, 1.0);
         }
+    }
+}
+
+TEST (ControlClock, MasterFadeMovesTheGainEverySample)
+{
+    // MASTER from 0.5 to 0 takes 24 ticks; the output's gain moves between the tick values in even
+    // steps, so that no tick leaves a step in it (which would put sidebands at the tick rate
+    // around the note).
+    const auto settings = steadySaw ({ { "delayMix", 0.0f }, { "reverbLevel", 0.0f } });
+
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (std::to_string (static_cast<int> (rate)) + " Hz");
+        const int64_t change = std::llround (0.1 * rate / rateBlock) * rateBlock;
+        const int64_t length = change + static_cast<int64_t> (0.03 * rate);
+        const Phrase note { { 0, on (60) } };
+        auto steady = makeSettledProcessor (settings, rate);
+        auto faded = makeSettledProcessor (settings, rate);
+        const auto reference = renderInBlocks (*steady, note, {}, { rateBlock }, length);
+        const auto x = renderInBlocks (*faded, note, { { change, [] (WyxAudioProcessor& p) { setPlain (p, "masterVolume", 0.0f); } } },
+                                       { rateBlock }, length);
+
+        // The gain of each sample where the reference is loud enough to divide by.
+        const auto gain = [&] (size_t i) { return 0.5 * x[i] / reference[i]; };
+        const auto measurable = [&] (size_t i) { return std::abs (reference[i]) > 0.02; };
+        double largestStep = 0.0;
+
+        for (auto i = static_cast<size_t> (change) + 1; i < x.size(); ++i)
+            if (measurable (i) && measurable (i - 1))
+                largestStep = std::max (largestStep, std::abs (gain (i) - gain (i - 1)));
+
+        const double evenStep = 0.5 / (24.0 * 32.0 * rate / 48000.0);
+        EXPECT_GT (largestStep, 0.5 * evenStep) << "the gain moves";
+        EXPECT_LT (largestStep, 1.5 * evenStep);
+        EXPECT_EQ (peak (x, x.size() - 100), 0.0) << "the fade has ended";
     }
 }

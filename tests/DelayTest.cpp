@@ -16,7 +16,7 @@ namespace
 {
     using vym::test::Signal;
 
-    constexpr int32_t glideSamples = 6000;
+    constexpr double glideSeconds = 0.125; // 6000 samples at 48 kHz
     constexpr double lowPassGain = 0.8; // 1 - the feedback low-pass coefficient 0.2
 
     /** A line set up as the processor sets up its two lines, at the given rate, wet only. */
@@ -56,7 +56,10 @@ namespace
     }
 
     /** Lets a running glide end. */
-    void settle (ModulatedDelayLine& line) { run (line, silence (glideSamples + 1)); }
+    void settle (ModulatedDelayLine& line)
+    {
+        run (line, silence (static_cast<size_t> (std::ceil (glideSeconds * line.getSampleRate())) + 1));
+    }
 
     /** Index of the largest magnitude. */
     size_t peakIndex (const Signal& x)
@@ -165,6 +168,26 @@ TEST (DelayTest, GlideMovesTheHeadAtOnePlusShiftOverGlideLength)
 
     const auto wet = run (*line, silence (8000));
     EXPECT_NEAR (static_cast<double> (peakIndex (wet)), 14000.0 / 3.0, 1.5);
+}
+
+TEST (DelayTest, GlideTakesTheSameTimeAtEveryRate)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        const auto delay = static_cast<int32_t> (0.3 * rate);
+        auto line = makeLine (rate, delay);
+        settle (*line);
+        line->setDelayTime (delay - static_cast<int32_t> (0.01 * rate));
+        ASSERT_TRUE (line->isGliding());
+
+        size_t samples = 0;
+
+        for (; line->isGliding() && samples < static_cast<size_t> (rate); ++samples)
+            run (*line, silence (1));
+
+        EXPECT_NEAR (static_cast<double> (samples) / rate, glideSeconds, 1.0 / rate);
+    }
 }
 
 TEST (DelayTest, LargeChangesAndJumpOnChangeMoveTheHeadAtOnce)

@@ -52,10 +52,7 @@ TEST_F (GlobalParameters, FirstBlockAppliesDefaultsAndModesReachTheKeyAssignment
     EXPECT_FLOAT_EQ (processor.delayFeedbackValue, 0.5f);
     EXPECT_FLOAT_EQ (processor.reverb.getDecay(), 0.4f);
 
-    // The delay time is smoothed from the engine default towards the host's value.
-    EXPECT_LT (processor.delayTimeLeft, 0.7f);
-    for (int i = 0; i < 30; ++i)
-        runBlock();
+    // The delay time, a smoothed parameter, takes the host's value at once before the sound starts.
     EXPECT_FLOAT_EQ (processor.delayTimeLeft, 0.7f);
 
     setHost (ParameterIDs::assignmentMode, 2.0f);

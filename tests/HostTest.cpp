@@ -136,6 +136,15 @@ void prepare (juce::AudioPluginInstance& plugin)
     plugin.prepareToPlay (sampleRate, blockSize);
 }
 
+/** Gives the instrument a sound, VCO1's saw: without its start-up patch it stands at the
+    layout's defaults, which are silent. */
+void makeAudible (juce::AudioPluginInstance& plugin)
+{
+    for (const auto& expected : expectedHostParameters)
+        if (juce::String (expected.id) == "vco1mix")
+            ownParameters (plugin)[static_cast<size_t> (expected.index)]->setValueNotifyingHost (0.0f);
+}
+
 /** Renders one block with the given MIDI, which it then clears. */
 void render (juce::AudioPluginInstance& plugin, juce::MidiBuffer& midi, RenderStatistics& statistics)
 {
@@ -370,6 +379,7 @@ TEST_P (HostTest, NoteIsHeard)
 {
     // The note reaches the processor through the format's own MIDI events.
     prepare (*instance);
+    makeAudible (*instance);
     EXPECT_GT (renderOneNote (*instance).peak, 1.0e-3f);
 }
 
@@ -458,6 +468,7 @@ TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterFromTheStart)
     auto plugin = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
     ASSERT_NE (plugin, nullptr) << error;
     prepare (*plugin);
+    makeAudible (*plugin);
 
     juce::MidiBuffer midi;
     RenderStatistics statistics;

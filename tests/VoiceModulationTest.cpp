@@ -50,6 +50,8 @@ struct VoiceProbe
     static double tempoBpm (const wyxvoice& v) { return v.tempoBpm; }
     static const float* lfoWaveTable (const wyxvoice& v) { return v.lfoWaveTable; }
     static double vco1PressureFm (const wyxvoice& v) { return v.vco1PressureFm; }
+    static double ampLevel (const wyxvoice& v) { return v.ampLevel; }
+    static double smoothedCutoff (const wyxvoice& v) { return v.smoothedCutoff; }
 
     /** The LFO period in samples that the current increments give (infinite when it stands still). */
     static double lfoPeriod (const wyxvoice& v)
@@ -725,6 +727,51 @@ TEST (VoiceModulationTest, PitchBendGlidesWithATimeConstantOf1000SamplesAt48kHzA
         const double timeConstant = -1.0 / std::log (0.999) / 48000.0;
         EXPECT_NEAR (reached, timeConstant, timeConstant * 0.05);
         EXPECT_NEAR (track.back().second, 880.0 * bend, 880.0 * bend * 0.002);
+    }
+}
+
+TEST (VoiceModulationTest, LevelAndCutoffSmoothingTakeTheSameTimeAtEveryRate)
+{
+    // At 48 kHz the level moves 1% of the way a sample, the cutoff 1% twice a sample: time
+    // constants of 99.5 and 49.7 samples.
+    const double levelTimeConstant = -1.0 / std::log (0.99) / 48000.0;
+    const struct
+    {
+        const char* name;
+        SimpleParam* wyxvoice::*param;
+        float from, to;
+        VoiceProbe::Reader read;
+        double target;
+        double timeConstant;
+    } cases[] = {
+        { "VYM level", &wyxvoice::vymOnlyVolumeParam, 0.5f, 0.0f, VoiceProbe::ampLevel, 0.0, levelTimeConstant },
+        { "cutoff", &wyxvoice::filterCutoffParam, 1.0f, 0.5f, VoiceProbe::smoothedCutoff, 0.25, levelTimeConstant / 2.0 },
+    };
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << " at " << rate << " Hz");
+            VoiceRig rig (rate);
+            solo (rig, Source::vco3);
+            rig.set (rig.voice.get()->*c.param, c.from);
+            startNote (rig);
+            rig.render (0.1);
+
+            // The time at which the value has gone 1 - 1/e of the way.
+            const double start = c.read (*rig.voice);
+            rig.set (rig.voice.get()->*c.param, c.to);
+            size_t samples = 0;
+
+            while (samples < rig.samples (0.05) && std::abs (c.read (*rig.voice) - c.target) > std::abs (start - c.target) * std::exp (-1.0))
+            {
+                rig.renderSamples (1);
+                ++samples;
+            }
+
+            EXPECT_NEAR (static_cast<double> (samples) / rate, c.timeConstant, c.timeConstant * 0.02 + 1.0 / rate);
+        }
     }
 }
 

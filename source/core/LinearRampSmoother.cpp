@@ -50,3 +50,10 @@ void LinearRampSmoother::snapTo (float value) noexcept
     target = value;
     countdown = 0;
 }
+
+void LinearRampSmoother::settle() noexcept
+{
+    current = pendingTarget.load();
+    target = current;
+    countdown = 0;
+}

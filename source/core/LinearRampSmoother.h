@@ -37,6 +37,10 @@ struct LinearRampSmoother
     /** Jumps to a value at once, ending any ramp. */
     void snapTo (float value) noexcept;
 
+    /** Jumps to the newest target at once, ending any ramp. A target that another thread
+        stores meanwhile starts a ramp at the next read. */
+    void settle() noexcept;
+
     bool isRamping() const noexcept { return countdown > 0; }
 
     /** getNextValue() when a new target arrived or a ramp runs. */

@@ -21,7 +21,10 @@
     block, at a learnt controller's own sample. A smoothed parameter's ramp (MASTER's too)
     steps on a control clock of the audio's own, a tick every 32 samples at 48 kHz (as
     often a second at any rate) counted from the first sample after prepareToPlay(), so a
-    render sounds the same however the host cuts it into blocks.
+    render sounds the same however the host cuts it into blocks; MASTER's gain moves on
+    from each tick's value to the next one sample by sample. What was set before the first
+    block after prepareToPlay() sounds from that block's first sample: its ramps, and the
+    voice's smoothers, start at their targets.
 */
 
 #include "core/MidiCCHandler.h"
@@ -290,8 +293,14 @@ public:
     std::atomic<bool> midiChannelChanging { false };
     std::atomic<bool> presetChanged { false };
     float masterVolume = 0.5f;
-    /** MASTER as the output takes it; none before the first block. */
+    /** MASTER as the output takes it at the current sample; none before the first block. */
     double outputVolume = -1.0;
+    /** The MASTER value outputVolume moves to, one step a sample, until the next control tick. */
+    double outputVolumeTarget = -1.0;
+    double outputVolumeStep = 0.0;
+    int64_t outputVolumeSteps = 0;
+    /** The gain the effects judge their rest by: the louder end of the running MASTER move. */
+    double effectsVolume = -1.0;
     SimpleParam* masterVolumeParam = nullptr;
 
     // Settings documents, parameters and undo.
@@ -411,11 +420,27 @@ private:
     /** Takes every queued parameter's new value: an unsmoothed one acts now, a smoothed one is
         scheduled for the ramp steps of the ticks to come. */
     void applyNewValues();
+    /** Before the sound starts: every queued value and every running ramp acts at once, and the
+        voice's smoothers and the output gain stand at their targets. */
+    void settleNewValues();
     void scheduleRamp (SimpleParam& param);
     /** One step of every scheduled ramp (a control tick). */
     void advanceRamps();
-    /** Hands a changed MASTER to the output and the effects. */
+    /** A control tick: the output gain moves to MASTER's value by the next tick, the effects
+        judge their rest by the louder end of that move. */
     void takeMasterVolume();
+    /** Hands the gain the output is heard with to the effects' rest decisions. */
+    void setEffectsVolume (double volume);
+    /** The output gain of this sample: one step of its move to MASTER. */
+    double nextOutputVolume() noexcept
+    {
+        if (outputVolumeSteps > 0)
+            outputVolume = --outputVolumeSteps == 0 ? outputVolumeTarget : outputVolume + outputVolumeStep;
+
+        return outputVolume;
+    }
+    /** Samples from the current one up to the next control tick, the current one included. */
+    int64_t samplesUntilNextTick() const noexcept;
     void renderSample (double& left, double& right);
     /** One sample's share of emptying the delay and reverb lines after All Sound Off. */
     void clearEffectsSlice() noexcept;
@@ -488,6 +513,8 @@ private:
     int64_t controlPeriod = controlIntervalAtReferenceRate * controlReferenceRate;
     /** The parameters whose ramps run, audio thread only; room for every parameter is reserved. */
     std::vector<SimpleParam*> rampingParams;
+    /** Set by prepareToPlay(): the next block that has samples takes its values at once. */
+    bool valuesSettlePending = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessor)
 };

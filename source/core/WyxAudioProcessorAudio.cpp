@@ -27,6 +27,7 @@ void WyxAudioProcessor::prepareToPlay (double newSampleRate, int)
     lowCutLeft.setSampleRate (newSampleRate);
     lowCutRight.setSampleRate (newSampleRate);
     prepareDelays (static_cast<int> (newSampleRate));
+    valuesSettlePending = true;
 }
 
 //==============================================================================
@@ -49,6 +50,14 @@ void WyxAudioProcessor::advanceControlClock()
     controlClock += controlReferenceRate - controlPeriod;
     applyNewValues();
     advanceRamps();
+    takeMasterVolume();
+}
+
+int64_t WyxAudioProcessor::samplesUntilNextTick() const noexcept
+{
+    // The samples after this one are no ticks while the clock has not reached the period.
+    const int64_t distance = controlPeriod - controlClock;
+    return 1 + (distance > 0 ? (distance + controlReferenceRate - 1) / controlReferenceRate : 0);
 }
 
 void WyxAudioProcessor::applyNewValues()
@@ -76,8 +85,45 @@ void WyxAudioProcessor::applyNewValues()
         else
             param->applyNextValue();
     }
+}
 
-    takeMasterVolume();
+void WyxAudioProcessor::settleNewValues()
+{
+    // The delay lines are placed at their times rather than gliding there.
+    delayLeft.jumpOnChange = true;
+    delayRight.jumpOnChange = true;
+
+    SimpleParam* param = nullptr;
+
+    for (int bound = ParameterFifo::capacity; bound > 0 && parameterFifo.pop (param); --bound)
+    {
+        if (param == nullptr)
+            continue;
+
+        param->queued.store (false);
+
+        if (! param->name.empty())
+            scheduleRamp (*param);
+    }
+
+    for (auto* ramping : rampingParams)
+    {
+        ramping->smoother.settle();
+        ramping->applyNextValue();
+        ramping->rampScheduled = false;
+    }
+
+    rampingParams.clear();
+    delayLeft.jumpOnChange = false;
+    delayRight.jumpOnChange = false;
+
+    if (voice != nullptr)
+        voice->settleSmoothers();
+
+    outputVolume = masterVolume;
+    outputVolumeTarget = masterVolume;
+    outputVolumeSteps = 0;
+    setEffectsVolume (outputVolume);
 }
 
 void WyxAudioProcessor::scheduleRamp (SimpleParam& param)
@@ -108,18 +154,29 @@ void WyxAudioProcessor::advanceRamps()
     }
 
     rampingParams.resize (kept);
-    takeMasterVolume();
 }
 
 void WyxAudioProcessor::takeMasterVolume()
 {
-    // MASTER acts on the output, and on the rest decisions of the effects, from here on.
-    if (outputVolume == static_cast<double> (masterVolume))
+    // The gain reaches this tick's value at the last sample before the next tick, in even steps.
+    if (const double target = masterVolume; target != outputVolumeTarget)
+    {
+        outputVolumeTarget = target;
+        outputVolumeSteps = samplesUntilNextTick();
+        outputVolumeStep = (target - outputVolume) / static_cast<double> (outputVolumeSteps);
+    }
+
+    setEffectsVolume (std::max (outputVolume, outputVolumeTarget));
+}
+
+void WyxAudioProcessor::setEffectsVolume (double volume)
+{
+    if (volume == effectsVolume)
         return;
 
-    outputVolume = masterVolume;
-    saturator.setOutputGain (outputVolume);
-    reverb.setOutputGain (static_cast<float> (OversampledSaturator::smallSignalGain * outputVolume));
+    effectsVolume = volume;
+    saturator.setOutputGain (volume);
+    reverb.setOutputGain (static_cast<float> (OversampledSaturator::smallSignalGain * volume));
 }
 
 WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead()
@@ -297,15 +354,24 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // The editor's requests come first, as they happened before this block; the MIDI of a
     // block in which the input channel changes is dropped. Then the parameter changes made
     // before the block, which act from its first sample on (a smoothed one from the first
-    // control tick), and the control tick due at that sample. The control clock counts the
-    // audio's own samples, however the host cuts them into blocks.
+    // control tick; in the first block after prepareToPlay at once, ramps ended), and the
+    // control tick due at that sample. The control clock counts the audio's own samples,
+    // however the host cuts them into blocks.
     const bool channelChanging = midiChannelChanging.load();
     applyCommands();
-    applyNewValues();
+
+    if (valuesSettlePending)
+        settleNewValues();
+    else
+        applyNewValues();
+
     const int numSamples = buffer.getNumSamples();
 
     if (numSamples > 0)
+    {
+        valuesSettlePending = false;
         advanceControlClock();
+    }
 
     const auto transport = readPlayHead();
     buffer.clear();
@@ -325,6 +391,8 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
             for (; event != midi.cend() && (*event).samplePosition <= i; ++event)
                 handleMidiEvent (*event, channelFilter);
+
+            nextOutputVolume();
         }
 
         for (; event != midi.cend(); ++event)
@@ -351,7 +419,7 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         double left = 0.0, right = 0.0;
         runArpClock (transport.playing, resync);
         renderSample (left, right);
-        const double volume = outputVolume;
+        const double volume = nextOutputVolume();
 
         if (outRight != nullptr)
         {

@@ -33,7 +33,11 @@ void ModulatedDelayLine::setSampleRate (double fs) noexcept
     if (! (fs > 0.0) || ! std::isfinite (fs))
         return;
 
+    if (isGliding())
+        endGlide();
+
     sampleRate = fs;
+    glideLength = static_cast<float> (std::round (defaultGlideLength * fs / initialSampleRate));
     minimumDelaySamples = minimumDelaySeconds * fs;
     setDelayTime (toDelaySamples (delaySamples));
 }
@@ -266,7 +270,13 @@ void ModulatedDelayLine::advanceGlide() noexcept
     if (glideCounter < glideLength)
         return;
 
-    // Glide over: the head continues at exactly the accepted delay, free of accumulated rounding.
+    endGlide();
+}
+
+void ModulatedDelayLine::endGlide() noexcept
+{
+    // The head continues at exactly the accepted delay, free of accumulated rounding.
+    glideCounter = glideLength;
     readIncrement = 1.0;
     const int32_t target = writeIndex - static_cast<int32_t> (delaySamples);
     readPosition = target < 0 ? target + ringSize : target;

@@ -14,10 +14,10 @@
     one-zero high-pass into the ring together with the input.
 
     Delay changes: the delay is held within [10 ms, 262143 samples]. While interpolate is set and
-    jumpOnChange is clear, a change of fewer than glideLength (6000) samples makes the read head
-    glide: for 6000 samples it runs at 1 + h / 6000 samples per sample, h being the distance it
-    has to cover, so it arrives exactly at the new delay. Larger changes, and every change
-    otherwise, move the read head at once.
+    jumpOnChange is clear, a change of less than the glide length (125 ms: 6000 samples at 48 kHz)
+    makes the read head glide: for the glide length g it runs at 1 + h / g samples per sample, h
+    being the distance it has to cover, so it arrives exactly at the new delay. Larger changes,
+    and every change otherwise, move the read head at once. A new rate ends a running glide.
 
     Settings: feedback 0 ... 0.97, low-pass coefficient 0.1 ... 1, high-pass 0 ... 1 (0 passes
     everything; pole 1 - x^3), wet gain as given. Between sample positions the cubic reading lifts
@@ -41,6 +41,7 @@ public:
     static constexpr int32_t maximumDelaySamples = ringSize - 1;
     static constexpr double minimumDelaySeconds = 0.01;
     static constexpr double maximumFeedback = 0.97;
+    /** The glide length at the initial rate; it is the same time at every rate. */
     static constexpr float defaultGlideLength = 6000.0f;
     /** Lowest feedback low-pass coefficient: with less, the loop can grow while the head glides. */
     static constexpr float minimumFilterCoefficient = 0.1f;
@@ -111,6 +112,8 @@ private:
     double readInterpolated() const noexcept;
     double filterFeedback (double signal) noexcept;
     void advanceGlide() noexcept;
+    /** Puts the head at exactly the accepted delay and ends the glide. */
+    void endGlide() noexcept;
     void wrapHeads() noexcept;
     /** Counts the samples that stayed near the steady state; rests after more than the delay. */
     void watchSteadiness (double input, double delayed, double written) noexcept;

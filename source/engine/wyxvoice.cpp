@@ -52,7 +52,10 @@ namespace
     constexpr float pressureRampSeconds = 0.01f;
     /** The pitch wheel's smoothing moves this share of the way each sample at the reference rate. */
     constexpr double pitchWheelSmoothingAtReference = 0.001;
-    constexpr double pitchWheelReferenceRate = 48000.0;
+    /** The amplifier level's and the cutoff's smoothing move this share of the way each step at the reference rate. */
+    constexpr double levelSmoothingAtReference = 0.01;
+    /** The rate at which the smoothers move the shares above; at any other rate they take as long. */
+    constexpr double smoothingReferenceRate = 48000.0;
 
     constexpr int32_t keyscaleCurveType = 8;
     constexpr int32_t introCurveType = 13;
@@ -79,10 +82,11 @@ namespace
         return static_cast<float> (Rand15::shared().next()) / randomScale;
     }
 
-    /** The share per sample at which the pitch wheel's smoothing takes as long as at the reference rate. */
-    double pitchWheelSmoothingFor (double rate) noexcept
+    /** The share per step at which a smoother that moves `shareAtReference` per step at the
+        reference rate takes as long at this rate. */
+    double smoothingShareFor (double shareAtReference, double rate) noexcept
     {
-        return 1.0 - std::pow (1.0 - pitchWheelSmoothingAtReference, pitchWheelReferenceRate / rate);
+        return 1.0 - std::pow (1.0 - shareAtReference, smoothingReferenceRate / rate);
     }
 }
 
@@ -125,7 +129,7 @@ wyxvoice::wyxvoice (const WaveShapeBank& bank, int32_t voiceNumber, WyxAudioProc
     sampleRateReciprocal = 1.0 / sampleRate;
     doubleSampleRate = 2.0 * sampleRate;
     vibratoPhaseIncrement = static_cast<float> (tableSize / sampleRate);
-    pitchWheelSmoothing = pitchWheelSmoothingFor (sampleRate);
+    setSmoothingRate (sampleRate);
     pressureSmoother.setSampleRate (static_cast<float> (sampleRate));
 
     bindParameters();
@@ -256,13 +260,26 @@ void wyxvoice::fillFrequencyGainTable()
 void wyxvoice::setSampleRate (double rate)
 {
     vibratoPhaseIncrement = static_cast<float> (tableSize / rate);
-    pitchWheelSmoothing = pitchWheelSmoothingFor (rate);
+    setSmoothingRate (rate);
     pressureSmoother.setSampleRate (static_cast<float> (rate));
     sampleRateReciprocal = 1.0 / rate;
     doubleSampleRate = 2.0 * rate;
     SimpleObject::setSampleRate (rate); // the rate of this node and of both envelopes
 
     refreshRateDependentValues();
+}
+
+void wyxvoice::setSmoothingRate (double rate) noexcept
+{
+    pitchWheelSmoothing = smoothingShareFor (pitchWheelSmoothingAtReference, rate);
+    levelSmoothing = smoothingShareFor (levelSmoothingAtReference, rate);
+    levelSmoothingKeep = 1.0 - levelSmoothing;
+}
+
+void wyxvoice::settleSmoothers() noexcept
+{
+    smoothedCutoff = cutoffTarget();
+    ampLevel = std::clamp (static_cast<float> (ampTarget()), 0.0f, 1.0f);
 }
 
 void wyxvoice::refreshRateDependentValues()

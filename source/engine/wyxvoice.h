@@ -80,6 +80,10 @@ public:
     void setLegato (bool on) noexcept;
     /** Recomputes the pressure terms from the next value of the smoothed channel pressure. */
     void updatePressureModulation() noexcept;
+    /** Before the sound starts: the amplifier level and the smoothed cutoff stand at their targets. */
+    void settleSmoothers() noexcept;
+    /** The smoothers' shares per step for a rate, so that each takes the same time at every rate. */
+    void setSmoothingRate (double rate) noexcept;
     void setNoiseReader (const NoiseReader& reader) noexcept { noise = reader; }
 
     bool notesReleased = true;
@@ -273,6 +277,8 @@ private:
     void watchNote (double level, double outLeft, double outRight) noexcept;
     /** The amplifier level the knob, velocity and pressure ask for, before its smoothing. */
     double ampTarget() const noexcept;
+    /** The cutoff the knob, key, velocity and pressure ask for, before its smoothing. */
+    double cutoffTarget() const noexcept;
     /** The level a released note is judged at (see isResting()). */
     double levelAsHeard (double target) const noexcept;
     double filterCutoffControl() const noexcept;
@@ -323,6 +329,10 @@ private:
     double smoothedPitchWheelRatio = 1.0;
     /** Share of the way to the wheel's ratio that smoothedPitchWheelRatio moves each sample. */
     double pitchWheelSmoothing = 0.001;
+    /** Share of the way to their targets that the amplifier level and the smoothed cutoff move
+        each step (the cutoff takes two steps a sample), and the share of their value they keep. */
+    double levelSmoothing = 0.01;
+    double levelSmoothingKeep = 0.99;
 
     // Pitch and glide.
     float tuningReference = 440.0f;

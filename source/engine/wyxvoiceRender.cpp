@@ -16,10 +16,6 @@ namespace
     constexpr float phaseRange = static_cast<float> (wyxvoice::tableSize);
     constexpr float lastIntroPosition = phaseRange - 1.0f;
     constexpr double driftDepth = 0.0005;
-    constexpr double cutoffSmoothing = 0.99;
-    constexpr double cutoffStep = 0.01;
-    constexpr double ampSmoothing = 0.99;
-    constexpr double ampStep = 0.01;
     /** Lowest master frequency used for the sync ratio, so that a stopped VCO1 gives a finite ratio. */
     constexpr double minimumSyncMasterFrequency = 1.0e-3;
 
@@ -291,16 +287,16 @@ double wyxvoice::filterCutoffControl() const noexcept
 
 void wyxvoice::renderFilterAndAmp (double mix, double* left, double* right) noexcept
 {
-    const double u = static_cast<double> (pressureCutoff + cutoffSquared + cutoffKeyVelocity) * cutoffStep;
+    const double u = cutoffTarget() * levelSmoothing;
     const auto output = [this] (const VoiceFilter::Outputs& o)
     {
         return bandPass ? o.bandPass : highPassMix * o.highPass + lowPassMix * o.lowPass;
     };
 
     // Each instance takes one step of the cutoff smoothing.
-    smoothedCutoff = smoothedCutoff * cutoffSmoothing + u;
+    smoothedCutoff = smoothedCutoff * levelSmoothingKeep + u;
     const double controlLeft = filterCutoffControl();
-    smoothedCutoff = smoothedCutoff * cutoffSmoothing + u;
+    smoothedCutoff = smoothedCutoff * levelSmoothingKeep + u;
     const double controlRight = filterCutoffControl();
     filterCoefficients.update (controlLeft, controlRight, resonance, doubleSampleRate);
 
@@ -313,7 +309,7 @@ void wyxvoice::renderFilterAndAmp (double mix, double* left, double* right) noex
         resetVoiceState();
 
     const double target = ampTarget();
-    ampLevel = std::clamp (static_cast<float> (ampLevel * ampSmoothing + target * ampStep), 0.0f, 1.0f);
+    ampLevel = std::clamp (static_cast<float> (ampLevel * levelSmoothingKeep + target * levelSmoothing), 0.0f, 1.0f);
 
     *left += ampLevel * env1Level * outLeft;
     *right += ampLevel * env1Level * outRight;
@@ -323,6 +319,11 @@ void wyxvoice::renderFilterAndAmp (double mix, double* left, double* right) noex
 double wyxvoice::ampTarget() const noexcept
 {
     return static_cast<double> (vymOnlyVolumeParam->getValue() + ampPressure + ampVelocity);
+}
+
+double wyxvoice::cutoffTarget() const noexcept
+{
+    return static_cast<double> (pressureCutoff + cutoffSquared + cutoffKeyVelocity);
 }
 
 double wyxvoice::levelAsHeard (double target) const noexcept

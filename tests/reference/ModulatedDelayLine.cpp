@@ -29,7 +29,17 @@ void ModulatedDelayLine::setSampleRate (double fs) noexcept
     if (! (fs > 0.0) || ! std::isfinite (fs))
         return;
 
+    // A new rate ends a running glide; a glide takes the same time at every rate.
+    if (isGliding())
+    {
+        glideCounter = glideLength;
+        readIncrement = 1.0;
+        const int32_t target = writeIndex - static_cast<int32_t> (delaySamples);
+        readPosition = target < 0 ? target + ringSize : target;
+    }
+
     sampleRate = fs;
+    glideLength = static_cast<float> (std::round (defaultGlideLength * fs / initialSampleRate));
     minimumDelaySamples = minimumDelaySeconds * fs;
     setDelayTime (toDelaySamples (delaySamples));
 }
