@@ -366,7 +366,7 @@ TEST (Arpeggiator, TheLockKeepsTheVoiceSoundingThroughAReset)
         rig.run (10);
         ASSERT_EQ (rig.p.voice->currentNote, 60);
 
-        rig.p.arpeggiator.setState (2.0f);   // the same state again: a full reset
+        rig.p.arpeggiator.setState (1.0f);   // from Hold to On: a full reset
         rig.run (1);
         EXPECT_EQ (rig.p.voice->currentNote, locked ? 60 : -1) << "locked " << locked;
     }

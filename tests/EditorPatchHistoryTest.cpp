@@ -800,6 +800,170 @@ TEST (EditorPatchHistory, PrevAndNextTypedWhileTheBrowserIsOpenMoveItsMark)
     editor.patchCommands.closeBrowser();
 }
 
+namespace
+{
+/** LOAD pressed with the browser closed, as the musician opens it. */
+void pressLoad (WyxAudioProcessorEditor& editor)
+{
+    editor.patchCommands.closeBrowser();
+    editor.topPanel.loadButton.setValue (1.0f);
+    editor.patchCommands.onLoadClicked (1.0f);
+}
+
+/** Whether a tab marks a patch: a row of its right list, or a patch file on its left. */
+bool marksAPatch (ZDJuce_PatchFileTab& tab)
+{
+    return tab.filePane.listView.getNumSelectedRows() > 0 || tab.folderPane.listView.getSelectedFile (0).existsAsFile();
+}
+
+/** The project a host keeps of an instance that loaded file. */
+juce::MemoryBlock projectWith (const juce::File& file)
+{
+    WyxAudioProcessor project { false };
+    EXPECT_TRUE (project.loadNamedPatch (file, 0)) << file.getFullPathName();
+    return saveState (project);
+}
+} // namespace
+
+TEST (EditorPatchHistory, SaveWritesOnlyWhereTheUserTabListsThePatchAndLoadOpensOnIt)
+{
+    using Result = PatchCommands::SaveResult;
+    PatchRig rig;
+    ASSERT_TRUE (rig.factory.installed);
+    const RunningAudio audio (rig.processor);
+    auto& editor = *rig.editor;
+    const juce::File user (getUserPatchesFolder());
+    const TestFolder leads (user.getChildFile ("Leads"));
+    ASSERT_TRUE (leads.root.getChildFile ("Old").createDirectory());
+    const TestFolder hidden (user.getChildFile (".Hidden"));
+    const TestFolder outside (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("outside", {}, false));
+
+    // LOAD marks the start-up patch on the Factory tab first.
+    pressLoad (editor);
+    ASSERT_TRUE (pumpUntil ([&] { return marksAPatch (rig.browser().factoryTab); }));
+
+    const struct
+    {
+        const char* name;
+        juce::File typed;
+        juce::File left, right;  // what LOAD then marks in the User tab; none: SAVE refuses
+    } saves[] = {
+        { "a folder inside a user folder", leads.root.getChildFile ("Old/Deep"), {}, {} },
+        { "a folder outside the patch folders", outside.root.getChildFile ("Away"), {}, {} },
+        { "a factory folder", InstalledFactory::patchesFolder().getChildFile ("Alpha Patches/Mine"), {}, {} },
+        { "a hidden name", user.getChildFile (".Dot"), {}, {} },
+        { "a hidden folder", hidden.root.getChildFile ("Tucked"), {}, {} },
+        { "a user folder", leads.root.getChildFile ("Deep"), leads.root, leads.root.getChildFile ("Deep.xml") },
+        { "the user patch folder", user.getChildFile ("Top"), user.getChildFile ("Top.xml"), {} },
+    };
+
+    for (const auto& s : saves)
+    {
+        const auto written = s.typed.getSiblingFile (s.typed.getFileName() + ".xml");
+        const auto before = viewOf (rig.processor).name;
+        const auto result = editor.patchCommands.savePresetChosen (s.typed);
+
+        if (s.left == juce::File())
+        {
+            EXPECT_EQ (result, Result::failed) << s.name;
+            EXPECT_FALSE (written.exists()) << s.name;
+            written.deleteFile();
+            EXPECT_EQ (viewOf (rig.processor).name, before) << s.name;
+            auto* notice = editor.patchCommands.getPatchAlert();
+            ASSERT_NE (notice, nullptr) << s.name;
+            EXPECT_TRUE (notice->getMessage().contains (user.getFullPathName())) << s.name << ": " << notice->getMessage();
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            pumpMessages (20);
+            continue;
+        }
+
+        ASSERT_EQ (result, Result::saved) << s.name;
+        EXPECT_EQ (viewOf (rig.processor).name, s.typed.getFileName()) << s.name;
+        pressLoad (editor);
+        EXPECT_TRUE (marks (rig.browser().userTab, s.left, s.right)) << s.name;
+        EXPECT_EQ (rig.browser().getCurrentTabIndex(), 1) << s.name;
+        EXPECT_FALSE (marksAPatch (rig.browser().factoryTab)) << s.name;
+
+        // And so does the editor of a new instance that the host restores the project in.
+        WyxAudioProcessor reopened { false };
+        setDefaultView (reopened.parameters.state);
+        const auto project = saveState (rig.processor);
+        reopened.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+        WyxAudioProcessorEditor reopenedEditor (reopened);
+        pressLoad (reopenedEditor);
+        EXPECT_TRUE (marks (reopenedEditor.patchBrowser.userTab, s.left, s.right)) << s.name << ", reopened";
+        EXPECT_EQ (reopenedEditor.patchBrowser.getCurrentTabIndex(), 1) << s.name << ", reopened";
+        reopenedEditor.patchCommands.closeBrowser();
+        written.deleteFile();
+    }
+
+    editor.patchCommands.closeBrowser();
+}
+
+TEST (EditorPatchHistory, LoadMarksOnlyTheCurrentPatchAndNoneWhenNoListHoldsIt)
+{
+    PatchRig rig;
+    ASSERT_TRUE (rig.factory.installed);
+    const RunningAudio audio (rig.processor);
+    auto& editor = *rig.editor;
+    auto& browser = rig.browser();
+    ASSERT_TRUE (waitForFiles (browser.presetList, factoryPatchesPerFolder));
+    const auto bank = browser.presetList.getDirectory();
+    const auto factoryPatch = browser.presetList.getFile (3);
+
+    TestFolder leads (juce::File (getUserPatchesFolder()).getChildFile ("Leads"));
+    ASSERT_TRUE (leads.root.getChildFile ("Old").createDirectory());
+    const auto leadOne = leads.patch ("Lead One.xml", 0.3f);
+    const auto deep = leads.patch ("Old/Deep.xml", 0.5f);
+    TestFolder outside (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("outside", {}, false));
+    const auto away = outside.patch ("Away.xml", 0.7f);
+
+    const auto choose = [&] (const juce::File& file)
+    {
+        editor.actionListenerCallback ("lp," + file.getFullPathName());
+        ASSERT_EQ (viewOf (rig.processor).name, file.getFileNameWithoutExtension());
+        pumpMessages (settleMs);
+    };
+    const auto restore = [&] (const juce::File& file)
+    {
+        const auto project = projectWith (file);
+        rig.processor.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        { "INIT", [&] { editor.topPanel.initButton.clickCallback (1.0f); } },
+        { "a host project whose patch lies in a folder inside a user folder", [&] { restore (deep); } },
+        { "a host project whose patch lies outside the patch folders", [&] { restore (away); } },
+    };
+
+    for (const auto& c : changes)
+    {
+        // A patch marked in each tab, the last one loaded on the Factory tab alone.
+        choose (leadOne);
+        pressLoad (editor);
+        ASSERT_TRUE (marks (browser.userTab, leads.root, leadOne)) << c.name;
+        choose (factoryPatch);
+        pressLoad (editor);
+        ASSERT_TRUE (marks (browser.factoryTab, bank, factoryPatch)) << c.name;
+        EXPECT_EQ (browser.getCurrentTabIndex(), 0) << c.name;
+        EXPECT_FALSE (marksAPatch (browser.userTab)) << c.name << ": the patch loaded before";
+        editor.patchCommands.closeBrowser();
+
+        c.change();
+        pumpMessages (settleMs);
+        pressLoad (editor);
+        pumpMessages (200);
+        EXPECT_FALSE (marksAPatch (browser.factoryTab)) << c.name;
+        EXPECT_FALSE (marksAPatch (browser.userTab)) << c.name;
+    }
+
+    editor.patchCommands.closeBrowser();
+}
+
 TEST (EditorPatchHistory, PrevAndNextAfterTheCurrentPatchsFileWasDeletedGoToItsNeighbours)
 {
     const struct

@@ -249,8 +249,10 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
     WyxAudioProcessorEditor editor (processor);
     editor.setLookAndFeel (&alerts);
     const auto preset = [&] { return processor.parameters.state.getChildWithName ("PRESET").getProperty ("presetName").toString(); };
-    const auto folder = juce::File::createTempFile ("save");
+    // A folder of its own where the User tab lists it: SAVE writes nowhere else.
+    const auto folder = juce::File (getUserPatchesFolder()).getNonexistentChildFile ("save", {}, false);
     folder.createDirectory();
+    const auto missing = juce::File (getUserPatchesFolder()).getChildFile ("no-such-folder/Dark");
 
     EXPECT_EQ (editor.patchCommands.savePresetChosen (juce::File()), Result::cancelled);
     ASSERT_EQ (editor.patchCommands.savePresetChosen (folder.getChildFile ("Bright")), Result::saved);
@@ -259,14 +261,14 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
 
     // The alert is the editor's own and names the file that was tried, with the ".xml" added
     // to the name typed, and the system's reason.
-    EXPECT_EQ (editor.patchCommands.savePresetChosen (juce::File ("/proc/no-such-folder/Dark")), Result::failed);
+    EXPECT_EQ (editor.patchCommands.savePresetChosen (missing), Result::failed);
     EXPECT_EQ (preset(), "Bright");
     pumpMessages (20);
     EXPECT_TRUE (alerts.titles.isEmpty());
     ASSERT_NE (editor.patchCommands.getPatchAlert(), nullptr);
     EXPECT_EQ (editor.patchCommands.getPatchAlert()->getWindow().getName(), "Could not save the patch");
     const auto message = editor.patchCommands.getPatchAlert()->getMessage();
-    EXPECT_TRUE (message.contains ("/proc/no-such-folder/Dark.xml")) << message;
+    EXPECT_TRUE (message.contains (missing.getFullPathName() + ".xml")) << message;
     EXPECT_TRUE (message.contains (std::strerror (ENOENT))) << message;
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     pumpMessages (20);
@@ -347,7 +349,7 @@ struct ReplaceRig
         return pumpUntil ([&] { return shown == nullptr || ! shown->isVisible(); });
     }
 
-    juce::File folder = juce::File::createTempFile ("replace");
+    juce::File folder = juce::File (getUserPatchesFolder()).getNonexistentChildFile ("replace", {}, false);
     juce::File existing = folder.getChildFile ("My Bass.xml");
     juce::MemoryBlock original;
     DefaultViewProcessor processor;
@@ -439,6 +441,36 @@ TEST (EditorWindow, SaveReplacesThePatchListedUnderTheNameNeverAFolderAndTrimsSp
     EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (" Padded Name .xml")), Result::asking);
     EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile ("   ")), Result::failed);
     EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 2);
+}
+
+TEST (EditorWindow, SaveTrimsANameBeforeLookingAtItsExtensionAndRefusesANameTheListsHide)
+{
+    using Result = PatchCommands::SaveResult;
+
+    // A name beginning with a dot would be hidden from the lists: refused, saying why.
+    for (const auto* typed : { ".Bass", " .Bass.xml", ".xml.xml" })
+    {
+        ReplaceRig rig;
+        const auto before = rig.patchName();
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (typed)), Result::failed) << typed;
+        auto* alert = rig.editor->patchCommands.getPatchAlert();
+        EXPECT_TRUE (alert != nullptr && alert->getWindow().getName() == "Could not save the patch"
+                     && alert->getMessage().contains ("begins with a dot")) << typed;
+        EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << typed;
+        EXPECT_EQ (rig.patchName(), before) << typed;
+    }
+
+    // Spaces after ".xml" are no part of the extension: the patch there is asked about.
+    for (const auto* typed : { "My Bass.xml ", " My Bass.XML  " })
+    {
+        ReplaceRig rig;
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.folder.getChildFile (typed)), Result::asking) << typed;
+        ASSERT_NE (rig.editor->patchCommands.getPatchAlert(), nullptr) << typed;
+        EXPECT_TRUE (rig.editor->patchCommands.getPatchAlert()->getMessage().contains ("\"My Bass.xml\"")) << typed;
+        ASSERT_TRUE (rig.answer ("Replace")) << typed;
+        EXPECT_NEAR (cutoffIn (rig.existing), 0.75f, 1.0e-4f) << typed;
+        EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << typed;
+    }
 }
 
 namespace

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <optional>
 
 using namespace vym::test;
@@ -80,17 +82,23 @@ TEST (ExternalPageOpener, AnOpenerThatEndsAnswersByItsExitCodeAndIsCollected)
 {
     const auto before = childrenOfThisProcess();
 
-    for (const auto code : { 0, 3 })
+    struct Case { int code; bool hostIgnoresChildSignals; };
+
+    for (const auto c : { Case { 0, false }, Case { 3, false }, Case { 0, true } })
     {
-        SCOPED_TRACE (code);
-        StandInOpener opener (code);
+        SCOPED_TRACE (testing::Message() << "exit code " << c.code << (c.hostIgnoresChildSignals ? ", SIGCHLD ignored" : ""));
+        // Ignored, ended children are collected by the system: their exit code cannot be read.
+        const auto previousHandler = std::signal (SIGCHLD, c.hostIgnoresChildSignals ? SIG_IGN : SIG_DFL);
+        StandInOpener opener (c.code);
         ExternalPageOpener pageOpener;
         std::optional<bool> answer;
         pageOpener.open (page, [&] (bool handed) { answer = handed; });
 
         opener.letEnd();
-        ASSERT_TRUE (pumpUntil ([&] { return answer.has_value(); }, 5000));
-        EXPECT_EQ (*answer, code == 0);
+        EXPECT_TRUE (pumpUntil ([&] { return answer.has_value(); }, 5000));
+        std::signal (SIGCHLD, previousHandler);
+        ASSERT_TRUE (answer.has_value());
+        EXPECT_EQ (*answer, c.code == 0);
         EXPECT_EQ (childrenOfThisProcess().all, before.all);
     }
 }

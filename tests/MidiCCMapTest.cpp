@@ -209,7 +209,7 @@ TEST_F (MidiCCMapTest, TimeParametersTakeTheCubeOfTheControllerValue)
     } cases[] = {
         { ID::env1attack, 20, true },  { ID::env2attack, 21, true }, { ID::env1decay, 22, true },
         { ID::env2decay, 23, true },   { ID::portamentoGlobal, 24, true }, { ID::vcfcutoff, 25, false },
-        { ID::env1sustain, 26, false }, { ID::portamentoVCO2, 27, false },
+        { ID::env1sustain, 26, false }, { ID::vibratoRate, 27, false },
     };
 
     std::map<juce::String, int> map;
@@ -228,6 +228,53 @@ TEST_F (MidiCCMapTest, TimeParametersTakeTheCubeOfTheControllerValue)
     }
 
     EXPECT_NEAR (valueOf (ID::env1attack), 0.128f, 0.001f);
+}
+
+TEST_F (MidiCCMapTest, ControllerValue64IsTheExactCentreOfACentredControl)
+{
+    // Controls whose middle is their neutral point (a balance of two sides, a range around
+    // zero) sit exactly there at 64, as MIDI has it; 0 and 127 stay their ends. The others
+    // keep value / 127.
+    const struct
+    {
+        const juce::String& id;
+        float at64; // plain value
+    } cases[] = {
+        { ID::vco1mix, 0.5f },        { ID::VCO3MX, 0.5f },           { ID::vcfmoddepth, 0.5f },
+        { ID::portamentoVCO2, 0.5f }, { ID::vco1frequency, 0.0f },    { ID::AmpVelocity, 0.0f },
+        { ID::reverbDamping, 0.0f },
+        { ID::vcfcutoff, 64.0f / 127.0f }, { ID::masterVolume, 64.0f / 127.0f }, { ID::vco1pulse, 64.0f / 127.0f },
+    };
+
+    std::map<juce::String, int> map;
+    int controller = 20;
+
+    for (const auto& c : cases)
+        map[c.id] = controller++;
+
+    writeMap (map);
+    registerControls ({});
+
+    for (const auto& c : cases)
+    {
+        auto& p = parameter (c.id);
+        const auto plain = [&p] { return p.convertFrom0to1 (p.getValue()); };
+        const auto& range = p.getNormalisableRange();
+        const int number = map[c.id];
+
+        sendControllers ({ { number, 64 } });
+        EXPECT_EQ (plain(), c.at64) << c.id << " at 64 reads " << p.getCurrentValueAsText();
+        sendControllers ({ { number, 0 } });
+        EXPECT_EQ (plain(), range.start) << c.id;
+        sendControllers ({ { number, 127 } });
+        EXPECT_EQ (plain(), range.end) << c.id;
+    }
+
+    // Either side of the centre is one step of its own half.
+    sendControllers ({ { map[ID::vco1mix], 63 } });
+    EXPECT_NEAR (valueOf (ID::vco1mix), 0.5f * 63.0f / 64.0f, 1.0e-6f);
+    sendControllers ({ { map[ID::vco1mix], 65 } });
+    EXPECT_NEAR (valueOf (ID::vco1mix), 0.5f + 0.5f / 63.0f, 1.0e-6f);
 }
 
 TEST_F (MidiCCMapTest, ASecondControllerReplacesAndOneControllerDrivesSeveral)

@@ -3,9 +3,11 @@
 // manager or a sequencer does, and lets go there.
 
 #include "ControlTestSupport.h"
+#include "FrameworkDisplay.h"
 #include "X11DropTarget.h"
 #include "core/WyxAudioProcessor.h"
 #include "engine/SequenceMidiExport.h"
+#include "gui/editor/ExternalDropWatch.h"
 #include "gui/editor/WyxAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +289,82 @@ TEST (MidiFileDrag, ADragWhileTheTargetStillTakesInTheLastDropLeavesItsFileAlone
     EXPECT_EQ (rig.target.drops, 2);
 }
 
+TEST (MidiFileDrag, ADragWhileTheTargetStillTakesInTheLastDropHandsOverNothingAndTheAnswerIsTheFirstDrops)
+{
+    DragRig rig;
+    ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
+    auto& left = rig.editor.container.leftSidePanel;
+    const juce::Point<int> otherCentre { 1400, 700 };
+    X11DropTarget other { otherCentre.x - 150, otherCentre.y - 100, 300, 200 };
+    rig.target.setFinishesAtOnce (false);
+
+    const auto pumpBoth = [&] (int milliseconds, const std::function<bool()>& done = [] { return false; })
+    { return rig.pumpUntil ([&] { other.processEvents(); return done(); }, milliseconds); };
+
+    for (const auto firstTakesIt : { false, true })
+    {
+        SCOPED_TRACE (firstTakesIt ? "the first target takes its drop" : "the first target refuses its drop");
+        rig.processor.set ("arpState", 1.0f);
+        rig.target.setTakesDrops (firstTakesIt);
+        rig.target.droppedData.clear();
+        const auto dropsBefore = rig.target.drops;
+
+        rig.dragOntoTarget (left.seq1DragButton);
+        ASSERT_TRUE (rig.pumpUntil ([&] { return ! rig.target.droppedData.empty(); }));
+        EXPECT_EQ (rig.target.drops, dropsBefore + 1);
+        pumpBoth (300);
+        EXPECT_EQ (rig.processor.get ("arpState"), 1.0f) << "no answer yet";
+
+        // MIDI 2 carried onto another window and let go there, while the first target works.
+        rig.carry (left.seq2DragButton, otherCentre);
+        rig.target.movePointer (otherCentre.x + 2, otherCentre.y);
+        pumpBoth (300);
+        rig.target.releaseButton();
+        pumpBoth (500);
+        EXPECT_EQ (other.drops, 0) << "handed over: " << other.droppedData;
+        EXPECT_EQ (rig.target.drops, dropsBefore + 1);
+        EXPECT_EQ (rig.processor.get ("arpState"), 1.0f);
+
+        // The first drop's own answer decides.
+        rig.target.finishDrop();
+        pumpBoth (500, [&] { return rig.processor.get ("arpState") == 0.0f; });
+        EXPECT_EQ (rig.processor.get ("arpState"), firstTakesIt ? 0.0f : 1.0f);
+    }
+}
+
+TEST (MidiFileDrag, ADropWhoseTargetWentAwayUnansweredHoldsTheButtonsNoLonger)
+{
+    DragRig rig;
+    ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
+    auto& left = rig.editor.container.leftSidePanel;
+
+    // A program that fetches the drop and closes before it answers.
+    const juce::Point<int> goneCentre { 1400, 700 };
+    auto gone = std::make_unique<X11DropTarget> (goneCentre.x - 150, goneCentre.y - 100, 300, 200);
+    gone->setFinishesAtOnce (false);
+    rig.carry (left.seq1DragButton, goneCentre);
+    ASSERT_TRUE (rig.pumpUntil ([&] { gone->processEvents(); return gone->positions > 0; }));
+    rig.target.movePointer (goneCentre.x + 2, goneCentre.y);
+    ASSERT_TRUE (rig.pumpUntil ([&] { gone->processEvents(); return gone->positions > 1; }));
+    rig.pumpFor (100);
+    rig.target.releaseButton();
+    ASSERT_TRUE (rig.pumpUntil ([&] { gone->processEvents(); return ! gone->droppedData.empty(); }));
+    gone.reset();
+    rig.pumpFor (200);
+
+    // MIDI 2 is dragged out again: it never hands over the first drag's file, and soon its own.
+    for (int attempt = 0; attempt < 2 && rig.target.droppedData.empty(); ++attempt)
+    {
+        rig.dragOntoTarget (left.seq2DragButton);
+        rig.pumpUntil ([&] { return ! rig.target.droppedData.empty(); }, 1000);
+    }
+
+    const auto paths = localPathsOfUriList (rig.target.droppedData);
+    ASSERT_EQ (paths.size(), 1u) << rig.target.droppedData;
+    EXPECT_EQ (juce::File (juce::String::fromUTF8 (paths.front().c_str())).getFileName(), "seq2.mid");
+    EXPECT_EQ (rig.target.drops, 1);
+}
+
 TEST (MidiFileDrag, ADragAskedForAfterTheButtonWasLetGoStartsNothing)
 {
     DragRig rig;
@@ -355,11 +433,13 @@ TEST (MidiFileDrag, OnlyADropATargetTookSwitchesTheArpeggiatorOff)
     const auto ownPanel = rig.editor.getScreenBounds().getCentre();
     ASSERT_FALSE (targetArea.contains (ownPanel));
 
-    struct Case { const char* name; juce::Point<int> at; bool targetRefuses; };
+    struct Case { const char* name; juce::Point<int> at; bool targetRefuses; long targetVersion; };
     const Case cases[] = {
-        { "let go over the instrument's own panel", ownPanel, false },
-        { "let go over the bare desktop", { 1800, 900 }, false },
-        { "dropped on a target that answers it did not take it", rig.targetCentre, true },
+        { "let go over the instrument's own panel", ownPanel, false, 5 },
+        { "let go over the bare desktop", { 1800, 900 }, false, 5 },
+        { "dropped on a target that answers it did not take it", rig.targetCentre, true, 5 },
+        // As a second instrument's window answers: the drop is fetched, the answer has no flags.
+        { "dropped on a target whose protocol cannot say", rig.targetCentre, false, 3 },
     };
 
     for (const auto& c : cases)
@@ -368,8 +448,9 @@ TEST (MidiFileDrag, OnlyADropATargetTookSwitchesTheArpeggiatorOff)
         rig.processor.set ("arpState", 1.0f);
         const auto dropsBefore = rig.target.drops;
         rig.target.setTakesDrops (! c.targetRefuses);
+        rig.target.setProtocolVersion (c.targetVersion);
 
-        if (c.targetRefuses)
+        if (c.at == rig.targetCentre)
         {
             rig.dragOntoTarget (button);
             ASSERT_TRUE (rig.pumpUntil ([&] { return rig.target.drops > dropsBefore; }));
@@ -387,8 +468,42 @@ TEST (MidiFileDrag, OnlyADropATargetTookSwitchesTheArpeggiatorOff)
 
     // The drags are over: a drop the target takes switches it off.
     rig.target.setTakesDrops (true);
+    rig.target.setProtocolVersion (5);
     rig.dragOntoTarget (button);
     EXPECT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }));
+}
+
+TEST (MidiFileDrag, AnswersAreReadOnADisplayConnectionOpenedAgain)
+{
+    // A host closes the last instrument and opens another: the framework's display connection is
+    // closed and a new one opened, often at the address of the one before. The watch is in place
+    // on a connection once a drag has begun there.
+    auto* display = reopenFrameworkDisplay();
+    bool sameAddress = false;
+
+    for (int i = 0; i < 5 && ! sameAddress; ++i)
+    {
+        {
+            juce::Component window;
+            window.setSize (10, 10);
+            window.addToDesktop (0);
+            const ExternalDropWatch watch (*window.getPeer());
+        }
+
+        const auto* next = reopenFrameworkDisplay();
+        sameAddress = next == display;
+        display = next;
+    }
+
+    if (! sameAddress)
+        GTEST_SKIP() << "no new connection had the address of the one before";
+
+    DragRig rig;
+    ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
+    rig.dragOntoTarget (rig.editor.container.leftSidePanel.seq1DragButton);
+    ASSERT_TRUE (rig.pumpUntil ([&] { return rig.target.drops == 1; }));
+    EXPECT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }))
+        << "a drop the target took switches the arpeggiator off";
 }
 
 TEST (MidiFileDrag, ASequenceWithoutStepsOffersNothingToDrag)

@@ -304,9 +304,23 @@ TEST (PatchFilePanes, AFolderStampedAheadOfTheClockIsLookedAtAgain)
     const auto ahead = juce::Time ((juce::Time::currentTimeMillis() / 1000 + 3600) * 1000);
     ASSERT_TRUE (folder.setLastModificationTime (ahead));
 
+    /** Counts the reads of the folder: each passes its files through the filter. */
+    struct ReadCounter : juce::FileFilter
+    {
+        ReadCounter() : juce::FileFilter ("reads") {}
+        bool isFileSuitable (const juce::File& file) const override
+        {
+            reads += file.getFileName() == "A.xml" ? 1 : 0;
+            return true;
+        }
+        bool isDirectorySuitable (const juce::File&) const override { return true; }
+        mutable std::atomic<int> reads { 0 };
+    } counter;
+
     juce::TimeSliceThread thread ("folder list");
     thread.startThread();
     PatchFolderList list (thread);
+    list.setFileFilter (&counter);
     list.setDirectory (folder, false, true);
     ASSERT_TRUE (pumpUntil ([&] { return list.getNumFiles() == 1 && ! list.isStillLoading(); }, 5000));
 
@@ -317,4 +331,9 @@ TEST (PatchFilePanes, AFolderStampedAheadOfTheClockIsLookedAtAgain)
     thread.startThread();
 
     EXPECT_TRUE (pumpUntil ([&] { return list.getNumFiles() == 2; }, 5000)) << list.getNumFiles() << " files listed";
+
+    // That was the one more look; while the stamp stays ahead, the idle list reads nothing.
+    const auto readsBefore = counter.reads.load();
+    pumpMessages (1500);
+    EXPECT_LE (counter.reads - readsBefore, 1) << "an idle folder stamped ahead is read again and again";
 }

@@ -2,6 +2,8 @@
 // one instance to the next, and files that are broken or hold values the editor cannot show
 // (the window settings are rebuilt, the map is left to its owner).
 
+#include "PersistenceTestSupport.h"
+
 #include "core/DataFolders.h"
 #include "core/GuiSettings.h"
 #include "core/MidiCCMapFile.h"
@@ -11,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 
 namespace
@@ -19,6 +23,41 @@ namespace
 
 juce::File guiFile() { return juce::File (getGuiSettingsFile()); }
 juce::File ccFile() { return juce::File (getMidiCCFile()); }
+
+const char* pathOf (const juce::File& file) { return file.getFullPathName().toRawUTF8(); }
+
+/** What the system holds about what stands at a path, a link itself (not followed). */
+struct stat linkStatus (const juce::File& file)
+{
+    struct stat info {};
+    ::lstat (pathOf (file), &info);
+    return info;
+}
+
+/** A file's or folder's permission bits while it lives, its own bits back afterwards. */
+struct ScopedMode
+{
+    ScopedMode (const juce::File& f, mode_t mode) : file (f), before (linkStatus (f).st_mode & 07777) { ::chmod (pathOf (file), mode); }
+    ~ScopedMode() { ::chmod (pathOf (file), before); }
+
+    ScopedMode (const ScopedMode&) = delete;
+    ScopedMode& operator= (const ScopedMode&) = delete;
+
+    const juce::File file;
+    const mode_t before;
+};
+
+/** Every name in a folder, hidden ones included, in sorted order and apart by "|". */
+juce::String allNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (entry.getFileName());
+
+    names.sort (false);
+    return names.joinIntoString ("|");
+}
 
 class SettingsFilesTest : public ::testing::Test
 {
@@ -304,6 +343,134 @@ TEST_F (SettingsFilesTest, ManyDuplicatesAreRemovedAndOtherElementsKeepTheirOrde
     EXPECT_EQ (saved->getChildElement (15000)->getTagName(), "pluginWidth");
     EXPECT_EQ (saved->getChildElement (15003)->getTagName(), "Flip") << "the first element's tag as written";
     EXPECT_EQ (saved->getChildElement (15003)->getStringAttribute ("val"), "1");
+}
+
+TEST_F (SettingsFilesTest, EveryFileIsWrittenWhereItsLinkPointsWithItsPermissionsAndUnderAnyNameTheSystemTakes)
+{
+    WyxAudioProcessor processor { false };
+    juce::XmlElement map (MidiCCMapFile::rootTag);
+    MidiCCMapFile::fillDefaults (map);
+    juce::XmlElement window ("GuiSettings");
+    GuiSettings::fillDefaults (window);
+
+    const struct
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> write;
+        juce::String rootTag;
+    } writers[] = {
+        { "a patch", [&] (const juce::File& f) { return processor.savePatchFile (f); }, "patch" },
+        { "the controller map", [&] (const juce::File& f) { return MidiCCMapFile::write (map, f); }, "MidiCCMappings" },
+        { "the window settings", [&] (const juce::File& f) { return GuiSettings::write (window, f); }, "GuiSettings" },
+    };
+
+    const auto rootTagOf = [] (const juce::File& file)
+    {
+        const auto parsed = juce::parseXML (file);
+        return parsed != nullptr ? parsed->getTagName() : juce::String ("unreadable");
+    };
+    const bool root = ::geteuid() == 0;   // may give a file to another owner
+
+    for (const auto& w : writers)
+    {
+        SCOPED_TRACE (w.what);
+        const vym::test::ScratchFolder scratch;
+        const auto real = scratch.file ("elsewhere/real.xml");
+        ASSERT_TRUE (real.getParentDirectory().createDirectory());
+
+        // A private file of another owner.
+        const auto makeReal = [&]
+        {
+            ASSERT_TRUE (real.replaceWithText ("old"));
+            ASSERT_EQ (::chmod (pathOf (real), 0600), 0);
+
+            if (root)
+            {
+                ASSERT_EQ (::chown (pathOf (real), 4321, 4321), 0);
+            }
+        };
+
+        // A link, and a link to that link, in another folder than the file.
+        const auto linked = scratch.file ("Linked.xml");
+        const auto chained = scratch.file ("Chained.xml");
+        ASSERT_EQ (::symlink ("elsewhere/real.xml", pathOf (linked)), 0);
+        ASSERT_EQ (::symlink (pathOf (linked), pathOf (chained)), 0);
+
+        for (const auto& name : { real, linked, chained })
+        {
+            makeReal();
+            ASSERT_TRUE (w.write (name)) << name.getFileName();
+            EXPECT_EQ (S_ISLNK (linkStatus (name).st_mode), name != real) << name.getFileName() << " is no link any more";
+            EXPECT_EQ (rootTagOf (real), w.rootTag) << name.getFileName();
+            EXPECT_EQ (linkStatus (real).st_mode & 07777, 0600u) << name.getFileName();
+
+            if (root)
+            {
+                EXPECT_EQ (linkStatus (real).st_uid, 4321u) << name.getFileName();
+            }
+        }
+
+        // The longest name many file systems take: 255 bytes.
+        const auto longest = juce::String::repeatedString ("n", 251) + ".xml";
+        EXPECT_TRUE (w.write (scratch.file (longest)));
+        EXPECT_EQ (rootTagOf (scratch.file (longest)), w.rootTag);
+
+        // No temporary file is left beside the written ones.
+        EXPECT_EQ (allNamesIn (scratch.folder), "Chained.xml|Linked.xml|elsewhere|" + longest);
+        EXPECT_EQ (allNamesIn (real.getParentDirectory()), "real.xml");
+    }
+}
+
+TEST_F (SettingsFilesTest, NothingIsWrittenIntoAReadOnlyDataFolderNorOverAReadOnlyWindowSettingsFile)
+{
+    const auto data = guiFile().getParentDirectory();
+    ASSERT_EQ (data, ccFile().getParentDirectory());
+    const auto changeTheWindow = [] (WyxAudioProcessor& processor)
+    {
+        processor.parameters.state.getChildWithName ("PLUGINPROPERTIES").setProperty ("pluginWidth", 1000, nullptr);
+    };
+
+    {
+        // Start-up writes no defaults into it, and close no settings.
+        const ScopedMode readOnly (data, 0555);
+        {
+            WyxAudioProcessor processor { false };
+            EXPECT_EQ (propertiesOf (processor), GuiSettings::WindowSettings {});
+            changeTheWindow (processor);
+        }
+
+        EXPECT_EQ (allNamesIn (data), "");
+    }
+
+    {
+        // A data folder that is missing is not made inside a read-only folder.
+        ASSERT_TRUE (data.deleteRecursively());
+        const ScopedMode readOnly (data.getParentDirectory(), 0555);
+        {
+            WyxAudioProcessor processor { false };
+            changeTheWindow (processor);
+        }
+
+        EXPECT_FALSE (data.exists());
+    }
+
+    ASSERT_TRUE (data.createDirectory());
+
+    // A read-only file is read and left as it is, also one that holds no settings.
+    for (const juce::String text : { "<GuiSettings><pluginWidth val=\"900\"/></GuiSettings>", "broken" })
+    {
+        SCOPED_TRACE (text);
+        ASSERT_TRUE (guiFile().replaceWithText (text));
+        const ScopedMode readOnly (guiFile(), 0444);
+        {
+            WyxAudioProcessor processor { false };
+            EXPECT_EQ (propertiesOf (processor).pluginWidth, text == "broken" ? 824 : 900);
+            changeTheWindow (processor);
+        }
+
+        EXPECT_EQ (guiFile().loadFileAsString(), text);
+        EXPECT_EQ (linkStatus (guiFile()).st_mode & 07777, 0444u);
+    }
 }
 
 } // namespace

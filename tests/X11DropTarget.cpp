@@ -217,8 +217,21 @@ void X11DropTarget::finishDrop()
         return;
 
     c.dropFetched = false;
-    const auto took = takesDrops && ! droppedData.empty();
-    c.sendToSource (c.finished, took ? acceptFlag : 0, took ? static_cast<long> (c.actionCopy) : 0);
+    const auto saysTaken = protocolVersion >= 5 && takesDrops && ! droppedData.empty();
+    c.sendToSource (c.finished, saysTaken ? acceptFlag : 0, saysTaken ? static_cast<long> (c.actionCopy) : 0);
+}
+
+void X11DropTarget::setProtocolVersion (long version)
+{
+    auto& c = *x;
+    protocolVersion = version;
+
+    if (c.display == nullptr)
+        return;
+
+    XChangeProperty (c.display, c.window, c.aware, XA_ATOM, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (&version), 1);
+    XSync (c.display, False);
 }
 
 void X11DropTarget::movePointer (int px, int py)

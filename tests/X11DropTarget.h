@@ -6,7 +6,7 @@
     the XTEST extension. Both use a display connection of their own, apart from the framework's,
     so the events reach the window under test the way a user's input does.
 
-    The target advertises XdndAware, accepts every XdndPosition with a copy, asks for the drop
+    The target advertises XdndAware (version 5 unless told otherwise), accepts every XdndPosition with a copy, asks for the drop
     as "text/uri-list" when XdndDrop arrives, keeps what the source sends and answers
     XdndFinished. Nothing happens in the background: processEvents() handles what is waiting,
     and the tests call it while they run the message loop. X types stay inside the .cpp file.
@@ -38,6 +38,9 @@ public:
         flag of XdndFinished clear), as one that cannot use the data does. */
     void setTakesDrops (bool take) noexcept { takesDrops = take; }
     void finishDrop();
+    /** The XDND version the window advertises (5 by default). Before version 5, XdndFinished
+        carries no flags: a window of an older version cannot say whether it took the drop. */
+    void setProtocolVersion (long version);
 
     // The synthetic pointer, in screen pixels (the first button only). Each call returns once
     // the X server has taken the input in.
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<Connection> x;
     bool finishesAtOnce = true;
     bool takesDrops = true;
+    long protocolVersion = 5;
 };
 
 /** The local paths of a "text/uri-list" (lines ended by CR LF, "#" lines are comments), percent

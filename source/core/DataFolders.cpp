@@ -1,5 +1,7 @@
 #include "DataFolders.h"
 
+#include "FileSaving.h"
+
 #ifndef VYM_SYSTEM_DATA_ROOT
  #define VYM_SYSTEM_DATA_ROOT "/usr/local/share/Zandrel/VYM"
 #endif
@@ -126,7 +128,8 @@ juce::String getUserPatchesFolder()
     return special (juce::File::globalApplicationsDirectory).getChildFile (vendorAndProduct).getChildFile (userPatches).getFullPathName();
    #else
     const auto folder = DataFolders::getUserDataRoot().getChildFile (userPatches);
-    folder.createDirectory(); // the result shows in the folder's existence; a failure is not reported
+    // Not inside a read-only folder (FileSaving); the result shows in the folder's existence.
+    FileSaving::makeFolder (folder);
     return folder.getFullPathName();
    #endif
 }

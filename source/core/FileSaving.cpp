@@ -3,8 +3,12 @@
 #include "NativeFileNames.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,68 +18,247 @@ namespace FileSaving
 namespace
 {
     constexpr mode_t anyWritePermission = S_IWUSR | S_IWGRP | S_IWOTH;
+    constexpr mode_t newFilePermissions = 0644;
+    constexpr int maxLinksFollowed = 40;   // as many as the system follows itself
+    constexpr int maxTemporaryNameTries = 100;
 
     juce::Result systemRefusal (int error)
     {
         return juce::Result::fail (juce::String (std::strerror (error)) + ".");
     }
+
+    bool isReadOnlyPath (const std::string& path)
+    {
+        struct stat info {};
+
+        if (path.empty() || ::stat (path.c_str(), &info) != 0)
+            return false;
+
+        return (info.st_mode & anyWritePermission) == 0 || ::access (path.c_str(), W_OK) != 0;
+    }
+
+    bool isFolderPath (const std::string& path)
+    {
+        struct stat info {};
+        return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+    }
+
+    std::string folderOf (const std::string& path)
+    {
+        const auto slash = path.find_last_of ('/');
+
+        if (slash == std::string::npos)
+            return ".";
+
+        return slash == 0 ? std::string ("/") : path.substr (0, slash);
+    }
+
+    /** The nearest folder above path that exists (where missing folders would be made). */
+    std::string nearestExistingFolder (const std::string& path)
+    {
+        auto folder = folderOf (path);
+        struct stat info {};
+
+        while (folder != "/" && folder != "." && ::stat (folder.c_str(), &info) != 0 && errno == ENOENT)
+            folder = folderOf (folder);
+
+        return folder;
+    }
+
+    /** The path at the end of the chain of links that starts at path: the path itself when
+        nothing or no link stands there. Fails with the system's reason (a loop of links). */
+    std::optional<std::string> followLinks (std::string path, int& error)
+    {
+        for (int i = 0; i <= maxLinksFollowed; ++i)
+        {
+            struct stat info {};
+
+            if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+                return path;
+
+            std::string target (PATH_MAX, '\0');
+            const auto length = ::readlink (path.c_str(), target.data(), target.size());
+
+            if (length <= 0)
+            {
+                error = length < 0 ? errno : ENOENT;
+                return std::nullopt;
+            }
+
+            target.resize (static_cast<size_t> (length));
+            path = target.front() == '/' ? target : folderOf (path) + "/" + target;
+        }
+
+        error = ELOOP;
+        return std::nullopt;
+    }
+
+    /** Why the file at path (no link) cannot be written: checkSavable after the links. */
+    juce::Result checkTarget (const std::string& path)
+    {
+        if (isFolderPath (path))
+            return juce::Result::fail ("A folder has that name.");
+
+        if (isReadOnlyPath (path))
+            return juce::Result::fail ("The file is read-only.");
+
+        if (isReadOnlyPath (folderOf (path)))
+            return juce::Result::fail ("The folder is read-only.");
+
+        return juce::Result::ok();
+    }
+
+    /** The file's path with its links followed, or the reason there is none. */
+    juce::Result resolve (const juce::File& file, std::string& path)
+    {
+        if (file == juce::File() || file.getFileName().isEmpty())
+            return juce::Result::fail ("The file needs a name.");
+
+        int error = 0;
+        const auto followed = followLinks (NativeFileNames::nativePath (file), error);
+
+        if (! followed.has_value())
+            return systemRefusal (error);
+
+        path = *followed;
+        return juce::Result::ok();
+    }
+
+    /** A new hidden file in folder under a short name of its own (so that beside a name of
+        any length it fits the file system), open for writing; -1 with errno set when none
+        could be made. */
+    int createTemporary (const std::string& folder, std::string& path)
+    {
+        for (int i = 0; i < maxTemporaryNameTries; ++i)
+        {
+            const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+            path = folder + "/.vym-" + suffix.toStdString();
+            const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFilePermissions);
+
+            if (descriptor >= 0 || errno != EEXIST)
+                return descriptor;
+        }
+
+        return -1;
+    }
+
+    /** The replaced file's owner and permission bits, set before any data is written: a
+        private file is never readable by others. Where the system does not allow it (another
+        owner, a file system without permission bits) the file keeps what it was made with. */
+    void keepOwnerAndPermissions (int descriptor, const struct stat& replaced)
+    {
+        [[maybe_unused]] const bool ownerKept = ::fchown (descriptor, replaced.st_uid, replaced.st_gid) == 0;
+        [[maybe_unused]] const bool permissionsKept = ::fchmod (descriptor, replaced.st_mode & 07777) == 0;
+    }
+
+    bool writeAll (int descriptor, const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const auto written = ::write (descriptor, data, size);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                return false;
+
+            data += written;
+            size -= static_cast<size_t> (written);
+        }
+
+        return true;
+    }
+
+    /** The new entry of the folder reaches the disk too (where the system can sync a folder). */
+    void syncFolder (const std::string& folder)
+    {
+        const int descriptor = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (descriptor < 0)
+            return;
+
+        ::fsync (descriptor);
+        ::close (descriptor);
+    }
+
+    /** Puts the data in place of the file at target (no link) through a temporary file. */
+    juce::Result writeInPlace (const std::string& target, const juce::MemoryBlock& data)
+    {
+        struct stat replaced {};
+        const bool replacing = ::stat (target.c_str(), &replaced) == 0;
+        const auto folder = folderOf (target);
+        std::string temporary;
+        const int descriptor = createTemporary (folder, temporary);
+
+        if (descriptor < 0)
+            return systemRefusal (errno);
+
+        if (replacing)
+            keepOwnerAndPermissions (descriptor, replaced);
+
+        const bool synced = writeAll (descriptor, static_cast<const char*> (data.getData()), data.getSize())
+                            && ::fsync (descriptor) == 0;
+        int error = synced ? 0 : errno;
+
+        if (::close (descriptor) != 0 && error == 0)
+            error = errno;
+
+        if (error == 0 && ::rename (temporary.c_str(), target.c_str()) != 0)
+            error = errno;
+
+        if (error != 0)
+        {
+            ::unlink (temporary.c_str());
+            return systemRefusal (error);
+        }
+
+        syncFolder (folder);
+        return juce::Result::ok();
+    }
 } // namespace
 
 bool isReadOnly (const juce::File& file)
 {
-    const auto path = NativeFileNames::nativePath (file);
-    struct stat info {};
-
-    if (path.empty() || ::stat (path.c_str(), &info) != 0)
-        return false;
-
-    return (info.st_mode & anyWritePermission) == 0 || ::access (path.c_str(), W_OK) != 0;
+    return isReadOnlyPath (NativeFileNames::nativePath (file));
 }
 
 juce::Result checkSavable (const juce::File& file)
 {
-    if (file == juce::File() || file.getFileName().isEmpty())
-        return juce::Result::fail ("The file needs a name.");
+    std::string target;
 
-    if (NativeFileNames::isDirectory (file))
-        return juce::Result::fail ("A folder has that name.");
+    if (const auto resolved = resolve (file, target); resolved.failed())
+        return resolved;
 
-    if (isReadOnly (file))
-        return juce::Result::fail ("The file is read-only.");
+    return checkTarget (target);
+}
 
-    if (isReadOnly (file.getParentDirectory()))
+juce::Result makeFolder (const juce::File& folder)
+{
+    const auto path = NativeFileNames::nativePath (folder);
+
+    if (isFolderPath (path))
+        return juce::Result::ok();
+
+    if (isReadOnlyPath (nearestExistingFolder (path)))
         return juce::Result::fail ("The folder is read-only.");
 
-    return juce::Result::ok();
+    return folder.createDirectory();
 }
 
 juce::Result replace (const juce::File& file, const std::function<void (juce::OutputStream&)>& write)
 {
-    if (const auto check = checkSavable (file); check.failed())
+    std::string target;
+
+    if (const auto resolved = resolve (file, target); resolved.failed())
+        return resolved;
+
+    if (const auto check = checkTarget (target); check.failed())
         return check;
 
-    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk())
-            return juce::Result::fail (out.getStatus().getErrorMessage() + ".");
-
-        write (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-            return juce::Result::fail (out.getStatus().getErrorMessage() + ".");
-    }
-
-    const auto from = NativeFileNames::nativePath (temporary.getFile());
-    const auto to = NativeFileNames::nativePath (file);
-
-    if (::rename (from.c_str(), to.c_str()) != 0)
-        return systemRefusal (errno);
-
-    return juce::Result::ok();
+    juce::MemoryOutputStream out;
+    write (out);
+    return writeInPlace (target, out.getMemoryBlock());
 }
 
 } // namespace FileSaving

@@ -1,13 +1,19 @@
 #pragma once
 
 /*
-    Saving a file the user owns (a patch, the controller map) in place of what stands at its
-    path, or not at all, with the reason when it cannot be done.
+    Saving a file the user owns (a patch, the controller map, the window settings) in place of
+    what stands at its path, or not at all, with the reason when it cannot be done.
+
+    A name is the file it stands for: a symbolic link is followed (through a chain of links)
+    and the file it names is written; the link stays as it is. A file that is replaced keeps
+    its permission bits and, where the system allows, its owner. The data reaches the disk
+    before the new file takes the old one's place, so a power cut leaves the one or the other.
 
     A file or folder the user made read-only (no write permission in its mode bits) is never
-    replaced or written into. The mode bits are read, not only the process's access rights: a
-    process running as the administrator may write anything, and would otherwise replace a
-    file that was made read-only on purpose. A folder standing at the path is never replaced.
+    replaced or written into, nor is a folder made inside one. The mode bits are read, not only
+    the process's access rights: a process running as the administrator may write anything,
+    and would otherwise replace a file that was made read-only on purpose. A folder standing at
+    the path is never replaced.
 */
 
 #include <juce_core/juce_core.h>
@@ -21,12 +27,18 @@ namespace FileSaving
     bool isReadOnly (const juce::File& file);
 
     /** Why file cannot be saved, found without writing: no name, a folder at the path, the
-        file or its folder read-only. Ok when nothing stands in the way. */
+        file or its folder read-only. Links are followed first. Ok when nothing stands in the way. */
     juce::Result checkSavable (const juce::File& file);
 
-    /** Writes file whole: checkSavable first, then write into a hidden temporary file beside
-        it, which one rename puts in place of the target (a reader sees the old file or the
-        new one). On failure the target is unchanged and the result holds the reason, the
-        system's words for it where the system refused. */
+    /** Makes folder and the missing folders above it, unless the nearest one that exists is
+        read-only. Ok when the folder exists afterwards. */
+    juce::Result makeFolder (const juce::File& folder);
+
+    /** Writes file whole: checkSavable first, then write into a short hidden temporary file in
+        the folder of the file the name stands for, which takes the replaced file's permission
+        bits, is synced to the disk and then put in its place by one rename (a reader sees the
+        old file or the new one). Any name the file system takes can be written. On failure
+        the target is unchanged and the result holds the reason, the system's words for it
+        where the system refused. */
     juce::Result replace (const juce::File& file, const std::function<void (juce::OutputStream&)>& write);
 } // namespace FileSaving

@@ -1,5 +1,6 @@
 #include "GuiSettings.h"
 
+#include "FileSaving.h"
 #include "XmlInput.h"
 
 #include <cmath>
@@ -90,10 +91,12 @@ void fillDefaults (juce::XmlElement& document)
         document.createNewChildElement (WindowSettings::names()[i])->setAttribute (valueAttribute, defaults[i]);
 }
 
-bool write (const juce::XmlElement& document, const juce::File& file)
+juce::Result write (const juce::XmlElement& document, const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    return document.writeTo (file);
+    if (const auto folder = FileSaving::makeFolder (file.getParentDirectory()); folder.failed())
+        return folder;
+
+    return FileSaving::replace (file, [&document] (juce::OutputStream& out) { document.writeTo (out); });
 }
 
 void read (juce::XmlElement& document, const juce::File& file)

@@ -71,9 +71,10 @@ namespace GuiSettings
     /** Replaces the document's content by the six default elements. */
     void fillDefaults (juce::XmlElement& document);
 
-    /** Writes the document with the framework's writer through a temporary file that then
-        replaces the target. Returns false when the file could not be written. */
-    bool write (const juce::XmlElement& document, const juce::File& file);
+    /** Writes the document with the framework's writer in place of the file (FileSaving::replace:
+        never into a read-only file or folder), making its folder first. On failure the file is
+        unchanged and the result says why. */
+    juce::Result write (const juce::XmlElement& document, const juce::File& file);
 
     /** Replaces the document's content by the file's root element. A missing, empty,
         malformed or foreign file ("GuiSettings" is not its root) gives the default document,

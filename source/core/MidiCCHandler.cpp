@@ -24,6 +24,33 @@ namespace
         return parameterID == ID::env1attack || parameterID == ID::env2attack || parameterID == ID::env1decay
             || parameterID == ID::env2decay || parameterID == ID::portamentoGlobal;
     }
+
+    /** Controls whose middle is their neutral point: a range around zero (tunings, amounts,
+        damping) or a balance between two sides (the mixes, the modulation balances, VCF MOD
+        DEPTH, the VCO2 glide offset). */
+    bool isCentredParameter (const juce::RangedAudioParameter& parameter)
+    {
+        namespace ID = ParameterIDs;
+        const auto& range = parameter.getNormalisableRange();
+        const auto& id = parameter.getParameterID();
+        return (range.start < 0.0f && range.end == -range.start)
+            || id == ID::vco1mix || id == ID::vco2mix || id == ID::VCO3MX || id == ID::vco1mod || id == ID::vco2mod
+            || id == ID::vcfmoddepth || id == ID::portamentoVCO2;
+    }
+
+    /** A controller value as a normalised position: value / 127, except that a centred control
+        takes 64 as its exact middle (MIDI's centre for such controllers), 0 and 127 its ends. */
+    float controllerPosition (int value, bool centred) noexcept
+    {
+        constexpr int centreValue = 64;
+        const auto v = static_cast<float> (juce::jlimit (0, 127, value));
+
+        if (! centred)
+            return v / highestValue;
+
+        return v <= centreValue ? 0.5f * v / centreValue
+                                : 0.5f + 0.5f * (v - centreValue) / (highestValue - centreValue);
+    }
 } // namespace
 
 MidiCCHandler::MidiCCHandler (juce::AudioProcessorValueTreeState& p, juce::XmlElement& doc, const juce::File& f,
@@ -269,7 +296,8 @@ MidiCCHandler::Target MidiCCHandler::makeTarget (const Binding& binding) const
     auto* parameter = parameters.getParameter (id);
     auto listeners = findEngineListeners != nullptr ? findEngineListeners (*parameter)
                                                     : std::vector<juce::AudioProcessorParameter::Listener*> {};
-    return { parameter, std::move (listeners), static_cast<size_t> (parameter->getParameterIndex()), isCubedParameter (id), lock };
+    return { parameter, std::move (listeners), static_cast<size_t> (parameter->getParameterIndex()), isCubedParameter (id),
+             isCentredParameter (*parameter), lock };
 }
 
 void MidiCCHandler::publish()
@@ -327,14 +355,13 @@ void MidiCCHandler::applyController (int controllerNumber, int value, bool fxLoc
 
     if (const auto* table = acquireTable(); table != nullptr)
     {
-        const float linear = static_cast<float> (juce::jlimit (0, 127, value)) / highestValue;
-
         for (const auto& target : table->byController[static_cast<size_t> (controllerNumber)])
         {
             if ((fxLocked && target.lock == LockClass::effects) || (arpLocked && target.lock == LockClass::arpeggiator))
                 continue;
 
-            const float x = target.cubed ? linear * linear * linear : linear;
+            const float position = controllerPosition (value, target.centred);
+            const float x = target.cubed ? position * position * position : position;
             target.parameter->setValue (x);
 
             for (auto* listener : target.engineListeners)

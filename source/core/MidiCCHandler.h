@@ -110,8 +110,10 @@ public:
     /** Learn mode: keeps a controller number for the timer (dropped when the queue is full). */
     void queueLearnMessage (int controllerNumber) noexcept;
     /** Moves every parameter bound to the controller to value / 127 (cubed for the time
-        parameters), skipping locked ones: the parameter's value and the engine at once, the
-        host and the other listeners through notifyMovedParameters. */
+        parameters; for a control whose middle is its neutral point 64 is that middle, 0 and 127
+        its ends), skipping locked ones: the parameter's value and the engine at once, the host
+        and the other listeners through notifyMovedParameters (the engine takes nothing there:
+        it holds the value already). */
     void applyController (int controllerNumber, int value, bool fxLocked, bool arpLocked) noexcept;
 
     static constexpr int numControllers = 128;
@@ -125,6 +127,7 @@ private:
         std::vector<juce::AudioProcessorParameter::Listener*> engineListeners;
         size_t index = 0;
         bool cubed = false;
+        bool centred = false;
         LockClass lock = LockClass::none;
     };
 

@@ -194,7 +194,7 @@ juce::Result write (const juce::XmlElement& document, const juce::File& file)
     if (standsAtPath (file) && ! NativeFileNames::isRegularFile (file))
         return juce::Result::fail (NativeFileNames::isDirectory (file) ? "A folder has that name." : "Something else has that name.");
 
-    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+    if (const auto made = FileSaving::makeFolder (file.getParentDirectory()); made.failed())
         return made;
 
     // One rename: no moment without a map, and no retries with pauses as the framework's
@@ -204,7 +204,9 @@ juce::Result write (const juce::XmlElement& document, const juce::File& file)
 
 bool create (const juce::XmlElement& document, const juce::File& file)
 {
-    if (standsAtPath (file) || ! file.getParentDirectory().createDirectory())
+    // Nothing is made in a read-only folder (FileSaving), nor a folder inside one.
+    if (standsAtPath (file) || FileSaving::makeFolder (file.getParentDirectory()).failed()
+        || FileSaving::checkSavable (file).failed())
         return false;
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);

@@ -77,6 +77,7 @@ namespace MidiCCMapFile
 
     /** Writes the document only where nothing stands at the path: the complete file appears
         there in one step, or nothing is written. False when anything stood there by then (a
-        map another instance has just written included) or the file could not be made. */
+        map another instance has just written included), its folder is read-only or the file
+        could not be made. */
     bool create (const juce::XmlElement& document, const juce::File& file);
 } // namespace MidiCCMapFile

@@ -1,5 +1,7 @@
 #include "MidiCCMapLock.h"
 
+#include "FileSaving.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -13,7 +15,7 @@ namespace
     /** Opens (or makes) the lock file without following a link and without waiting on a pipe. */
     int openLockFile (const juce::File& lockFile)
     {
-        lockFile.getParentDirectory().createDirectory();
+        FileSaving::makeFolder (lockFile.getParentDirectory());
         constexpr int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
         return ::open (lockFile.getFullPathName().toRawUTF8(), flags, 0644);
     }

@@ -25,7 +25,7 @@ public:
     };
 
     /** Tries to take the lock of the map at mapFile, waiting at most maxWaitMs for another
-        holder to let go. The folder of the map is made when it is missing. */
+        holder to let go. The folder of the map is made when it is missing (FileSaving::makeFolder). */
     MidiCCMapLock (const juce::File& mapFile, int maxWaitMs);
     /** Lets go of the lock, if taken. The lock file stays (removing it could split the lock). */
     ~MidiCCMapLock();

@@ -109,6 +109,11 @@ bool isDirectory (const juce::File& file)
     return S_ISDIR (modeOf (file));
 }
 
+bool isHiddenName (const juce::String& name)
+{
+    return name.startsWithChar ('.');
+}
+
 void forEachVisibleEntry (const juce::File& folder, const std::function<bool (const juce::String& name, bool isFolder)>& visit)
 {
     const auto path = nativePath (folder);

@@ -36,6 +36,9 @@ namespace NativeFileNames
     /** True for an existing folder (or a link to one) at nativePath (file). */
     bool isDirectory (const juce::File& file);
 
+    /** True for a name that the lists of a folder leave out: one that begins with a dot. */
+    bool isHiddenName (const juce::String& name);
+
     /** Calls visit with the name (decoded) of each entry of folder but the hidden ones (names
         beginning with a dot), and whether it is a folder, in the order the system lists them,
         until visit returns false. An entry that cannot be examined (gone, or a link to nothing)

@@ -91,9 +91,10 @@ namespace
 
 juce::File withPatchExtension (const juce::File& chosen)
 {
-    const auto name = chosen.getFileName();
+    // Spaces around a name are no part of it, nor of its extension ("Kick.xml " is "Kick.xml").
+    const auto name = chosen.getFileName().trim();
 
-    // "Bass.XML" names the patch "Bass" as "Bass.xml" does. Spaces around a name are no part of it.
+    // "Bass.XML" names the patch "Bass" as "Bass.xml" does.
     const auto stem = (name.endsWithIgnoreCase (extension) ? name.dropLastCharacters (extension.length()) : name).trim();
     const auto folder = chosen.getParentDirectory();
 

@@ -49,8 +49,8 @@ namespace PatchFile
     std::unique_ptr<juce::XmlElement> makeValueElement (const juce::String& parameterID,
                                                         const juce::RangedAudioParameter& parameter);
 
-    /** The file a save should write: the chosen file's name without spaces around it and
-        with ".xml" appended when it does not end in ".xml" (in any letter case). Where the
+    /** The file a save should write: the chosen file's name without spaces around it (taken
+        off before the extension is looked at: "Kick.xml " is "Kick.xml") and with ".xml" appended when it does not end in ".xml" (in any letter case). Where the
         folder holds a patch that the lists show under that name with ".xml" in another letter
         case ("Upper.XML" for "Upper"), that file. The empty file for a name of spaces alone. */
     juce::File withPatchExtension (const juce::File& chosen);

@@ -70,6 +70,13 @@ void SimpleParam::parameterValueChanged (int, float newValue)
 
     const auto& range = hostParameter->getNormalisableRange();
     const float plain = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, newValue)));
+
+    // The value this parameter holds already (host automation sending it again, the message
+    // thread telling every listener of a controller's move the engine took at its sample)
+    // changes nothing: no callback, so no reset, no restarted glide and no random draw.
+    if (plain == smoother.pendingTarget.load())
+        return;
+
     smoother.setTarget (plain);
 
     if (queueCallback)

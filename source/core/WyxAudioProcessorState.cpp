@@ -48,11 +48,10 @@ void WyxAudioProcessor::initialisePersistentState()
 {
     guiSettingsFile = juce::File (getGuiSettingsFile());
 
+    // Written as every file the instrument writes (FileSaving): never into a read-only folder.
+    // No editor is open yet to tell; the defaults then live in memory.
     if (! guiSettingsFile.existsAsFile())
-    {
-        guiSettingsFile.create();
         createDefaultGuiSettingsFile();
-    }
 
     loadGuiSettings();
 

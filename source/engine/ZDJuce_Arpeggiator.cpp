@@ -610,6 +610,10 @@ void ZDJuce_Arpeggiator::setState (float value) noexcept
     if (voice != nullptr)
         voice->arpeggiatorActive = x != off && ! recording;
 
+    // The state it is in already: the arpeggio plays on with its keys.
+    if (x == state)
+        return;
+
     if (state == on && x == hold)
     {
         // The held notes stay and, without note-offs, become latched.

@@ -267,7 +267,8 @@ int PatchFolderList::useTimeSlice()
 
 bool PatchFolderList::hasChangedOnDisk() const
 {
-    return ! scannedStamp.settled || stampOf (root) != scannedStamp;
+    const auto readAgain = scannedStamp.readAgainFrom != 0 && millisecondsNow() >= scannedStamp.readAgainFrom;
+    return readAgain || stampOf (root) != scannedStamp;
 }
 
 bool PatchFolderList::scan (const std::atomic<bool>& stopFlag)
@@ -280,9 +281,7 @@ bool PatchFolderList::scan (const std::atomic<bool>& stopFlag)
     if (stopFlag)
         return false;
 
-    // A change time ahead of this clock (a file server's clock that runs ahead) says nothing
-    // about how long ago the change was: it counts as recent until this clock has passed it.
-    stamp.settled = ! stamp.exists || started - stamp.modified / 1000000 >= unsettledMilliseconds;
+    stamp.readAgainFrom = readAgainFrom (stamp, started);
     scannedStamp = stamp;
 
     // A look that finds the same entries (a file's contents changed, a folder renamed and back
@@ -292,6 +291,27 @@ bool PatchFolderList::scan (const std::atomic<bool>& stopFlag)
 
     loading = false;
     return true;
+}
+
+juce::int64 PatchFolderList::readAgainFrom (const FolderStamp& stamp, juce::int64 scanStarted) const
+{
+    const auto modified = stamp.modified / 1000000;
+
+    if (! stamp.exists || scanStarted - modified >= unsettledMilliseconds)
+        return 0;
+
+    // A change time ahead of this clock (a file server's clock that runs ahead) says nothing
+    // about how long ago the change was: the folder is read once more, as long after this scan
+    // as after a recent change; when that read finds the same stamp, the change lies behind.
+    if (modified > scanStarted)
+    {
+        const auto isTheLookAgain = ! (stamp != scannedStamp)
+                                    && (scannedStamp.readAgainFrom == 0 || scanStarted >= scannedStamp.readAgainFrom);
+        return isTheLookAgain ? 0 : scanStarted + unsettledMilliseconds;
+    }
+
+    // A recent change: read again at every look until it lies further back.
+    return scanStarted;
 }
 
 bool PatchFolderList::holds (const std::vector<Entry>& found) const

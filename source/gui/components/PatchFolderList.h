@@ -15,7 +15,9 @@
 
     The list follows the disk: while no scan runs, the thread looks every half second at the
     folder's stamp (whether it is there, which folder it is, when its entries last changed) and
-    scans it again when the stamp has changed since the last scan. A folder that goes away
+    scans it again when the stamp has changed since the last scan. A folder changed less than
+    two seconds before its scan is scanned again at each look until the change lies further
+    back; one stamped ahead of this computer's clock is scanned once more, two seconds on. A folder that goes away
     empties the list; one that comes back, or is created later, is listed again. The look reads
     no entries, so an idle list of any size costs one status call per look.
 
@@ -83,10 +85,11 @@ public:
         juce::uint64 device = 0;
         juce::uint64 node = 0;
         juce::int64 modified = 0;  // nanoseconds since 1970
-        /** False when the folder changed so shortly before the scan, or at a time still ahead
-            of this computer's clock, that another change in the same tick of its clock would
-            not show. */
-        bool settled = true;
+        /** When the folder changed so shortly before the scan, or at a time still ahead of this
+            computer's clock, that another change in the same tick of its clock would not show:
+            the time of this computer's clock (milliseconds) from which the folder is read once
+            more. 0 when the scan needs no second read. */
+        juce::int64 readAgainFrom = 0;
 
         bool operator!= (const FolderStamp& other) const noexcept
         {
@@ -102,6 +105,9 @@ public:
 private:
     int useTimeSlice() override;
     bool hasChangedOnDisk() const;
+    /** When a scan that started at scanStarted (this computer's clock, milliseconds) and found
+        stamp is to be followed by one more; 0 for none. */
+    juce::int64 readAgainFrom (const FolderStamp& stamp, juce::int64 scanStarted) const;
     /** Scans the folder and, unless stopped half way (then false), takes what it found. */
     bool scan (const std::atomic<bool>& stopFlag);
     /** True when the list holds exactly these entries. */

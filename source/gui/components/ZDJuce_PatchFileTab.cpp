@@ -54,28 +54,47 @@ bool ZDJuce_PatchFileTab::openInFilePane (const juce::File& entry)
     return true;
 }
 
-bool ZDJuce_PatchFileTab::showPatch (const juce::File& patch)
+bool ZDJuce_PatchFileTab::listsPatch (const juce::File& patch) const
 {
-    const auto folder = patch.getParentDirectory();
     const auto root = folderPane.contentsList.getDirectory();
+    const auto folder = patch.getParentDirectory();
+    const auto hidden = [] (const juce::File& entry) { return entry.getFileName().startsWithChar ('.'); };
 
-    if (patch == juce::File() || root == juce::File())
+    if (patch == juce::File() || root == juce::File() || hidden (patch) || ! patchFileFilter.isFileSuitable (patch))
         return false;
 
-    if (folder == root && folderPane.contentsList.isFindingFiles())
+    if (folder == root)
+        return folderPane.contentsList.isFindingFiles();
+
+    return folder.getParentDirectory() == root && ! hidden (folder);
+}
+
+bool ZDJuce_PatchFileTab::showPatch (const juce::File& patch)
+{
+    if (! listsPatch (patch))
+        return false;
+
+    const auto folder = patch.getParentDirectory();
+
+    if (folder == folderPane.contentsList.getDirectory())
     {
         folderPane.listView.chooseWithoutNotifying (patch);
         filePane.setDirectory (juce::File());
         return true;
     }
 
-    if (folder.getParentDirectory() != root)
-        return false;
-
     folderPane.listView.chooseWithoutNotifying (folder);
     filePane.setDirectory (folder);
     filePane.listView.chooseWithoutNotifying (patch);
     return true;
+}
+
+void ZDJuce_PatchFileTab::clearPatchMark()
+{
+    filePane.listView.chooseWithoutNotifying (juce::File());
+
+    if (const auto row = folderPane.listView.getSelectedRow (0); row >= 0 && ! folderPane.contentsList.isDirectory (row))
+        folderPane.listView.chooseWithoutNotifying (juce::File());
 }
 
 void ZDJuce_PatchFileTab::announce (const juce::File& file, int row)

@@ -29,6 +29,14 @@ public:
         left list holds itself, chosen on the left). Nothing is announced: the patch is loaded
         already. False, changing nothing, when the tab does not list the patch's folder. */
     bool showPatch (const juce::File& patch);
+    /** Unmarks the chosen patch, in the right list and (a patch file there) in the left list; a
+        folder chosen on the left stays open on the right. Nothing is announced. */
+    void clearPatchMark();
+    /** True when the tab would list patch, a patch file's name in a folder that need not exist
+        yet: a folder directly inside the tab's folder (or, for a left list that holds files,
+        the tab's folder itself), neither the file's nor that folder's name hidden (beginning
+        with a dot). */
+    bool listsPatch (const juce::File& patch) const;
 
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
     void fileDoubleClicked (const juce::File&) override {}

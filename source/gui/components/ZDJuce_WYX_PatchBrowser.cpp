@@ -222,11 +222,19 @@ void ZDJuce_WYX_PatchBrowser::refreshLists()
 void ZDJuce_WYX_PatchBrowser::showCurrentPatch()
 {
     const auto patch = currentPatchFile();
+    const auto inFactory = factoryTab.showPatch (patch);
+    const auto inUser = ! inFactory && userTab.showPatch (patch);
 
-    if (factoryTab.showPatch (patch))
-        setCurrentTabIndex (0);
-    else if (userTab.showPatch (patch))
-        setCurrentTabIndex (1);
+    // Only the current patch is marked: none at all when no list holds it (the sound of INIT,
+    // a patch from elsewhere), and no patch of the other tab, chosen there before.
+    if (! inFactory)
+        factoryTab.clearPatchMark();
+
+    if (! inUser)
+        userTab.clearPatchMark();
+
+    if (inFactory || inUser)
+        setCurrentTabIndex (inFactory ? 0 : 1);
 }
 
 juce::File ZDJuce_WYX_PatchBrowser::currentPatchFile() const

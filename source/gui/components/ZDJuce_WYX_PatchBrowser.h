@@ -59,8 +59,9 @@ public:
     /** Makes the User tab's lists and the list of the current folder scan their folders again. */
     void refreshLists();
     /** Brings the current patch into view, as LOAD opens the browser: the tab that lists its
-        folder comes to the front with the folder open and the patch chosen. Nothing is sent.
-        A patch outside both tabs' folders leaves the tabs as they are. */
+        folder comes to the front with the folder open and the patch chosen, and the other tab
+        marks no patch. Nothing is sent. A patch outside both tabs' lists leaves the tab and the
+        open folders as they are, with no patch marked. */
     void showCurrentPatch();
     /** The current patch's file: the file at presetIndex of the current folder when its name
         is the patch name "PRESET" holds, else the folder's first file of that name. Lists no

@@ -16,117 +16,195 @@ namespace
 constexpr long firstVersionWithAcceptFlag = 5;
 constexpr long acceptFlag = 1;
 
-using ConvertWire = Bool (*) (Display*, XEvent*, xEvent*);
-using SetWireToEvent = ConvertWire (*) (Display*, int, ConvertWire);
+using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
+using SetWireToEvent = WireToEvent (*) (Display*, int, WireToEvent);
+using EventToWire = Status (*) (Display*, XEvent*, xEvent*);
+using SetEventToWire = EventToWire (*) (Display*, int, EventToWire);
 
-/** An XdndFinished as it arrived: the drag's window it was sent to, the window that sent it and
-    its flags. */
-struct Finished
+/** One drag from a window of this program, as its XDND messages show it. */
+struct Drag
 {
+    ::Window source = 0;
     juce::uint64 number = 0;
-    ::Window to = 0, from = 0;
-    long flags = 0;
+    ::Window droppedOn = 0;  // where its XdndDrop went; 0 before the drop
+    bool answered = false;
+    long flags = 0;          // of the XdndFinished that answered the drop
 };
 
-/** The XdndFinished messages of the framework's display connection, the latest few kept. */
-class FinishedMessages
+/** The XDND messages of the framework's display connection, followed for the latest drag of
+    each window (of the few windows that drag at once). */
+class DragMessages
 {
 public:
-    static FinishedMessages& get()
+    static DragMessages& get()
     {
-        // Never destroyed: Xlib may call the converter for as long as the display is open.
-        static auto* const instance = new FinishedMessages();
+        // Never destroyed: Xlib may call the converters for as long as the display is open.
+        static auto* const instance = new DragMessages();
         return *instance;
     }
 
-    /** Installs the watch on the framework's display once; false when it cannot be installed. */
-    bool watch()
+    /** Installs the watch on the framework's display where it is not yet and begins following a
+        drag from the window; the drag's number, or 0 when the watch cannot be installed. */
+    juce::uint64 begin (::Window source)
     {
         auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
         auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 
-        if (display == nullptr || setWireToEvent == nullptr)
-            return false;
+        if (display == nullptr || setWireToEvent == nullptr || setEventToWire == nullptr)
+            return 0;
 
         const juce::XWindowSystemUtilities::ScopedXLock xLock;
         const std::lock_guard lock (mutex);
+        install (display, windowSystem->getAtoms());
 
-        if (display != watchedDisplay)
-        {
-            // Xlib calls the converter with the display locked: the lock above keeps another
-            // thread's conversion from running before the previous converter is known.
-            finishedType = windowSystem->getAtoms().XdndFinished;
-            previousConverter = setWireToEvent (display, ClientMessage, convert);
-            watchedDisplay = display;
-        }
+        auto* slot = &drags.front();
 
-        return true;
+        for (auto& drag : drags)
+            if (drag.source == source || (slot->source != source && drag.number < slot->number))
+                slot = &drag;
+
+        *slot = { source, ++dragsBegun, 0, false, 0 };
+        return slot->number;
     }
 
-    juce::uint64 count()
+    /** The drag of that number as it stands; nothing when a later drag of its window began. */
+    std::optional<Drag> find (juce::uint64 number)
     {
         const std::lock_guard lock (mutex);
-        return received;
+
+        for (const auto& drag : drags)
+            if (drag.number == number)
+                return drag;
+
+        return std::nullopt;
     }
 
-    /** The latest XdndFinished sent to the window after the given count, if any. */
-    std::optional<Finished> latestTo (::Window window, juce::uint64 after)
+    /** Counts the drag's drop, awaiting its answer, as answered without being taken. */
+    void answerAsNotTaken (juce::uint64 number)
     {
         const std::lock_guard lock (mutex);
-        std::optional<Finished> latest;
 
-        for (const auto& f : recent)
-            if (f.number > after && f.to == window && (! latest || f.number > latest->number))
-                latest = f;
-
-        return latest;
+        for (auto& drag : drags)
+            if (drag.number == number && drag.droppedOn != 0)
+                drag.answered = true;
     }
 
 private:
-    FinishedMessages()
+    DragMessages()
     {
         // The framework loads Xlib itself (not linked); this is the same library, opened again.
         if (xlib.open ("libX11.so.6"))
+        {
             setWireToEvent = reinterpret_cast<SetWireToEvent> (xlib.getFunction ("XESetWireToEvent"));
+            setEventToWire = reinterpret_cast<SetEventToWire> (xlib.getFunction ("XESetEventToWire"));
+        }
     }
 
-    static Bool convert (Display* display, XEvent* event, xEvent* wire)
+    /** Puts the converters in place on the display unless they are there: a display closed and
+        opened again may have the address of the one watched before, but not its converters.
+        Xlib calls the converters with the display locked: the caller's lock keeps another
+        thread's conversion from running before the previous converters are known. */
+    void install (Display* display, const juce::XWindowSystemUtilities::Atoms& atoms)
+    {
+        watchedDisplay = display;
+        enter = atoms.XdndEnter;
+        position = atoms.XdndPosition;
+        leave = atoms.XdndLeave;
+        drop = atoms.XdndDrop;
+        finished = atoms.XdndFinished;
+
+        if (const auto previous = setWireToEvent (display, ClientMessage, incoming); previous != incoming)
+            previousIncoming = previous;
+
+        if (const auto previous = setEventToWire (display, ClientMessage, outgoing); previous != outgoing)
+            previousOutgoing = previous;
+    }
+
+    /** The drag followed for the window, if any (with the mutex held). */
+    Drag* dragFrom (::Window window)
+    {
+        for (auto& drag : drags)
+            if (drag.number != 0 && drag.source == window)
+                return &drag;
+
+        return nullptr;
+    }
+
+    bool isSourceMessage (Atom type) const { return type == enter || type == position || type == leave || type == drop; }
+
+    /** Sent: a drag's drop is noted, and after it the drag sends nothing more. */
+    static Status outgoing (Display* display, XEvent* event, xEvent* wire)
     {
         auto& self = get();
-        ConvertWire previous = nullptr;
-        Atom type = None;
+        EventToWire previous = nullptr;
 
         {
             const std::lock_guard lock (self.mutex);
+            previous = self.previousOutgoing;
+            const auto& message = event->xclient;
 
-            if (display != self.watchedDisplay)
-                return False;
+            if (display == self.watchedDisplay && message.type == ClientMessage && message.format == 32
+                && self.isSourceMessage (message.message_type))
+            {
+                if (auto* drag = self.dragFrom (static_cast<::Window> (message.data.l[0])))
+                {
+                    if (drag->droppedOn != 0)
+                        return 0;
 
-            previous = self.previousConverter;
-            type = self.finishedType;
+                    if (message.message_type == self.drop)
+                        drag->droppedOn = message.window;
+                }
+            }
         }
 
-        const auto converted = previous (display, event, wire);
-
-        if (converted && event->type == ClientMessage && event->xclient.message_type == type && event->xclient.format == 32)
-        {
-            const std::lock_guard lock (self.mutex);
-            auto& slot = self.recent[self.received % self.recent.size()];
-            slot = { ++self.received, event->xclient.window, static_cast<::Window> (event->xclient.data.l[0]),
-                     event->xclient.data.l[1] };
-        }
-
-        return converted;
+        return previous != nullptr ? previous (display, event, wire) : 0;
     }
 
-    juce::DynamicLibrary xlib;   // kept open: the converter is called for as long as the display lives
+    /** Received: the answer to a drag's drop is noted; another XdndFinished to the drag's window
+        is left out. */
+    static Bool incoming (Display* display, XEvent* event, xEvent* wire)
+    {
+        auto& self = get();
+        WireToEvent previous = nullptr;
+
+        {
+            const std::lock_guard lock (self.mutex);
+            previous = self.previousIncoming;
+        }
+
+        if (previous == nullptr || ! previous (display, event, wire))
+            return False;
+
+        const auto& message = event->xclient;
+        const std::lock_guard lock (self.mutex);
+
+        if (display != self.watchedDisplay || message.type != ClientMessage || message.format != 32
+            || message.message_type != self.finished)
+            return True;
+
+        auto* drag = self.dragFrom (message.window);
+
+        if (drag == nullptr)
+            return True;
+
+        if (drag->droppedOn == 0 || drag->answered || static_cast<::Window> (message.data.l[0]) != drag->droppedOn)
+            return False;
+
+        drag->answered = true;
+        drag->flags = message.data.l[1];
+        return True;
+    }
+
+    juce::DynamicLibrary xlib;   // kept open: the converters are called for as long as the display lives
     SetWireToEvent setWireToEvent = nullptr;
+    SetEventToWire setEventToWire = nullptr;
     std::mutex mutex;
     Display* watchedDisplay = nullptr;
-    ConvertWire previousConverter = nullptr;
-    Atom finishedType = None;
-    std::array<Finished, 8> recent {};
-    juce::uint64 received = 0;
+    WireToEvent previousIncoming = nullptr;
+    EventToWire previousOutgoing = nullptr;
+    Atom enter = None, position = None, leave = None, drop = None, finished = None;
+    std::array<Drag, 4> drags {};
+    juce::uint64 dragsBegun = 0;
 };
 
 bool isWindowOfThisProgram (::Window window)
@@ -162,36 +240,49 @@ long xdndVersionOf (::Window window)
 } // namespace
 
 ExternalDropWatch::ExternalDropWatch (juce::ComponentPeer& source)
-    : sourceWindow (static_cast<juce::uint64> ((::Window) source.getNativeHandle())),
-      answersBefore (FinishedMessages::get().count()),
-      watching (FinishedMessages::get().watch())
+    : dragNumber (DragMessages::get().begin ((::Window) source.getNativeHandle()))
 {
 }
 
-bool ExternalDropWatch::dropWasTaken() const
+ExternalDropWatch::Outcome ExternalDropWatch::outcome() const
 {
-    if (! watching)
-        return true;
+    const auto drag = dragNumber != 0 ? DragMessages::get().find (dragNumber) : std::nullopt;
 
-    const auto finished = FinishedMessages::get().latestTo (static_cast<::Window> (sourceWindow), answersBefore);
+    // Let go where no window accepted the drag, called off, or followed by a later drag.
+    if (! drag || drag->droppedOn == 0)
+        return Outcome::notTaken;
 
-    // Let go where no window accepted the drag, or the drag was called off.
-    if (! finished)
+    if (! drag->answered)
+        return Outcome::awaitingAnswer;
+
+    const auto accepted = (drag->flags & acceptFlag) != 0 && ! isWindowOfThisProgram (drag->droppedOn)
+                          && xdndVersionOf (drag->droppedOn) >= firstVersionWithAcceptFlag;
+    return accepted ? Outcome::taken : Outcome::notTaken;
+}
+
+bool ExternalDropWatch::abandonIfTargetIsGone() const
+{
+    const auto drag = dragNumber != 0 ? DragMessages::get().find (dragNumber) : std::nullopt;
+
+    if (! drag || drag->droppedOn == 0 || drag->answered || xdndVersionOf (drag->droppedOn) != 0)
         return false;
 
-    if (isWindowOfThisProgram (finished->from))
-        return false;
-
-    return (finished->flags & acceptFlag) != 0 || xdndVersionOf (finished->from) < firstVersionWithAcceptFlag;
+    DragMessages::get().answerAsNotTaken (dragNumber);
+    return true;
 }
 
 #else
 
 ExternalDropWatch::ExternalDropWatch (juce::ComponentPeer&) {}
 
-bool ExternalDropWatch::dropWasTaken() const
+bool ExternalDropWatch::abandonIfTargetIsGone() const
 {
-    return true;
+    return false;
+}
+
+ExternalDropWatch::Outcome ExternalDropWatch::outcome() const
+{
+    return Outcome::notTaken;
 }
 
 #endif

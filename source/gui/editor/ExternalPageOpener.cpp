@@ -5,6 +5,7 @@
 #include <utility>
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <cerrno>
  #include <fcntl.h>
  #include <spawn.h>
  #include <sys/wait.h>
@@ -100,9 +101,13 @@ void ExternalPageOpener::timerCallback()
         return;
     }
 
-    // Ended and collected (or, should anything else have collected it, no longer there).
+    if (result < 0 && errno == EINTR)
+        return;
+
+    // Ended and collected. No longer there: collected by the system (a host that ignores
+    // SIGCHLD) or by someone else; its exit code is lost, and it did start.
     process = 0;
-    finish (result > 0 && WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    finish (result < 0 || (WIFEXITED (status) && WEXITSTATUS (status) == 0));
    #else
     stopTimer();
    #endif

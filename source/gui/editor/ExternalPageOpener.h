@@ -5,8 +5,10 @@
 
     On Linux the desktop's opener is started: the first of "xdg-open", "x-www-browser" and
     "sensible-browser" found on the search path. It took the page when it ends with exit code 0,
-    or when it is still running after openerGraceMilliseconds (it shows the page itself). No
-    opener on the path, one that cannot be started, or one that ends with another code did not.
+    or when it is still running after openerGraceMilliseconds (it shows the page itself), or
+    when it was collected by the system before its exit code could be read (a host that ignores
+    SIGCHLD). No opener on the path, one that cannot be started, or one that ends with another
+    code did not.
     Elsewhere the framework's launch in the default browser answers at once.
 
     The answer comes on the message thread, once per page, unless another page is handed over

@@ -8,6 +8,23 @@ namespace
 {
 const juce::Identifier presetType { "PRESET" };
 const juce::Identifier presetNameId { "presetName" };
+
+/** Why SAVE writes no patch under the name: a name of spaces alone names nothing, a folder is
+    never replaced (also an empty one), and a patch the lists would hide could not be found
+    again. Empty when nothing stands in the way. */
+juce::String refusalOf (const juce::File& file)
+{
+    if (file == juce::File())
+        return "The patch needs a name.";
+
+    if (NativeFileNames::isDirectory (file))
+        return "A folder has that name.";
+
+    if (NativeFileNames::isHiddenName (file.getFileName()))
+        return "A name that begins with a dot is hidden from the patch lists.";
+
+    return {};
+}
 } // namespace
 
 PatchCommands::PatchCommands (juce::Component& e, WyxAudioProcessor& p, ZDJuce_WYX_PatchBrowser& b,
@@ -120,11 +137,17 @@ PatchCommands::SaveResult PatchCommands::savePresetChosen (const juce::File& cho
 
     const auto file = PatchFile::withPatchExtension (chosen);
 
-    // A name of spaces alone names nothing; a folder is never replaced, also an empty one.
-    if (file == juce::File() || NativeFileNames::isDirectory (file))
+    if (const auto refusal = refusalOf (file); refusal.isNotEmpty())
     {
-        showSaveFailure (file == juce::File() ? chosen : file,
-                         file == juce::File() ? "The patch needs a name." : "A folder has that name.");
+        showSaveFailure (file == juce::File() ? chosen : file, refusal);
+        return SaveResult::failed;
+    }
+
+    // Only where the User tab lists patches, so that LOAD, PREV and NEXT reach every patch saved.
+    if (! browser.userTab.listsPatch (file))
+    {
+        showSaveFailure (file, "VYM saves patches in the user patch folder\n" + getUserPatchesFolder()
+                                   + "\nor in a folder directly inside it, where LOAD lists them.");
         return SaveResult::failed;
     }
 

@@ -42,7 +42,10 @@ public:
     /** The SAVE chooser's result as the chooser gives it (".xml" is appended when missing).
         A file that is already there is replaced only after the musician's yes to the question
         this shows (asking); a save that fails is reported in an alert naming the file and
-        the reason (a read-only file is not replaced). */
+        the reason (a read-only file is not replaced). A name the patch lists hide (one that
+        begins with a dot) is refused with its reason. A patch is saved only where the User tab
+        lists it (the user patch folder and the folders directly inside it): anywhere else
+        nothing is written and the alert says where patches go. */
     SaveResult savePresetChosen (const juce::File& chosen);
 
     /** Shows the name "PRESET" holds in the top panel's display. */

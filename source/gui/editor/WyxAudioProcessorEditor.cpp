@@ -877,9 +877,16 @@ void WyxAudioProcessorEditor::startMidiDrag (int sequence)
     // The operating system's drag has to start while the mouse that asked for it is still down.
     // The request arrives as a message after the drag event, so the button is asked for now, not
     // as the last event left it. While an earlier drop is still being taken in, its file is left
-    // alone; a drag ends with the window it started from.
+    // alone; a drag ends with the window it started from. A drop whose target went away before
+    // it answered was not taken; the platform's drag lets go with this press, and the next
+    // press starts a drag again.
     if (midiDragPeer != nullptr && midiDragPeer == getPeer())
+    {
+        if (midiDragWatch && midiDragWatch->abandonIfTargetIsGone())
+            onMidiDragFinished (false);
+
         return;
+    }
 
     auto* peer = getPeer();
 
@@ -898,9 +905,20 @@ void WyxAudioProcessorEditor::startMidiDrag (int sequence)
         [safe = SafePointer (this), dropWatch]
         {
             if (safe != nullptr)
-                safe->onMidiDragFinished (dropWatch.dropWasTaken());
+                safe->onMidiDragCalledBack (dropWatch.outcome());
         });
     midiDragPeer = started ? peer : nullptr;
+    midiDragWatch = dropWatch;
+}
+
+void WyxAudioProcessorEditor::onMidiDragCalledBack (ExternalDropWatch::Outcome outcome)
+{
+    // The platform may call back before the target has answered the drop, and again once it
+    // has; the drag is over once, with its own drop's answer.
+    if (midiDragPeer == nullptr || outcome == ExternalDropWatch::Outcome::awaitingAnswer)
+        return;
+
+    onMidiDragFinished (outcome == ExternalDropWatch::Outcome::taken);
 }
 
 void WyxAudioProcessorEditor::onMidiDragFinished (bool dropTaken)

@@ -19,6 +19,7 @@
 #include "gui/editor/ClearMidiCCDialog.h"
 #include "gui/editor/EditorAlert.h"
 #include "gui/editor/EditorWindowSize.h"
+#include "gui/editor/ExternalDropWatch.h"
 #include "gui/editor/PatchCommands.h"
 #include "gui/components/ZDJuce_WYX_PatchBrowser.h"
 #include "gui/editor/ZDJuce_VYM_Container.h"
@@ -147,6 +148,7 @@ private:
     /** UNDO, REDO, CC and CLEAR along the module view's foot; spread 0.5 in the extended view. */
     void placeSmallButtons (float spread);
     void startMidiDrag (int sequence);
+    void onMidiDragCalledBack (ExternalDropWatch::Outcome outcome);
     /** Undo or redo of the step named stepName; a patch change shows the patch name after it. */
     void stepThroughHistory (const juce::String& stepName, const std::function<void()>& step);
 
@@ -188,6 +190,7 @@ private:
     // The window a sequence's external drag started from, until the drop target has finished
     // with it; the platform's drag belongs to that window and ends with it.
     juce::ComponentPeer* midiDragPeer = nullptr;
+    std::optional<ExternalDropWatch> midiDragWatch;
     // Set while a size fitted to the screen is being taken, and whether the size shown is one.
     bool takingFittedSize = false;
     bool showingFittedSize = false;
