@@ -1,12 +1,18 @@
 // Standalone application only: the application object that opens the instrument's own standalone
 // window (StandaloneWindow) in place of the framework's. Its settings file is the one the
-// framework's application keeps: ~/.config/VYM.settings on Linux.
+// framework's application keeps: ~/.config/VYM.settings on Linux. SIGTERM and SIGHUP end it as
+// its close button does, so that what closing keeps (the window settings) is kept and what it
+// removes (a drag's export folder) is removed.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "gui/editor/StandaloneWindow.h"
+
+#if JUCE_LINUX || JUCE_BSD
+ #include "QuitSignals.h"
+#endif
 
 namespace
 {
@@ -34,6 +40,10 @@ public:
     {
         window = std::make_unique<StandaloneWindow> (getApplicationName(), properties.getUserSettings());
         window->setVisible (true);
+
+       #if JUCE_LINUX || JUCE_BSD
+        quitSignals = std::make_unique<QuitSignals> ([] { closeAsTheCloseButtonDoes(); });
+       #endif
     }
 
     void shutdown() override
@@ -41,24 +51,44 @@ public:
         // The window writes its position into the settings as it closes; they are saved after.
         window = nullptr;
         properties.saveIfNeeded();
+       #if JUCE_LINUX || JUCE_BSD
+        quitSignals = nullptr;
+       #endif
     }
 
     void systemRequestedQuit() override
     {
-        // A dialog still open is closed first; quitting waits until it has gone.
-        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-            juce::Timer::callAfterDelay (100, []
-            {
-                if (auto* application = juce::JUCEApplicationBase::getInstance())
-                    application->systemRequestedQuit();
-            });
-        else
-            quit();
+        afterDialogsClose ([] { quit(); });
     }
 
 private:
+    /** A dialog still open is closed first; then end runs, once the dialog has gone. */
+    static void afterDialogsClose (std::function<void()> end)
+    {
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+            juce::Timer::callAfterDelay (100, [end] { afterDialogsClose (end); });
+        else
+            end();
+    }
+
+    static void closeAsTheCloseButtonDoes()
+    {
+        afterDialogsClose ([]
+        {
+            auto* application = dynamic_cast<StandaloneApplication*> (juce::JUCEApplicationBase::getInstance());
+
+            if (application != nullptr && application->window != nullptr)
+                application->window->closeButtonPressed();
+            else
+                quit();
+        });
+    }
+
     juce::ApplicationProperties properties;
     std::unique_ptr<StandaloneWindow> window;
+   #if JUCE_LINUX || JUCE_BSD
+    std::unique_ptr<QuitSignals> quitSignals;
+   #endif
 };
 } // namespace
 

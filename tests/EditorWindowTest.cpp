@@ -1126,3 +1126,35 @@ TEST (EditorWindow, ExtendStaysOnTheScreenAndReturnsToTheNormalSizeTheMusicianHa
     EXPECT_EQ (editor.getWidth(), 700);
     EXPECT_EQ (editor.getHeight(), 574);
 }
+
+TEST (EditorWindow, ExtendReturnsToTheNormalSizeInTheNextInstance)
+{
+    // The next instance takes the view from "gui.xml", or from the host's project.
+    for (const bool throughHost : { false, true })
+    {
+        SCOPED_TRACE (throughHost ? "the host's project" : "gui.xml");
+        juce::MemoryBlock project;
+        {
+            DefaultViewProcessor processor;
+            WyxAudioProcessorEditor editor (processor);
+            editor.setSize (1236, 1014);
+            editor.getCommandManager().invokeDirectly (ZDJuce_VYM_TopPanel::extendCommand, false);
+            ASSERT_TRUE (editor.extend);
+            processor.getStateInformation (project);
+        }
+
+        WyxAudioProcessor next { false };
+
+        if (throughHost)
+        {
+            setDefaultView (next.parameters.state);
+            next.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+        }
+
+        WyxAudioProcessorEditor editor (next);
+        ASSERT_TRUE (editor.extend);
+        editor.getCommandManager().invokeDirectly (ZDJuce_VYM_TopPanel::extendCommand, false);
+        EXPECT_EQ (editor.getWidth(), 1236);
+        EXPECT_EQ (editor.getHeight(), 1014);
+    }
+}

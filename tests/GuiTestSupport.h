@@ -69,6 +69,10 @@ inline void setDefaultView (juce::ValueTree state, bool extended = false, bool a
                                 std::pair { "extend", extended ? 1 : 0 }, std::pair { "flip", 0 },
                                 std::pair { "currentTab", 0 }, std::pair { "arpExtend", arpExtend ? 1 : 0 } })
         properties.setProperty (name, value, nullptr);
+
+    // No normal size kept from an extended view an earlier test left.
+    properties.removeProperty ("normalWidth", nullptr);
+    properties.removeProperty ("normalHeight", nullptr);
 }
 
 /** The folder in the build tree where the snapshot test writes its pictures. */

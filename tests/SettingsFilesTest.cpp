@@ -240,6 +240,50 @@ TEST_F (SettingsFilesTest, BrokenWindowSettingsAreRebuiltAndABrokenMapIsLeftAlon
     EXPECT_EQ (juce::parseXML (guiFile())->getNumChildElements(), 6);
 }
 
+TEST_F (SettingsFilesTest, TheNormalSizeIsKeptWithTheExtendedViewAndOldFilesRead)
+{
+    const auto normalSizeIn = [] (const juce::ValueTree& properties)
+    {
+        if (! properties.hasProperty ("normalWidth") || ! properties.hasProperty ("normalHeight"))
+            return juce::String ("none");
+
+        return properties["normalWidth"].toString() + "x" + properties["normalHeight"].toString();
+    };
+
+    const struct
+    {
+        const char* file;   // the elements after the six
+        int extend;
+        const char* taken;  // the normal size the instance takes
+    } cases[] = {
+        { "<normalWidth val=\"830\"/><normalHeight val=\"707\"/>", 1, "830x707" },
+        { "<NormalWidth val=\"99999\"/><normalheight val=\"3\"/>", 1, "1236x507" },
+        { "", 1, "none" },                                                  // a file from before
+        { "<normalWidth val=\"830\"/>", 1, "none" },                        // half of it
+        { "<normalWidth val=\"830\"/><normalHeight val=\"707\"/>", 0, "none" }, // the normal view
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file + juce::String (" extend ") + juce::String (c.extend));
+        guiFile().replaceWithText (juce::String::formatted ("<GuiSettings><pluginWidth val=\"1660\"/><pluginHeight val=\"707\"/>"
+                                                            "<currentTab val=\"0\"/><flip val=\"0\"/><extend val=\"%d\"/>"
+                                                            "<arpExtend val=\"0\"/>", c.extend)
+                                   + c.file + "</GuiSettings>");
+        {
+            WyxAudioProcessor processor { false };
+            EXPECT_EQ (normalSizeIn (processor.parameters.state.getChildWithName ("PLUGINPROPERTIES")), c.taken);
+        }
+
+        // Written back as taken: both elements behind the six, or none.
+        WyxAudioProcessor next { false };
+        EXPECT_EQ (normalSizeIn (next.parameters.state.getChildWithName ("PLUGINPROPERTIES")), c.taken);
+        const auto saved = juce::parseXML (guiFile());
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getNumChildElements(), juce::String (c.taken) == "none" ? 6 : 8);
+    }
+}
+
 TEST_F (SettingsFilesTest, ControllerMapKeepsAReadableFileAndMakesMissingMappings)
 {
     const auto text = juce::String ("<MidiCCMappings><Mapping ParameterID=\"vcfcutoff\" CCNumber=\"21\"/></MidiCCMappings>");

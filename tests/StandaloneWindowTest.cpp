@@ -2,56 +2,17 @@
 // musician uses it, and its size, which stays within the screen's work area and comes back
 // exactly as it was left. The process has an X server of that size to itself.
 
-#include "ControlTestSupport.h"
-#include "GuiTestSupport.h"
-#include "PrivateXServer.h"
-#include "core/DataFolders.h"
-#include "core/GuiSettings.h"
-#include "gui/editor/StandaloneWindow.h"
-#include "gui/editor/WyxAudioProcessorEditor.h"
-
-#include <gtest/gtest.h>
+#include "StandaloneWindowFixture.h"
 
 #include <functional>
 #include <map>
-#include <memory>
-#include <stdexcept>
 #include <vector>
 
 using namespace vym::test;
 
 namespace
 {
-struct SmallScreen : testing::Environment
-{
-    void SetUp() override
-    {
-        server = std::make_unique<PrivateXServer> ("1366x768x24");
-        // The framework connects to the display now, before the application below is pretended.
-        juce::Desktop::getInstance().getDisplays();
-    }
-
-    std::unique_ptr<PrivateXServer> server;
-};
-
-[[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment (new SmallScreen());
-
-juce::Rectangle<int> workArea (const juce::Component& window)
-{
-    return juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds())->userArea;
-}
-
-/** Writes "gui.xml" as the standalone finds it when it starts: the normal view at this size. */
-void leaveGuiSettings (juce::Point<int> size)
-{
-    juce::XmlElement document ("GuiSettings");
-    GuiSettings::fillDefaults (document);
-    GuiSettings::WindowSettings settings;
-    settings.pluginWidth = size.x;
-    settings.pluginHeight = size.y;
-    GuiSettings::setSettings (document, settings);
-    ASSERT_TRUE (GuiSettings::write (document, juce::File (getGuiSettingsFile())));
-}
+[[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment (new PrivateScreen ("1366x768x24"));
 
 /** Everything on the screen whose accessibility role is a menu item, by its text. */
 void collectMenuItems (juce::Component& component, std::map<juce::String, juce::AccessibilityHandler*>& items)
@@ -83,75 +44,7 @@ juce::DialogWindow* openDialog (const juce::String& title)
     return nullptr;
 }
 
-/** The standalone application as it runs: its window made by the application's code (here, in
-    place of the application object, the test), the processor in standalone mode. */
-class StandaloneWindowTest : public testing::Test
-{
-public:
-    StandaloneWindowTest()
-    {
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-    }
-
-    ~StandaloneWindowTest() override
-    {
-        window = nullptr;
-        juce::JUCEApplicationBase::createInstance = nullptr;
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
-    }
-
-    void open()
-    {
-        window = std::make_unique<StandaloneWindow> ("VYM", &settings);
-        window->setVisible (true);
-        pumpMessages (50);
-    }
-
-    /** Closes the window and its processor, which keeps the window settings in "gui.xml". */
-    void close()
-    {
-        window = nullptr;
-    }
-
-    WyxAudioProcessorEditor& editor()
-    {
-        return *dynamic_cast<WyxAudioProcessorEditor*> (window->getAudioProcessor()->getActiveEditor());
-    }
-
-    juce::Component& corner()
-    {
-        for (auto* child : editor().getChildren())
-            if (auto* resizer = dynamic_cast<juce::ResizableCornerComponent*> (child))
-                return *resizer;
-
-        throw std::logic_error ("the editor has no resize corner");
-    }
-
-    /** Drags the editor's resize corner by the offset, as the framework passes a drag on to it. */
-    void dragCorner (juce::Point<float> offset)
-    {
-        auto& resizer = corner();
-        const auto start = resizer.getLocalBounds().getCentre().toFloat();
-        resizer.mouseDown (mouseEventAt (resizer, start, start));
-        resizer.mouseDrag (mouseEventAt (resizer, start + offset, start));
-        resizer.mouseUp (mouseEventAt (resizer, start + offset, start));
-        pumpMessages (20);
-    }
-
-    void toggleExtend()
-    {
-        editor().getCommandManager().invokeDirectly (ZDJuce_VYM_TopPanel::extendCommand, false);
-        pumpMessages (20);
-    }
-
-    juce::Point<int> editorSize()
-    {
-        return { editor().getWidth(), editor().getHeight() };
-    }
-
-    juce::PropertySet settings;
-    std::unique_ptr<StandaloneWindow> window;
-};
+using StandaloneWindowTest = StandaloneWindowFixture;
 } // namespace
 
 TEST_F (StandaloneWindowTest, OptionsMenuOffersOnlyWhatTheStandaloneDoesAndEachItemActs)

@@ -16,6 +16,7 @@ namespace
 {
     const juce::String rootTag { "GuiSettings" };
     const juce::Identifier valueAttribute { "val" };
+    const juce::Identifier normalWidthId { "normalWidth" }, normalHeightId { "normalHeight" };
 
     /** An element's value: its first attribute, whatever its name, read like atoi. */
     int readValue (const juce::XmlElement& element)
@@ -73,6 +74,11 @@ WindowSettings WindowSettings::clamped() const
     result.pluginWidth = juce::jlimit (minimumWidth * widthFactor, maximumWidth * widthFactor, pluginWidth);
     result.pluginHeight = juce::jlimit (minimumHeight, maximumHeight, pluginHeight);
     return result;
+}
+
+NormalSize NormalSize::clamped() const
+{
+    return { juce::jlimit (minimumWidth, maximumWidth, width), juce::jlimit (minimumHeight, maximumHeight, height) };
 }
 
 //==============================================================================
@@ -191,8 +197,58 @@ void toProperties (const WindowSettings& settings, juce::ValueTree& properties)
         properties.setProperty (WindowSettings::names()[i], values[i], nullptr);
 }
 
+std::optional<NormalSize> getNormalSize (const juce::XmlElement& document)
+{
+    const auto* extendElement = XmlInput::findChildIgnoringCase (document, WindowSettings::names()[4]);
+    const auto* width = XmlInput::findChildIgnoringCase (document, normalWidthId.toString());
+    const auto* height = XmlInput::findChildIgnoringCase (document, normalHeightId.toString());
+
+    if (extendElement == nullptr || flag (readValue (*extendElement)) == 0 || width == nullptr || height == nullptr)
+        return std::nullopt;
+
+    return NormalSize { readValue (*width), readValue (*height) }.clamped();
+}
+
+void setNormalSize (juce::XmlElement& document, const std::optional<NormalSize>& size)
+{
+    for (const auto& id : { normalWidthId, normalHeightId })
+        while (auto* element = XmlInput::findChildIgnoringCase (document, id.toString()))
+            document.removeChildElement (element, true);
+
+    if (! size.has_value())
+        return;
+
+    const auto clamped = size->clamped();
+    document.createNewChildElement (normalWidthId)->setAttribute (valueAttribute, clamped.width);
+    document.createNewChildElement (normalHeightId)->setAttribute (valueAttribute, clamped.height);
+}
+
+std::optional<NormalSize> normalSizeFromProperties (const juce::ValueTree& properties)
+{
+    if (! properties.hasProperty (normalWidthId) || ! properties.hasProperty (normalHeightId))
+        return std::nullopt;
+
+    return NormalSize { propertyAsInt (properties[normalWidthId]), propertyAsInt (properties[normalHeightId]) }.clamped();
+}
+
+void normalSizeToProperties (const std::optional<NormalSize>& size, juce::ValueTree& properties)
+{
+    if (! size.has_value())
+    {
+        properties.removeProperty (normalWidthId, nullptr);
+        properties.removeProperty (normalHeightId, nullptr);
+        return;
+    }
+
+    const auto clamped = size->clamped();
+    properties.setProperty (normalWidthId, clamped.width, nullptr);
+    properties.setProperty (normalHeightId, clamped.height, nullptr);
+}
+
 void clampProperties (juce::ValueTree& properties)
 {
+    normalSizeToProperties (normalSizeFromProperties (properties), properties);
+
     const auto clamped = fromProperties (properties).toArray();
 
     for (size_t i = 0; i < clamped.size(); ++i)

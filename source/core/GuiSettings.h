@@ -10,6 +10,11 @@
           <flip val="0"/>   <extend val="0"/>   <arpExtend val="0"/>
         </GuiSettings>
 
+    While the extended view is shown, two more elements follow: the normal view's size, to
+    which EXTEND returns (a file without them returns to half the extended width):
+
+          <normalWidth val="830"/>   <normalHeight val="707"/>
+
     Elements are found by name ignoring letter case and read from their first attribute;
     other elements are kept. Every value read or written is clamped to what the editor
     can show, so a bad value cannot persist.
@@ -18,6 +23,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <optional>
 
 namespace GuiSettings
 {
@@ -50,6 +56,18 @@ namespace GuiSettings
         bool operator== (const WindowSettings&) const = default;
     };
 
+    /** The normal view's size kept with the extended view. */
+    struct NormalSize
+    {
+        int width = 0;
+        int height = 0;
+
+        /** The size within the normal view's limits. */
+        NormalSize clamped() const;
+
+        bool operator== (const NormalSize&) const = default;
+    };
+
     /** Replaces the document's content by the six default elements. */
     void fillDefaults (juce::XmlElement& document);
 
@@ -76,6 +94,19 @@ namespace GuiSettings
 
     /** Stores the settings as int properties, without undo. */
     void toProperties (const WindowSettings& settings, juce::ValueTree& properties);
+
+    /** The normal size a document holds (clamped), when it shows the extended view and holds
+        both elements. */
+    std::optional<NormalSize> getNormalSize (const juce::XmlElement& document);
+
+    /** Puts the normal size into the document behind the six, or removes it. */
+    void setNormalSize (juce::XmlElement& document, const std::optional<NormalSize>& size);
+
+    /** The normal size a "PLUGINPROPERTIES" tree holds (clamped), when it holds both values. */
+    std::optional<NormalSize> normalSizeFromProperties (const juce::ValueTree& properties);
+
+    /** Stores the normal size as two int properties, or removes them, without undo. */
+    void normalSizeToProperties (const std::optional<NormalSize>& size, juce::ValueTree& properties);
 
     /** Clamps the values a tree holds, without undo; values it lacks stay missing. */
     void clampProperties (juce::ValueTree& properties);

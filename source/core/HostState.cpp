@@ -28,7 +28,8 @@ namespace
 
     const KnownChild knownChildren[] {
         { "PRESET", { "presetName", "presetFilePath", "presetIndex", "presetInit" } },
-        { "PLUGINPROPERTIES", { "pluginWidth", "pluginHeight", "currentTab", "flip", "extend", "arpExtend" } },
+        { "PLUGINPROPERTIES", { "pluginWidth", "pluginHeight", "currentTab", "flip", "extend", "arpExtend",
+                               "normalWidth", "normalHeight" } },
         { "LOCKS", { "fxLock", "arpLock" } },
     };
 

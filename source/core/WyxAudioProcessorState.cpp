@@ -81,13 +81,17 @@ void WyxAudioProcessor::loadGuiSettings()
     GuiSettings::read (guiSettings, guiSettingsFile);
     auto properties = parameters.state.getOrCreateChildWithName (GuiSettings::pluginPropertiesType, nullptr);
     GuiSettings::toProperties (GuiSettings::getSettings (guiSettings), properties);
+    GuiSettings::normalSizeToProperties (GuiSettings::getNormalSize (guiSettings), properties);
 }
 
 void WyxAudioProcessor::saveGuiSettings()
 {
     GuiSettings::read (guiSettings, guiSettingsFile);
     const auto properties = parameters.state.getChildWithName (GuiSettings::pluginPropertiesType);
-    GuiSettings::setSettings (guiSettings, GuiSettings::fromProperties (properties));
+    const auto settings = GuiSettings::fromProperties (properties);
+    GuiSettings::setSettings (guiSettings, settings);
+    GuiSettings::setNormalSize (guiSettings, settings.extend != 0 ? GuiSettings::normalSizeFromProperties (properties)
+                                                                  : std::nullopt);
     GuiSettings::write (guiSettings, guiSettingsFile);
 }
 

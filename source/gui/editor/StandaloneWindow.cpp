@@ -1,6 +1,7 @@
 #include "StandaloneWindow.h"
 
 #include "gui/editor/EditorWindowSize.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
 
 #include <optional>
 
@@ -88,12 +89,16 @@ void StandaloneWindow::fitEditorOnScreen()
     const auto fitted = EditorWindowSize::fittedSize (size, { area->getWidth() - around.x, area->getHeight() - around.y },
                                                       constrainer != nullptr ? constrainer->getFixedAspectRatio() : 0.0);
 
-    // The editor may still keep a size of its own (never below its smallest one).
-    if (fitted != size)
-    {
-        const juce::ScopedValueSetter<bool> guard (fitting, true);
+    if (fitted == size || fitted.x <= 0 || fitted.y <= 0)
+        return;
+
+    // The instrument's editor keeps the size the musician chose for the next start.
+    const juce::ScopedValueSetter<bool> guard (fitting, true);
+
+    if (auto* instrumentEditor = dynamic_cast<WyxAudioProcessorEditor*> (editor))
+        instrumentEditor->showFittedSize (fitted);
+    else
         editor->setSize (fitted.x, fitted.y);
-    }
 }
 
 void StandaloneWindow::moveOntoScreen()

@@ -11,7 +11,10 @@
     The window stays within the work area of its screen: when the editor inside it grows (a
     drag of its corner, a size restored at start-up, the normal view after the extended one) so
     far that the window would not fit, the editor takes the largest size of its aspect ratio
-    that does, and a window that then reaches past an edge of the work area moves back onto it.
+    that does (below its view's smallest size where the screen has no room for that), and a
+    window that then reaches past an edge of the work area moves back onto it. Such a fitted
+    size is the screen's, not the musician's: the editor keeps the size it was given for the
+    next start, which a larger screen then shows.
 */
 
 #include <juce_audio_devices/juce_audio_devices.h>

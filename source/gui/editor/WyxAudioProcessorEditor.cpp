@@ -278,10 +278,36 @@ void WyxAudioProcessorEditor::paint (juce::Graphics& g)
 //==============================================================================
 void WyxAudioProcessorEditor::resized()
 {
-    auto properties = getPluginProperties();
-    properties.setProperty (pluginWidthId, getWidth(), nullptr);
-    properties.setProperty (pluginHeightId, getHeight(), nullptr);
+    showingFittedSize = takingFittedSize;
+
+    if (! takingFittedSize)
+        keepChosenSize();
+
     layoutPanels();
+}
+
+void WyxAudioProcessorEditor::showFittedSize (juce::Point<int> size)
+{
+    const juce::ScopedValueSetter<bool> fitted (takingFittedSize, true);
+    setSize (size.x, size.y);
+}
+
+juce::Point<int> WyxAudioProcessorEditor::chosenSize()
+{
+    const auto properties = getPluginProperties();
+    return { static_cast<int> (properties[pluginWidthId]), static_cast<int> (properties[pluginHeightId]) };
+}
+
+void WyxAudioProcessorEditor::keepChosenSize()
+{
+    const juce::Point<int> size { getWidth(), getHeight() };
+    auto properties = getPluginProperties();
+
+    if (extend && size != chosenSize())
+        GuiSettings::normalSizeToProperties (std::nullopt, properties);
+
+    properties.setProperty (pluginWidthId, size.x, nullptr);
+    properties.setProperty (pluginHeightId, size.y, nullptr);
 }
 
 
@@ -406,6 +432,10 @@ void WyxAudioProcessorEditor::placeSmallButtons (float spread)
 
 void WyxAudioProcessorEditor::clampWindowSize()
 {
+    // A size fitted to a small screen may be below the view's smallest.
+    if (showingFittedSize)
+        return;
+
     if (const auto size = EditorWindowSize::clampedSize (extend, getWidth()))
         setSize (size->x, size->y);
 }
@@ -442,14 +472,15 @@ void WyxAudioProcessorEditor::setNormalLayout (bool fromState)
     }
     else
     {
-        // Back to the size EXTEND came from, unless the musician has resized the extended view.
-        const juce::Point<int> current { getWidth(), getHeight() };
-        auto normal = juce::Point<int> { toPixels (getWidth() * 0.5), getHeight() };
+        // Back to the normal size EXTEND came from, kept across restarts; half the extended
+        // width when the musician has resized the extended view (or a file kept none).
+        const auto extended = chosenSize();
+        auto normal = juce::Point<int> { toPixels (extended.x * 0.5), extended.y };
 
-        if (extendedFrom.has_value() && extendedFrom->second == current)
-            normal = extendedFrom->first;
+        if (const auto kept = GuiSettings::normalSizeFromProperties (properties))
+            normal = { kept->width, kept->height };
 
-        extendedFrom.reset();
+        GuiSettings::normalSizeToProperties (std::nullopt, properties);
         properties.setProperty (pluginWidthId, normal.x, nullptr);
         properties.setProperty (pluginHeightId, normal.y, nullptr);
         setSize (normal.x, normal.y);
@@ -475,11 +506,17 @@ void WyxAudioProcessorEditor::setExtendedLayout (bool fromState)
     }
     else
     {
-        const juce::Point<int> normal { getWidth(), getHeight() };
-        const auto extended = EditorWindowSize::extendedSizeFor (normal, screenSpace());
-        extendedFrom = std::pair { normal, extended };
+        const auto chosen = chosenSize();
+        const auto normal = GuiSettings::NormalSize { chosen.x, chosen.y }.clamped();
+
+        // The standalone's window fits the size the musician would have to its screen; a host's
+        // window takes the size EXTEND gives, which grows only as far as the screen has room.
+        const auto extended = juce::JUCEApplicationBase::isStandaloneApp()
+                                  ? juce::Point<int> { normal.width * 2, normal.height }
+                                  : EditorWindowSize::extendedSizeFor ({ getWidth(), getHeight() }, screenSpace());
         properties.setProperty (pluginWidthId, extended.x, nullptr);
         properties.setProperty (pluginHeightId, extended.y, nullptr);
+        GuiSettings::normalSizeToProperties (normal, properties);
         setSize (extended.x, extended.y);
     }
 }

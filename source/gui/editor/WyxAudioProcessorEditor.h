@@ -9,7 +9,9 @@
     16 ms: the indicator queues (a control is touched only when what it shows changes), and the
     preset-changed flag, after which it shows the patch name and re-reads its size and view from
     "PLUGINPROPERTIES". The window keeps a fixed aspect ratio within the limits of its view
-    (EditorWindowSize) and writes every size it takes back to "PLUGINPROPERTIES".
+    (EditorWindowSize) and writes every size the musician gives it back to "PLUGINPROPERTIES";
+    a size fitted to the screen (showFittedSize) is shown but not kept there. While the
+    extended view is shown, "PLUGINPROPERTIES" also keeps the normal size EXTEND returns to.
 */
 
 #include "core/WyxAudioProcessor.h"
@@ -58,6 +60,10 @@ public:
     void setExtendedLayout (bool fromState);
     /** Re-reads the view and size from "PLUGINPROPERTIES" and lays the window out again. */
     void applyPluginProperties();
+    /** Shows the editor at a size that a window which keeps to its screen fitted to it: the size
+        the musician chose stays in "PLUGINPROPERTIES", and the view's smallest size gives way
+        where the screen has no room for it. */
+    void showFittedSize (juce::Point<int> size);
 
     void onFlipClicked (float v);
     void onExtendClicked (float v);
@@ -121,6 +127,11 @@ private:
     void switchView (bool fromState);
     void installCallbacks();
     void registerCommands();
+    /** The size the musician chose for the current view, as "PLUGINPROPERTIES" keeps it. */
+    juce::Point<int> chosenSize();
+    /** Keeps the size just taken in "PLUGINPROPERTIES"; a resized extended view forgets the
+        normal size, so that EXTEND then returns to half its width. */
+    void keepChosenSize();
     /** The room the editor has on the screen it is on: the screen's work area less what the
         window around the editor takes. */
     juce::Point<int> screenSpace() const;
@@ -180,9 +191,9 @@ private:
     // with it; the platform's drag belongs to that window and ends with it.
     juce::ComponentPeer* midiDragPeer = nullptr;
     std::optional<ExternalDropWatch> midiDragWatch;
-    // The normal size EXTEND left and the extended size it gave: leaving the extended view at
-    // that size returns to the normal size the musician had.
-    std::optional<std::pair<juce::Point<int>, juce::Point<int>>> extendedFrom;
+    // Set while a size fitted to the screen is being taken, and whether the size shown is one.
+    bool takingFittedSize = false;
+    bool showingFittedSize = false;
     // Keeps the window's aspect ratio; a size restored through it stays as it was left.
     EditorWindowSize::Constrainer sizeConstrainer;
 
