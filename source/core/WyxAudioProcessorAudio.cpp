@@ -245,16 +245,12 @@ void WyxAudioProcessor::renderSample (double& left, double& right)
     left *= voiceGain;
     right *= voiceGain;
 
+    delayLeft.processSample (left, left);
+    delayRight.processSample (right, right);
+    reverb.processSample (left, right);
+
     if (effectsClearing)
-    {
         clearEffectsSlice();
-    }
-    else
-    {
-        delayLeft.processSample (left, left);
-        delayRight.processSample (right, right);
-        reverb.processSample (left, right);
-    }
 
     left = lowCutLeft.processSample (left);
     right = lowCutRight.processSample (right);

@@ -111,11 +111,19 @@ void ModulatedDelayLine::clear() noexcept
 
 bool ModulatedDelayLine::clearSlice (size_t& budget) noexcept
 {
-    return ringClear.step (ringBuffer.data(), ringBuffer.size(), budget);
+    return ringClear.step (ringBuffer.data(), static_cast<size_t> (writeIndex), ringBuffer.size(), budget);
 }
 
 void ModulatedDelayLine::beginClear() noexcept
 {
+    // The heads start again from position 0, the read head as far behind as before: every
+    // position below the write head then holds what was written since.
+    readPosition -= writeIndex;
+
+    while (readPosition < 0.0)
+        readPosition += ringSize;
+
+    writeIndex = 0;
     ringClear.start();
     lowPassState = 0.0;
     highPassInput = 0.0;
@@ -136,7 +144,7 @@ void ModulatedDelayLine::processSample (double input, double& output) noexcept
         readPosition += readIncrement;
         ringBuffer[static_cast<size_t> (writeIndex)] = lastWritten;
         output += wetGain * lastDelayed;
-        ++writeIndex;
+        advanceWrite();
         return;
     }
 
@@ -149,9 +157,17 @@ void ModulatedDelayLine::processSample (double input, double& output) noexcept
     ringBuffer[static_cast<size_t> (writeIndex)] = written;
 
     output += wetGain * delayed;
-    ++writeIndex;
+    advanceWrite();
     advanceGlide();
     watchSteadiness (clean, delayed, written);
+}
+
+void ModulatedDelayLine::advanceWrite() noexcept
+{
+    // Once the write head has gone round, every position has been written since the ring was
+    // last emptied: nothing old is left to zero.
+    if (++writeIndex >= ringSize)
+        ringClear.finish();
 }
 
 void ModulatedDelayLine::wrapHeads() noexcept
@@ -232,10 +248,19 @@ double ModulatedDelayLine::readInterpolated() const noexcept
 {
     const auto i = static_cast<int32_t> (readPosition);
     const double f = readPosition - i;
-    const double yPrevious = ringBuffer[static_cast<size_t> ((i - 1) & ringMask)];
-    const double y0 = ringBuffer[static_cast<size_t> (i & ringMask)];
-    const double y1 = ringBuffer[static_cast<size_t> ((i + 1) & ringMask)];
-    const double y2 = ringBuffer[static_cast<size_t> ((i + 2) & ringMask)];
+    std::array<double, 4> y;
+
+    for (int32_t k = 0; k < 4; ++k)
+        y[static_cast<size_t> (k)] = ringBuffer[static_cast<size_t> ((i - 1 + k) & ringMask)];
+
+    // While the ring is being emptied, a position not written since holds what the line played
+    // before: silence, as in an empty line.
+    if (ringClear.isRunning())
+        for (int32_t k = 0; k < 4; ++k)
+            if (ringClear.isOld (static_cast<size_t> ((i - 1 + k) & ringMask), static_cast<size_t> (writeIndex)))
+                y[static_cast<size_t> (k)] = 0.0;
+
+    const auto [yPrevious, y0, y1, y2] = y;
 
     const double a = y2 - y1 - yPrevious + y0;
     const double c = yPrevious - y0 - a;
