@@ -248,19 +248,24 @@ double ModulatedDelayLine::readInterpolated() const noexcept
 {
     const auto i = static_cast<int32_t> (readPosition);
     const double f = readPosition - i;
-    std::array<double, 4> y;
-
-    for (int32_t k = 0; k < 4; ++k)
-        y[static_cast<size_t> (k)] = ringBuffer[static_cast<size_t> ((i - 1 + k) & ringMask)];
+    double yPrevious = ringBuffer[static_cast<size_t> ((i - 1) & ringMask)];
+    double y0 = ringBuffer[static_cast<size_t> (i & ringMask)];
+    double y1 = ringBuffer[static_cast<size_t> ((i + 1) & ringMask)];
+    double y2 = ringBuffer[static_cast<size_t> ((i + 2) & ringMask)];
 
     // While the ring is being emptied, a position not written since holds what the line played
     // before: silence, as in an empty line.
     if (ringClear.isRunning())
-        for (int32_t k = 0; k < 4; ++k)
-            if (ringClear.isOld (static_cast<size_t> ((i - 1 + k) & ringMask), static_cast<size_t> (writeIndex)))
-                y[static_cast<size_t> (k)] = 0.0;
+    {
+        const auto old = [this, i] (int32_t offset) {
+            return ringClear.isOld (static_cast<size_t> ((i + offset) & ringMask), static_cast<size_t> (writeIndex));
+        };
 
-    const auto [yPrevious, y0, y1, y2] = y;
+        yPrevious = old (-1) ? 0.0 : yPrevious;
+        y0 = old (0) ? 0.0 : y0;
+        y1 = old (1) ? 0.0 : y1;
+        y2 = old (2) ? 0.0 : y2;
+    }
 
     const double a = y2 - y1 - yPrevious + y0;
     const double c = yPrevious - y0 - a;
