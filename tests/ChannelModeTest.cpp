@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -181,4 +182,49 @@ TEST (ChannelMode, AfterAllSoundOffTheEffectsSoundAgainWithoutTheOldTails)
     // differently after other notes (the voice's smoothing carries on), and so do its echoes.
     EXPECT_LT (largestDifference (played.out, fresh.out, from), 0.03 * peak (fresh.out, from));
     EXPECT_LT (peak (played.out, static_cast<size_t> (panicTime), from), 1.0e-5);
+}
+
+TEST (ChannelMode, ANoteRightAfterAllSoundOffSoundsThroughDelayAndReverb)
+{
+    // Loud notes fill the delay and the reverb, then a panic; a short note 10 ms after it gets its
+    // echoes and its tail as the same note does in an instrument that played nothing before, and
+    // nothing of the loud notes comes back, while the lines are still being emptied.
+    const struct
+    {
+        const char* name;
+        HostSettings settings;
+    } effects[] = {
+        { "delay", steadySaw ({ { "env1decay", 0.3f }, { "delayMix", 0.6f }, { "delayFeedback", 0.8f },
+                                { "delayTimeLeft", 0.06f }, { "delayTimeRight", 0.06f } }) },
+        { "reverb", steadySaw ({ { "env1decay", 0.3f }, { "reverbLevel", 0.7f }, { "reverbDecay", 0.9f },
+                                 { "reverbSize", 1.0f } }) },
+    };
+
+    for (const double rate : { 44100.0, 48000.0, 192000.0 })
+    {
+        const auto at = [rate] (double seconds) { return static_cast<int64_t> (seconds * rate); };
+        const int64_t panic = at (0.3), note = at (0.31), noteEnd = at (0.35), length = at (0.6);
+        const Phrase loud { on (0, 48), off (at (0.1), 48), on (at (0.1), 55) };
+        const Phrase after { on (note, 60), off (noteEnd, 60) };
+
+        for (const auto& e : effects)
+        {
+            SCOPED_TRACE (std::string (e.name) + " at " + std::to_string (rate) + " Hz");
+            auto played = makeSettledProcessor (e.settings, rate);
+            const auto out = renderPhrase (*played, join (join (loud, { controller (panic, 120) }), after), blockSize, length);
+            auto fresh = makeSettledProcessor (e.settings, rate);
+            const auto reference = renderPhrase (*fresh, after, blockSize, length);
+
+            // The echoes and the tail: from 10 ms after the note (the first echo 60 ms after its
+            // start, while the lines are still being emptied) to the end.
+            const auto tail = static_cast<size_t> (at (0.36));
+            ASSERT_GT (rms (reference, tail), 1.0e-3);
+            EXPECT_NEAR (20.0 * std::log10 (rms (out, tail) / rms (reference, tail)), 0.0, 0.5);
+            EXPECT_LT (peak (out, static_cast<size_t> (panic), static_cast<size_t> (note)), 1.0e-5);
+            // The note itself starts a little differently after other notes (the voice's smoothing
+            // carries on: up to 3 % of its peak at 44.1 kHz), and so do its echoes; the loud notes'
+            // echoes or tail would differ by more than the note's peak.
+            EXPECT_LT (largestDifference (out, reference, static_cast<size_t> (panic)), 0.05 * peak (reference));
+        }
+    }
 }

@@ -428,3 +428,56 @@ TEST (DelayTest, EmptyingInSlicesLeavesNoEcho)
     EXPECT_EQ (slices, static_cast<int> (ModulatedDelayLine::ringSize * sizeof (double) / 2048));
     EXPECT_EQ (vym::test::firstNonZero (run (*line, silence (300000))), 300000u);
 }
+
+TEST (DelayTest, FromTheSampleAfterEmptyingBeginsTheLinePlaysAsAnEmptyOne)
+{
+    // Echoes of noise fill a quarter-second line with strong feedback. From the sample after the
+    // emptying begins, a burst goes through it exactly as through a line emptied at once, while
+    // its ring is zeroed a few values a sample, or not at all (then the write head's first round
+    // leaves nothing old). Nothing of the noise may sound, not even faintly.
+    struct Case
+    {
+        double sampleRate;
+        size_t bytesPerSample;
+    };
+
+    const Case cases[] = { { 44100.0, 64 }, { 48000.0, 64 }, { 192000.0, 64 }, { 48000.0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << c.bytesPerSample << " bytes a sample");
+        const auto delay = ModulatedDelayLine::toDelaySamples (0.25 * c.sampleRate);
+        auto used = makeLine (c.sampleRate, delay);
+        auto emptied = makeLine (c.sampleRate, delay);
+        used->setFeedback (0.9);
+        emptied->setFeedback (0.9);
+
+        Signal noise (ModulatedDelayLine::ringSize);
+        std::mt19937 random (5);
+        std::normal_distribution<double> gauss (0.0, 0.3);
+        std::generate (noise.begin(), noise.end(), [&] { return gauss (random); });
+        run (*used, noise);
+        run (*emptied, noise);
+        used->beginClear();
+        emptied->clear();
+
+        // 40 ms of noise, 10 ms after the emptying began, and its echoes past the write head's first round.
+        Signal burst (ModulatedDelayLine::ringSize + 2 * static_cast<size_t> (delay), 0.0);
+        const auto start = static_cast<size_t> (0.01 * c.sampleRate);
+        std::copy_n (noise.begin(), static_cast<size_t> (0.04 * c.sampleRate), burst.begin() + static_cast<std::ptrdiff_t> (start));
+
+        const auto expected = run (*emptied, burst);
+        Signal wet (burst.size(), 0.0);
+
+        for (size_t i = 0; i < burst.size(); ++i)
+        {
+            used->processSample (burst[i], wet[i]);
+            size_t budget = c.bytesPerSample;
+            used->clearSlice (budget);
+        }
+
+        ASSERT_GT (vym::test::rms (expected, start + static_cast<size_t> (delay)), 1.0e-3);
+        const auto differs = std::mismatch (wet.begin(), wet.end(), expected.begin());
+        EXPECT_EQ (differs.first - wet.begin(), std::ssize (wet));
+    }
+}

@@ -499,3 +499,60 @@ TEST (ReverbTest, EmptyingInSlicesLeavesNoTail)
         EXPECT_EQ (vym::test::firstNonZero (wet.right), length);
     }
 }
+
+TEST (ReverbTest, FromTheSampleAfterEmptyingBeginsTheReverbPlaysAsAnEmptyOne)
+{
+    // The longest tail full of noise. From the sample after the emptying begins, a burst goes
+    // through the reverb exactly as through one emptied at once, while its rings are zeroed a few
+    // values a sample, or not at all (then the write heads' first round leaves nothing old).
+    // Nothing of the noise may sound, not even faintly.
+    struct Case
+    {
+        float sampleRate;
+        size_t bytesPerSample;
+    };
+
+    const Case cases[] = { { 44100.0f, 256 }, { 48000.0f, 256 }, { 192000.0f, 256 }, { 48000.0f, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << c.bytesPerSample << " bytes a sample");
+        const auto second = static_cast<size_t> (c.sampleRate);
+        auto used = makeReverb (c.sampleRate, { 2.0f, 0.0f, 1.0f, 1.0f });
+        auto emptied = makeReverb (c.sampleRate, { 2.0f, 0.0f, 1.0f, 1.0f });
+        run (*used, noise (second, second, 9), noise (second, second, 10));
+        run (*emptied, noise (second, second, 9), noise (second, second, 10));
+        used->beginClear();
+        emptied->clear();
+
+        // 40 ms of noise, 10 ms after the emptying began, and its tail past the write heads' first round.
+        const auto length = second + second / 2;
+        const auto burst = [&] (unsigned seed) {
+            auto x = noise (length, second / 25, seed);
+            x.insert (x.begin(), second / 100, 0.0);
+            x.resize (length);
+            return x;
+        };
+        const auto burstLeft = burst (11);
+        const auto burstRight = burst (12);
+
+        const auto expected = run (*emptied, burstLeft, burstRight);
+        Wet wet { Signal (length), Signal (length) };
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            double left = burstLeft[i], right = burstRight[i];
+            used->processSample (left, right);
+            wet.left[i] = left - burstLeft[i];
+            wet.right[i] = right - burstRight[i];
+            size_t budget = c.bytesPerSample;
+            used->clearSlice (budget);
+        }
+
+        ASSERT_GT (vym::test::rms (expected.left, second / 10), 1.0e-3);
+        const auto differsLeft = std::mismatch (wet.left.begin(), wet.left.end(), expected.left.begin());
+        const auto differsRight = std::mismatch (wet.right.begin(), wet.right.end(), expected.right.begin());
+        EXPECT_EQ (differsLeft.first - wet.left.begin(), std::ssize (wet.left));
+        EXPECT_EQ (differsRight.first - wet.right.begin(), std::ssize (wet.right));
+    }
+}

@@ -370,8 +370,8 @@ public:
     std::vector<int32_t> heldNotes;
     /** Nothing has sounded since All Sound Off emptied the effects: another one leaves them. */
     bool effectsEmptied = false;
-    /** The delay and reverb lines are being emptied a slice per sample after All Sound Off; until
-        they are empty, the two effects are held silent and not computed. */
+    /** The delay and reverb lines are being emptied a slice per sample after All Sound Off; the two
+        effects play on meanwhile, what they held before the panic read as silence. */
     bool effectsClearing = false;
     double hostBpm = 0.0;
     double hostPpqPosition = 0.0;

@@ -302,16 +302,12 @@ void WyxAudioProcessor::renderSample (double& left, double& right)
     left *= voiceGain;
     right *= voiceGain;
 
+    delayLeft.processSample (left, left);
+    delayRight.processSample (right, right);
+    reverb.processSample (left, right);
+
     if (effectsClearing)
-    {
         clearEffectsSlice();
-    }
-    else
-    {
-        delayLeft.processSample (left, left);
-        delayRight.processSample (right, right);
-        reverb.processSample (left, right);
-    }
 
     left = lowCutLeft.processSample (left);
     right = lowCutRight.processSample (right);
@@ -321,8 +317,10 @@ void WyxAudioProcessor::renderSample (double& left, double& right)
 
 void WyxAudioProcessor::clearEffectsSlice() noexcept
 {
-    // The lines are empty after about 45 ms at 192 kHz and 80 ms at 48 kHz.
-    constexpr size_t bytesPerSample = 2048;
+    // The effects play on meanwhile, so the emptying need not hurry: it only has to end before
+    // the rings' write heads have gone round (which ends it too). The lines are empty after about
+    // 0.2 s at 192 kHz and 0.3 s at 48 kHz, each block bearing a small share of the writes.
+    constexpr size_t bytesPerSample = 512;
     size_t budget = bytesPerSample;
     effectsClearing = ! (delayLeft.clearSlice (budget) && delayRight.clearSlice (budget) && reverb.clearSlice (budget));
 }

@@ -156,7 +156,8 @@ void WyxAudioProcessor::allSoundOff()
     pushNoteLamp (0);
 
     // Emptying the effects is a few megabytes of writes: once, until something sounds again, and
-    // spread over the samples that follow (clearEffectsSlice), the effects silent meanwhile.
+    // spread over the samples that follow (clearEffectsSlice). The effects take the next note from
+    // the next sample on; what they held before reads as silence until it is zeroed.
     if (! effectsEmptied)
     {
         delayLeft.beginClear();

@@ -115,11 +115,19 @@ void ModulatedDelayLine::clear() noexcept
 
 bool ModulatedDelayLine::clearSlice (size_t& budget) noexcept
 {
-    return ringClear.step (ringBuffer.data(), ringBuffer.size(), budget);
+    return ringClear.step (ringBuffer.data(), static_cast<size_t> (writeIndex), ringBuffer.size(), budget);
 }
 
 void ModulatedDelayLine::beginClear() noexcept
 {
+    // The heads start again from position 0, the read head as far behind as before: every
+    // position below the write head then holds what was written since.
+    readPosition -= writeIndex;
+
+    while (readPosition < 0.0)
+        readPosition += ringSize;
+
+    writeIndex = 0;
     ringClear.start();
     lowPassState = 0.0;
     highPassInput = 0.0;
@@ -140,7 +148,7 @@ void ModulatedDelayLine::processSample (double input, double& output) noexcept
         readPosition += readIncrement;
         ringBuffer[static_cast<size_t> (writeIndex)] = lastWritten;
         output += wetGain * lastDelayed;
-        ++writeIndex;
+        advanceWrite();
         return;
     }
 
@@ -153,9 +161,17 @@ void ModulatedDelayLine::processSample (double input, double& output) noexcept
     ringBuffer[static_cast<size_t> (writeIndex)] = written;
 
     output += wetGain * delayed;
-    ++writeIndex;
+    advanceWrite();
     advanceGlide();
     watchSteadiness (clean, delayed, written);
+}
+
+void ModulatedDelayLine::advanceWrite() noexcept
+{
+    // Once the write head has gone round, every position has been written since the ring was
+    // last emptied: nothing old is left to zero.
+    if (++writeIndex >= ringSize)
+        ringClear.finish();
 }
 
 void ModulatedDelayLine::wrapHeads() noexcept
@@ -236,10 +252,24 @@ double ModulatedDelayLine::readInterpolated() const noexcept
 {
     const auto i = static_cast<int32_t> (readPosition);
     const double f = readPosition - i;
-    const double yPrevious = ringBuffer[static_cast<size_t> ((i - 1) & ringMask)];
-    const double y0 = ringBuffer[static_cast<size_t> (i & ringMask)];
-    const double y1 = ringBuffer[static_cast<size_t> ((i + 1) & ringMask)];
-    const double y2 = ringBuffer[static_cast<size_t> ((i + 2) & ringMask)];
+    double yPrevious = ringBuffer[static_cast<size_t> ((i - 1) & ringMask)];
+    double y0 = ringBuffer[static_cast<size_t> (i & ringMask)];
+    double y1 = ringBuffer[static_cast<size_t> ((i + 1) & ringMask)];
+    double y2 = ringBuffer[static_cast<size_t> ((i + 2) & ringMask)];
+
+    // While the ring is being emptied, a position not written since holds what the line played
+    // before: silence, as in an empty line.
+    if (ringClear.isRunning())
+    {
+        const auto old = [this, i] (int32_t offset) {
+            return ringClear.isOld (static_cast<size_t> ((i + offset) & ringMask), static_cast<size_t> (writeIndex));
+        };
+
+        yPrevious = old (-1) ? 0.0 : yPrevious;
+        y0 = old (0) ? 0.0 : y0;
+        y1 = old (1) ? 0.0 : y1;
+        y2 = old (2) ? 0.0 : y2;
+    }
 
     const double a = y2 - y1 - yPrevious + y0;
     const double c = yPrevious - y0 - a;

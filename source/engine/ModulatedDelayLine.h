@@ -73,8 +73,9 @@ public:
 
     /** Empties the ring and the feedback filters: every echo ends at once. */
     void clear() noexcept;
-    /** Empties the feedback filters and starts emptying the ring, which clearSlice() goes on with;
-        processSample() must wait until that is done. */
+    /** Empties the feedback filters and starts emptying the ring, which clearSlice() goes on with.
+        From the next sample on the line plays as an empty one: what the ring held before is read
+        as silence until it has been zeroed or written again. */
     void beginClear() noexcept;
     /** Zeroes more of the ring within the budget in bytes (takes what it used); true once empty. */
     bool clearSlice (size_t& budget) noexcept;
@@ -110,6 +111,8 @@ private:
     /** Distance from the read head to the write head, in samples. */
     double currentDistance() const noexcept;
     double readInterpolated() const noexcept;
+    /** The next sample goes into the ring: the write head moves on. */
+    void advanceWrite() noexcept;
     double filterFeedback (double signal) noexcept;
     void advanceGlide() noexcept;
     /** Puts the head at exactly the accepted delay and ends the glide. */

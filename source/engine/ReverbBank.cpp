@@ -61,7 +61,28 @@ void ReverbBank::clear() noexcept
 
 bool ReverbBank::clearSlice (size_t& budget) noexcept
 {
-    return ringClear.step (rings.get(), static_cast<size_t> (stride) * lineCount, budget);
+    const auto range = ringClear.next (static_cast<size_t> (writeIndex), static_cast<size_t> (capacity),
+                                       lineCount * sizeof (float), budget);
+    const auto from = static_cast<int32_t> (range.from);
+    const auto to = static_cast<int32_t> (range.to);
+
+    if (from < to)
+    {
+        for (int k = 0; k < lineCount; ++k)
+        {
+            // Position p lies at index p + 1; the copies around the ends go with their positions.
+            float* ring = rings.get() + static_cast<ptrdiff_t> (k) * stride;
+            std::fill (ring + from + 1, ring + to + 1, 0.0f);
+
+            if (to == capacity)
+                ring[0] = 0.0f;
+
+            for (int32_t p = from; p < std::min (to, 2); ++p)
+                ring[capacity + 1 + p] = 0.0f;
+        }
+    }
+
+    return ! ringClear.isRunning();
 }
 
 void ReverbBank::beginClear() noexcept
@@ -97,8 +118,17 @@ void ReverbBank::writeSteady (const std::array<float, lineCount>& values) noexce
         ReverbLanes::writePosition (ring, writeIndex, capacity, values[static_cast<size_t> (k)]);
     }
 
-    if (++writeIndex >= capacity)
-        writeIndex = 0;
+    advanceWrite();
+}
+
+void ReverbBank::advanceWrite() noexcept
+{
+    if (++writeIndex < capacity)
+        return;
+
+    // Every position has been written since the rings were last emptied: nothing old is left.
+    writeIndex = 0;
+    ringClear.finish();
 }
 
 int32_t ReverbBank::reach (float size, float spread) const noexcept
@@ -142,6 +172,9 @@ double ReverbBank::processSample (double input, float size, float decayGain, flo
     step.capacity = capacity;
     step.maxDelay = maxDelay;
     step.writeIndex = writeIndex;
+    // While the rings are being emptied, only what was written since (this sample's values
+    // included) is read; the rest reads as silence.
+    step.freshEnd = ringClear.isRunning() ? writeIndex + 1 : capacity;
     step.sampleRate = sampleRate;
     step.input = input;
     step.decayGain = decayGain;
@@ -151,9 +184,7 @@ double ReverbBank::processSample (double input, float size, float decayGain, flo
     step.feedback = feedback.data();
     step.written = written.data();
     ReverbLanes::process (step);
-
-    if (++writeIndex >= capacity)
-        writeIndex = 0;
+    advanceWrite();
 
     // Only line 0 is damped, in the loop and at the output.
     feedback[0] = damp (feedback[0], damping);

@@ -40,7 +40,8 @@ public:
     /** Zeroes the lines, the feedback and the damping states. */
     void clear() noexcept;
     /** Zeroes the feedback and the damping states and starts zeroing the lines, which clearSlice()
-        goes on with; processSample() must wait until that is done. */
+        goes on with. From the next sample on the bank plays as an empty one: what the lines held
+        before is read as silence until it has been zeroed or written again. */
     void beginClear() noexcept;
     /** Zeroes more of the lines within the budget in bytes (takes what it used); true once empty. */
     bool clearSlice (size_t& budget) noexcept;
@@ -50,7 +51,8 @@ public:
     double processSample (double input, float size, float decayGain, float modulation, float damping,
                           float offset) noexcept;
 
-    /** Moves the write index on as that many samples would, writing nothing. */
+    /** Moves the write index on as that many samples would, writing nothing. Only for a bank whose
+        rings have been written whole since they were last emptied. */
     void skip (int64_t samples) noexcept;
     /** Writes each line's value where the next sample goes and moves on, reading nothing. */
     void writeSteady (const std::array<float, lineCount>& values) noexcept;
@@ -80,6 +82,8 @@ private:
     };
 
     float damp (float input, float damping) noexcept;
+    /** The next sample goes into the rings: the write index moves on. */
+    void advanceWrite() noexcept;
 
     std::unique_ptr<float[]> rings;
     SlicedClear ringClear;

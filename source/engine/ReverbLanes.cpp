@@ -15,6 +15,13 @@ namespace ReverbLanes::HWY_NAMESPACE
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET == HWY_SCALAR
+/** The ring position of tap t (0 ... 3: position i - 1 ... i + 2) of a reading at position i. */
+int32_t tapPosition (int32_t i, int32_t t, int32_t capacity)
+{
+    const int32_t p = i - 1 + t;
+    return p < 0 ? p + capacity : (p >= capacity ? p - capacity : p);
+}
+
 // Processors without SSSE3: the same formula, one line at a time.
 void Process (const Step& s)
 {
@@ -54,10 +61,17 @@ void Process (const Step& s)
         if (i >= s.capacity)
             i -= s.capacity;
 
-        const float yPrevious = ring[i];
-        const float y0 = ring[i + 1];
-        const float y1 = ring[i + 2];
-        const float y2 = ring[i + 3];
+        float y[4] { ring[i], ring[i + 1], ring[i + 2], ring[i + 3] };
+
+        if (s.freshEnd < s.capacity)
+            for (int32_t t = 0; t < 4; ++t)
+                if (tapPosition (i, t, s.capacity) >= s.freshEnd)
+                    y[t] = 0.0f;
+
+        const float yPrevious = y[0];
+        const float y0 = y[1];
+        const float y1 = y[2];
+        const float y2 = y[3];
         const float c1 = 0.5f * (y1 - yPrevious);
         const float c2 = yPrevious - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
         const float c3 = 0.5f * (y2 - yPrevious) + 1.5f * (y0 - y1);
@@ -139,6 +153,29 @@ HWY_INLINE void writeLines (const Step& s, int first, V values)
     }
 }
 
+/** Silences the taps that lie at or above s.freshEnd; index holds the lanes' positions of y0. */
+HWY_INLINE void silenceOldTaps (const Step& s, hn::Vec<Ints> index, V& previous, V& y0, V& y1, V& y2)
+{
+    const Floats d;
+    const Ints di;
+    const auto capacity = hn::Set (di, s.capacity);
+    const auto fresh = hn::Set (di, s.freshEnd);
+    const auto zero = hn::Zero (di);
+
+    // The positions of the other taps, around the ring's ends.
+    auto before = hn::Sub (index, hn::Set (di, 1));
+    before = hn::IfThenElse (hn::Lt (before, zero), hn::Add (before, capacity), before);
+    auto next = hn::Add (index, hn::Set (di, 1));
+    next = hn::IfThenElse (hn::Lt (next, capacity), next, hn::Sub (next, capacity));
+    auto after = hn::Add (index, hn::Set (di, 2));
+    after = hn::IfThenElse (hn::Lt (after, capacity), after, hn::Sub (after, capacity));
+
+    previous = hn::IfThenElseZero (hn::RebindMask (d, hn::Lt (before, fresh)), previous);
+    y0 = hn::IfThenElseZero (hn::RebindMask (d, hn::Lt (index, fresh)), y0);
+    y1 = hn::IfThenElseZero (hn::RebindMask (d, hn::Lt (next, fresh)), y1);
+    y2 = hn::IfThenElseZero (hn::RebindMask (d, hn::Lt (after, fresh)), y2);
+}
+
 /** Reads lanes first ... first + 3, each seconds back from the write index. */
 HWY_INLINE V readLines (const Step& s, int first, V seconds)
 {
@@ -171,6 +208,10 @@ HWY_INLINE V readLines (const Step& s, int first, V seconds)
 
     V previous, y0, y1, y2;
     loadTaps (taps, previous, y0, y1, y2);
+
+    if (s.freshEnd < s.capacity)
+        silenceOldTaps (s, index, previous, y0, y1, y2);
+
     return catmullRom (previous, y0, y1, y2, f);
 }
 

@@ -23,6 +23,8 @@ namespace ReverbLanes
         int32_t capacity = 0;
         int32_t maxDelay = 0;
         int32_t writeIndex = 0;
+        /** Positions [0, freshEnd) are read; the others read as silence (capacity: every one). */
+        int32_t freshEnd = 0;
         float sampleRate = 0.0f;
 
         double input = 0.0;

@@ -5,10 +5,17 @@
 #include <limits>
 
 /**
-    Zeroes a block of memory a slice at a time, so that emptying megabytes of delay lines on the
-    audio thread spreads over many samples: start() begins again from the first value, and each
-    step() zeroes as many further values as a budget of bytes allows and takes them from it.
-    Allocates nothing.
+    Empties a ring a slice at a time while it goes on being written and read, so that emptying
+    megabytes of delay lines on the audio thread spreads over many samples and the lines still
+    take the next note from the next sample.
+
+    The ring's owner sets its write head back to position 0 and calls start(). From then on the
+    positions below the write head hold what was written since; every other position holds old
+    content until it is zeroed, and the owner reads such a position as silence for as long as the
+    clear runs (isOld()). Each step zeroes further old positions, from the write head on, within a
+    budget of bytes. The clear is over once every position has been zeroed or written again: when
+    the zeroing reaches the end of the ring, or when the write head wraps (the owner calls
+    finish()). Allocates nothing.
 */
 class SlicedClear
 {
@@ -16,7 +23,27 @@ public:
     /** A budget that empties everything at once. */
     static constexpr size_t everything = std::numeric_limits<size_t>::max();
 
-    void start() noexcept { cleared = 0; }
+    /** Positions [from, to) of the ring. */
+    struct Range
+    {
+        size_t from = 0;
+        size_t to = 0;
+    };
+
+    void start() noexcept
+    {
+        cleared = 0;
+        running = true;
+    }
+
+    /** Every position has been written since start(): nothing old is left. */
+    void finish() noexcept { running = false; }
+
+    bool isRunning() const noexcept { return running; }
+
+    /** True for a position at or above `written` (the positions written since start()) while the
+        clear runs: it holds old content, or has been zeroed, and reads as silence. */
+    bool isOld (size_t position, size_t written) const noexcept { return running && position >= written; }
 
     /** Empties a unit that clears in slices (beginClear(), clearSlice (budget)) at once. */
     template <typename Unit>
@@ -27,20 +54,36 @@ public:
         unit.clearSlice (budget);
     }
 
-    /** Zeroes further values of data[0 ... count) within the budget (bytes); true once all are zero. */
-    template <typename T>
-    bool step (T* data, size_t count, size_t& budget) noexcept
+    /** The next old positions to zero, given that [0, written) have been written since start() and
+        the ring has count positions of bytesPerPosition bytes: as many as the budget allows, whose
+        bytes it takes. Ends the clear when they reach the end of the ring. */
+    Range next (size_t written, size_t count, size_t bytesPerPosition, size_t& budget) noexcept
     {
-        if (data == nullptr || cleared >= count)
-            return true;
+        if (! running)
+            return {};
 
-        const size_t n = std::min (count - cleared, budget / sizeof (T));
-        std::fill_n (data + cleared, n, T {});
-        cleared += n;
-        budget -= n * sizeof (T);
-        return cleared >= count;
+        const size_t from = std::min (std::max (cleared, written), count);
+        const size_t n = std::min (count - from, budget / bytesPerPosition);
+        cleared = from + n;
+        budget -= n * bytesPerPosition;
+        running = cleared < count;
+        return { from, cleared };
+    }
+
+    /** Zeroes further old values of data[0 ... count) within the budget (bytes); true once the
+        clear is over. */
+    template <typename T>
+    bool step (T* data, size_t written, size_t count, size_t& budget) noexcept
+    {
+        const auto range = next (written, count, sizeof (T), budget);
+
+        if (data != nullptr)
+            std::fill (data + range.from, data + range.to, T {});
+
+        return ! running;
     }
 
 private:
     size_t cleared = 0;
+    bool running = false;
 };

@@ -334,6 +334,7 @@ void StereoReverb::PreDelay::prepare (float sampleRate)
     maximum = newMaximum;
     size = maximum + 1;
     writeIndex = 0;
+    ringClear.finish();
     currentDelay = std::clamp (static_cast<int32_t> (rate * preDelaySeconds), 0, maximum);
 }
 
@@ -352,7 +353,7 @@ void StereoReverb::PreDelay::beginClear() noexcept
 
 bool StereoReverb::PreDelay::clearSlice (size_t& budget) noexcept
 {
-    return ringClear.step (ring.get(), static_cast<size_t> (size), budget);
+    return ringClear.step (ring.get(), static_cast<size_t> (writeIndex), static_cast<size_t> (size), budget);
 }
 
 void StereoReverb::PreDelay::skip (int64_t samples) noexcept
@@ -364,9 +365,17 @@ void StereoReverb::PreDelay::skip (int64_t samples) noexcept
 void StereoReverb::PreDelay::writeSteady (float value) noexcept
 {
     ring[static_cast<size_t> (writeIndex)] = value;
+    advanceWrite();
+}
 
-    if (++writeIndex >= size)
-        writeIndex = 0;
+void StereoReverb::PreDelay::advanceWrite() noexcept
+{
+    if (++writeIndex < size)
+        return;
+
+    // Every position has been written since the ring was last emptied: nothing old is left.
+    writeIndex = 0;
+    ringClear.finish();
 }
 
 float StereoReverb::PreDelay::process (float input) noexcept
@@ -377,8 +386,9 @@ float StereoReverb::PreDelay::process (float input) noexcept
     if (readIndex < 0)
         readIndex += size;
 
-    if (++writeIndex >= size)
-        writeIndex = 0;
-
-    return ring[static_cast<size_t> (readIndex)];
+    // While the ring is being emptied, what was not written since (this sample's value included)
+    // reads as silence.
+    const bool old = ringClear.isOld (static_cast<size_t> (readIndex), static_cast<size_t> (writeIndex) + 1);
+    advanceWrite();
+    return old ? 0.0f : ring[static_cast<size_t> (readIndex)];
 }

@@ -60,8 +60,9 @@ public:
     void prepare (float sampleRate);
     /** Empties every ring and filter state: the tail ends at once. */
     void clear() noexcept;
-    /** Empties the filter states and starts emptying the rings, which clearSlice() goes on with;
-        processSample() must wait until that is done. */
+    /** Empties the filter states and starts emptying the rings, which clearSlice() goes on with.
+        From the next sample on the reverb plays as an empty one: what the rings held before is
+        read as silence until it has been zeroed or written again. */
     void beginClear() noexcept;
     /** Zeroes more of the rings within the budget in bytes (takes what it used); true once empty. */
     bool clearSlice (size_t& budget) noexcept;
@@ -99,6 +100,7 @@ private:
         void skip (int64_t samples) noexcept;
         /** Writes the value where the next sample goes and moves on, reading nothing. */
         void writeSteady (float value) noexcept;
+        void advanceWrite() noexcept;
 
         std::unique_ptr<float[]> ring;
         SlicedClear ringClear;
