@@ -2,15 +2,17 @@
 // window (StandaloneWindow) in place of the framework's. Its settings file is the one the
 // framework's application keeps: ~/.config/VYM.settings on Linux. SIGTERM and SIGHUP end it as
 // its close button does, so that what closing keeps (the window settings) is kept and what it
-// removes (a drag's export folder) is removed.
+// removes (a drag's export folder) is removed; so does the loss of its X server, without the window.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "core/WyxAudioProcessor.h"
 #include "gui/editor/StandaloneWindow.h"
 
 #if JUCE_LINUX || JUCE_BSD
+ #include "LostDisplay.h"
  #include "QuitSignals.h"
 #endif
 
@@ -42,6 +44,7 @@ public:
         window->setVisible (true);
 
        #if JUCE_LINUX || JUCE_BSD
+        lostDisplay = std::make_unique<LostDisplay> ([this] { keepWhatClosingKeeps(); });
         quitSignals = std::make_unique<QuitSignals> ([] { closeAsTheCloseButtonDoes(); });
        #endif
     }
@@ -53,6 +56,7 @@ public:
         properties.saveIfNeeded();
        #if JUCE_LINUX || JUCE_BSD
         quitSignals = nullptr;
+        lostDisplay = nullptr;
        #endif
     }
 
@@ -84,9 +88,20 @@ private:
         });
     }
 
+    /** The display is gone: the window cannot close, so what closing keeps is kept without it. */
+    void keepWhatClosingKeeps()
+    {
+        if (window != nullptr)
+            if (auto* processor = dynamic_cast<WyxAudioProcessor*> (window->getAudioProcessor()))
+                processor->keepWhatClosingKeeps();
+
+        properties.saveIfNeeded();
+    }
+
     juce::ApplicationProperties properties;
     std::unique_ptr<StandaloneWindow> window;
    #if JUCE_LINUX || JUCE_BSD
+    std::unique_ptr<LostDisplay> lostDisplay;
     std::unique_ptr<QuitSignals> quitSignals;
    #endif
 };

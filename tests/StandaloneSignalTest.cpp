@@ -1,6 +1,7 @@
 // The built standalone application ended by SIGTERM (a desktop logout) or SIGHUP (its session
 // gone): it ends as its close button does, keeping the window settings and leaving nothing in
 // the temporary folder. The process has an X server of its own for the application's window.
+// Its X server going away ends it too, with the window settings kept.
 
 #include "PrivateXServer.h"
 #include "core/DataFolders.h"
@@ -120,4 +121,41 @@ TEST (StandaloneSignals, SigtermAndSighupEndTheStandaloneAsItsCloseButtonDoes)
         EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
         temporary.deleteRecursively();
     }
+}
+
+TEST (StandaloneSignals, LosingItsXServerKeepsWhatClosingKeeps)
+{
+    const juce::File gui (getGuiSettingsFile());
+    ASSERT_TRUE (gui.getParentDirectory().createDirectory());
+    ASSERT_TRUE (gui.replaceWithText ("<GuiSettings><pluginWidth val=\"900\"/></GuiSettings>"));
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("standalone", "");
+    ASSERT_TRUE (temporary.createDirectory());
+    const juce::String screenOfTheSuite = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    pid_t pid = -1;
+
+    {
+        // A server of its own, which goes away under the running standalone.
+        const PrivateXServer lost ("1024x768x24");
+        pid = startStandalone (temporary);
+        ASSERT_GT (pid, 0);
+        EXPECT_TRUE (waitFor ([&] { return catchesSignal (pid, SIGTERM); }, std::chrono::seconds (30)));
+    }
+
+    ::setenv ("DISPLAY", screenOfTheSuite.toRawUTF8(), 1);
+    int status = 0;
+    const auto ended = waitFor ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, std::chrono::seconds (30));
+
+    if (! ended)
+    {
+        ::kill (pid, SIGKILL);
+        ::waitpid (pid, &status, 0);
+    }
+
+    ASSERT_TRUE (ended) << "the standalone did not end";
+    const auto saved = juce::parseXML (gui);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumChildElements(), 6) << "the window settings were not written as the display went";
+    EXPECT_EQ (saved->getChildByName ("pluginWidth")->getStringAttribute ("val"), "900");
+    EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
+    temporary.deleteRecursively();
 }

@@ -159,6 +159,9 @@ public:
     void createDefaultGuiSettingsFile();
     void loadGuiSettings();
     void saveGuiSettings();
+    /** For an end that cannot close the window (its display gone): writes the window settings
+        and removes a drag's export folder, as the processor's destruction does. Message thread. */
+    void keepWhatClosingKeeps();
     /** Writes the map with every parameter unbound where nothing stands at its path; false
         when anything stands there (nothing is replaced) or it could not be written. */
     bool createDefaultMidiCCFile();

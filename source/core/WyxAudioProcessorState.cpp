@@ -95,6 +95,12 @@ void WyxAudioProcessor::saveGuiSettings()
     GuiSettings::write (guiSettings, guiSettingsFile);
 }
 
+void WyxAudioProcessor::keepWhatClosingKeeps()
+{
+    saveGuiSettings();
+    sequenceExport.remove();
+}
+
 bool WyxAudioProcessor::createDefaultMidiCCFile()
 {
     juce::XmlElement defaults (MidiCCMapFile::rootTag);

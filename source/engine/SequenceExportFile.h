@@ -21,9 +21,10 @@ public:
     /** The file written last, or an invalid File. */
     const juce::File& getFile() const noexcept { return file; }
 
-private:
+    /** Removes the file written last with its folder, as closing does. */
     void remove();
 
+private:
     juce::File file;
 
     JUCE_DECLARE_NON_COPYABLE (SequenceExportFile)
