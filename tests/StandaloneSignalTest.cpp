@@ -82,27 +82,22 @@ bool waitFor (Condition condition, std::chrono::seconds limit)
 
     return true;
 }
-} // namespace
-
-TEST (StandaloneSignals, SigtermAndSighupEndTheStandaloneAsItsCloseButtonDoes)
+/** One run of the standalone: its window settings hold one setting (closing writes all six,
+    and nothing writes them before), and it has a temporary folder of its own. */
+struct StandaloneRun
 {
-    for (const int signal : { SIGTERM, SIGHUP })
+    StandaloneRun()
     {
-        SCOPED_TRACE (::strsignal (signal));
-        const juce::File gui (getGuiSettingsFile());
-        ASSERT_TRUE (gui.getParentDirectory().createDirectory());
-        // One setting only: the standalone writes all six as it closes, and nothing before.
-        ASSERT_TRUE (gui.replaceWithText ("<GuiSettings><pluginWidth val=\"900\"/></GuiSettings>"));
-        const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("standalone", "");
-        ASSERT_TRUE (temporary.createDirectory());
+        EXPECT_TRUE (gui.getParentDirectory().createDirectory());
+        EXPECT_TRUE (gui.replaceWithText ("<GuiSettings><pluginWidth val=\"900\"/></GuiSettings>"));
+        EXPECT_TRUE (temporary.createDirectory());
+    }
 
-        const auto pid = startStandalone (temporary);
-        ASSERT_GT (pid, 0);
-        // Up once it handles the signal; a standalone that never does is ended by it all the same.
-        EXPECT_TRUE (waitFor ([&] { return catchesSignal (pid, signal); }, std::chrono::seconds (30)));
-        ::kill (pid, signal);
+    ~StandaloneRun() { temporary.deleteRecursively(); }
 
-        int status = 0;
+    /** Whether the process ended within its time; one that did not is killed. */
+    bool waitForEnd (pid_t pid, int& status) const
+    {
         const auto ended = waitFor ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, std::chrono::seconds (30));
 
         if (! ended)
@@ -111,51 +106,59 @@ TEST (StandaloneSignals, SigtermAndSighupEndTheStandaloneAsItsCloseButtonDoes)
             ::waitpid (pid, &status, 0);
         }
 
-        ASSERT_TRUE (ended) << "the standalone did not end";
-        EXPECT_TRUE (WIFEXITED (status)) << "ended by the signal itself";
+        return ended;
+    }
 
+    /** What closing keeps was kept, and what it removes was removed. */
+    void expectClosedAsTheCloseButtonCloses() const
+    {
         const auto saved = juce::parseXML (gui);
         ASSERT_NE (saved, nullptr);
-        EXPECT_EQ (saved->getNumChildElements(), 6) << "the window settings were not written as it closed";
+        EXPECT_EQ (saved->getNumChildElements(), 6) << "the window settings were not written as it ended";
         EXPECT_EQ (saved->getChildByName ("pluginWidth")->getStringAttribute ("val"), "900");
         EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
-        temporary.deleteRecursively();
+    }
+
+    const juce::File gui { getGuiSettingsFile() };
+    const juce::File temporary { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("standalone", "") };
+};
+} // namespace
+
+TEST (StandaloneSignals, SigtermAndSighupEndTheStandaloneAsItsCloseButtonDoes)
+{
+    for (const int signal : { SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE (::strsignal (signal));
+        const StandaloneRun run;
+        const auto pid = startStandalone (run.temporary);
+        ASSERT_GT (pid, 0);
+        // Up once it handles the signal; a standalone that never does is ended by it all the same.
+        EXPECT_TRUE (waitFor ([&] { return catchesSignal (pid, signal); }, std::chrono::seconds (30)));
+        ::kill (pid, signal);
+
+        int status = 0;
+        ASSERT_TRUE (run.waitForEnd (pid, status)) << "the standalone did not end";
+        EXPECT_TRUE (WIFEXITED (status)) << "ended by the signal itself";
+        run.expectClosedAsTheCloseButtonCloses();
     }
 }
 
 TEST (StandaloneSignals, LosingItsXServerKeepsWhatClosingKeeps)
 {
-    const juce::File gui (getGuiSettingsFile());
-    ASSERT_TRUE (gui.getParentDirectory().createDirectory());
-    ASSERT_TRUE (gui.replaceWithText ("<GuiSettings><pluginWidth val=\"900\"/></GuiSettings>"));
-    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("standalone", "");
-    ASSERT_TRUE (temporary.createDirectory());
+    const StandaloneRun run;
     const juce::String screenOfTheSuite = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
     pid_t pid = -1;
 
     {
         // A server of its own, which goes away under the running standalone.
         const PrivateXServer lost ("1024x768x24");
-        pid = startStandalone (temporary);
+        pid = startStandalone (run.temporary);
         ASSERT_GT (pid, 0);
         EXPECT_TRUE (waitFor ([&] { return catchesSignal (pid, SIGTERM); }, std::chrono::seconds (30)));
     }
 
     ::setenv ("DISPLAY", screenOfTheSuite.toRawUTF8(), 1);
     int status = 0;
-    const auto ended = waitFor ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, std::chrono::seconds (30));
-
-    if (! ended)
-    {
-        ::kill (pid, SIGKILL);
-        ::waitpid (pid, &status, 0);
-    }
-
-    ASSERT_TRUE (ended) << "the standalone did not end";
-    const auto saved = juce::parseXML (gui);
-    ASSERT_NE (saved, nullptr);
-    EXPECT_EQ (saved->getNumChildElements(), 6) << "the window settings were not written as the display went";
-    EXPECT_EQ (saved->getChildByName ("pluginWidth")->getStringAttribute ("val"), "900");
-    EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
-    temporary.deleteRecursively();
+    ASSERT_TRUE (run.waitForEnd (pid, status)) << "the standalone did not end";
+    run.expectClosedAsTheCloseButtonCloses();
 }
