@@ -290,8 +290,14 @@ TEST (Arpeggiator, StateTransitions)
     EXPECT_EQ (rig.p.arpeggiator.heldSteps.size(), 1);
     EXPECT_EQ (rig.p.arpeggiator.heldSteps[0].pitch, 67);
 
-    // Hold back to On is a full reset.
+    // Hold back to On plays on with the key that is down; letting it go stops and empties.
     rig.set ("arpState", 1.0f);
+    rig.run (1);
+    EXPECT_TRUE (rig.p.arpeggiator.running);
+    ASSERT_EQ (rig.p.arpeggiator.heldSteps.size(), 1);
+    EXPECT_EQ (rig.p.arpeggiator.heldSteps[0].pitch, 67);
+    rig.key (67, false);
+    rig.key (67, false);
     rig.run (1);
     EXPECT_FALSE (rig.p.arpeggiator.running);
     EXPECT_TRUE (rig.p.arpeggiator.heldSteps.empty());
@@ -366,7 +372,7 @@ TEST (Arpeggiator, TheLockKeepsTheVoiceSoundingThroughAReset)
         rig.run (10);
         ASSERT_EQ (rig.p.voice->currentNote, 60);
 
-        rig.p.arpeggiator.setState (1.0f);   // from Hold to On: a full reset
+        rig.p.arpeggiator.setState (0.0f);   // from Hold to Off: a full reset
         rig.run (1);
         EXPECT_EQ (rig.p.voice->currentNote, locked ? 60 : -1) << "locked " << locked;
     }

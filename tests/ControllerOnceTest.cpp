@@ -167,6 +167,58 @@ TEST (ControllerOnce, AnArpeggioSwitchedOnPlaysItsKeysAlsoWhenTheValueComesAgain
     }
 }
 
+TEST (ControllerOnce, SwitchingBetweenOnAndHoldPlaysTheKeysThatAreDown)
+{
+    const LearntControllers learnt ({ { "arpState", arpStateController } });
+
+    // C3 E3 G3 held; the arpeggiator switched to its first state at 0.1 s and to its second at
+    // 0.5 s, by the host (the knob does the same) or by the learnt controller; in the last case
+    // G3 goes up while HOLD latches it.
+    const struct
+    {
+        const char* name;
+        Phrase moves;
+        std::vector<HostChange> changes;
+        std::set<int> heard;
+    } cases[] = {
+        { "host, Hold to On", {}, { { at (0.1), "arpState", 2.0f }, { at (0.5), "arpState", 1.0f } }, { 48, 52, 55 } },
+        { "learnt controller, Hold to On",
+          { cc (at (0.1), arpStateController, arpHoldValue), cc (at (0.5) + 57, arpStateController, arpOnValue) }, {},
+          { 48, 52, 55 } },
+        { "host, On to Hold", {}, { { at (0.1), "arpState", 1.0f }, { at (0.5), "arpState", 2.0f } }, { 48, 52, 55 } },
+        { "host, Hold to On with G3 let go", { { at (0.3), juce::MidiMessage::noteOff (1, 55) } },
+          { { at (0.1), "arpState", 2.0f }, { at (0.5), "arpState", 1.0f } }, { 48, 52 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto p = makeSettledProcessor (arpeggio);
+        std::vector<std::pair<int64_t, int>> steps;
+        int64_t blockStart = 0;
+        p->arpeggiator.setStepCallback ([&] (bool sounding) {
+            if (sounding)
+                steps.emplace_back (blockStart, p->arpeggiator.currentNote.pitch);
+        });
+
+        const auto out = render (*p, join (chord, c.moves), c.changes, at (1.6), true, relayLatency,
+                                 [&] (int64_t start) { blockStart = start; });
+
+        std::set<int> after;
+
+        for (const auto& [time, pitch] : steps)
+            if (time >= at (0.7))
+                after.insert (pitch);
+
+        EXPECT_EQ (after, c.heard) << "the keys that are down play on";
+
+        const auto before = rms (out, static_cast<size_t> (at (0.2)), static_cast<size_t> (at (0.5)));
+        const auto later = rms (out, static_cast<size_t> (at (1.2)), out.size());
+        ASSERT_GT (before, 1.0e-3) << "the arpeggio sounds before the switch";
+        EXPECT_NEAR (20.0 * std::log10 (later / before), 0.0, 3.0) << "and as loud after it";
+    }
+}
+
 TEST (ControllerOnce, AnArpeggioSwitchedOffByAControllerGivesItsKeysBack)
 {
     const LearntControllers learnt ({ { "arpState", arpStateController } });

@@ -1,6 +1,7 @@
 // Global engine parameters: the first block applies every default, modes reach
 // the key assignment, the arpeggiator switches exclude each other through the
-// message thread, the effect lock freezes the effect settings, synced delay lengths.
+// message thread, the effect lock leaves the host's changes to the effects, synced
+// delay lengths.
 
 #include "ArpRig.h"
 
@@ -43,6 +44,8 @@ namespace
 
         WyxAudioProcessor processor { false };
     };
+
+    struct GlobalParametersLocked : GlobalParameters, testing::WithParamInterface<bool> {};
 }
 
 TEST_F (GlobalParameters, FirstBlockAppliesDefaultsAndModesReachTheKeyAssignment)
@@ -111,34 +114,32 @@ TEST_F (GlobalParameters, ArpThirdAndFifthInOneBlockLeaveTheThirdOn)
     EXPECT_TRUE (processor.arpeggiator.fifthOn);
 }
 
-TEST_F (GlobalParameters, EffectLockDropsChangesUntilTheyChangeAgain)
+TEST_F (GlobalParameters, EffectLockLetsTheHostsChangesBeHeard)
 {
-    const juce::String locked[] = { ParameterIDs::delayFeedback, ParameterIDs::delayMix, ParameterIDs::delayHpf,
-                                    ParameterIDs::reverbSize, ParameterIDs::reverbDamping, ParameterIDs::reverbDecay,
-                                    ParameterIDs::reverbLevel, ParameterIDs::delayTimeLeft };
-    const float before[] = { processor.delayFeedbackValue, processor.delayMixValue, processor.delayHighpassValue,
-                             processor.reverb.getSize(), processor.reverb.getDamping(), processor.reverb.getDecay(),
-                             processor.reverb.getLevel(), processor.delayTimeLeft };
+    // The lock holds back patch loads only: what the host or an automation lane sets while it is
+    // on is heard, so the effects sound as the panel reads with the lock on and after it.
+    const juce::String ids[] = { ParameterIDs::delayFeedback, ParameterIDs::delayMix, ParameterIDs::delayHpf,
+                                 ParameterIDs::reverbSize, ParameterIDs::reverbDamping, ParameterIDs::reverbDecay,
+                                 ParameterIDs::reverbLevel, ParameterIDs::delayTimeLeft };
+    const auto engineValues = [this] {
+        return std::vector<float> { processor.delayFeedbackValue, processor.delayMixValue, processor.delayHighpassValue,
+                                    processor.reverb.getSize(), processor.reverb.getDamping(), processor.reverb.getDecay(),
+                                    processor.reverb.getLevel(), processor.delayTimeLeft };
+    };
 
     processor.setFxLock (true);
-    for (const auto& id : locked)
+    for (const auto& id : ids)
         setHost (id, 0.3f);
     for (int i = 0; i < 60; ++i)
         runBlock();
 
-    const float during[] = { processor.delayFeedbackValue, processor.delayMixValue, processor.delayHighpassValue,
-                             processor.reverb.getSize(), processor.reverb.getDamping(), processor.reverb.getDecay(),
-                             processor.reverb.getLevel(), processor.delayTimeLeft };
-    for (size_t i = 0; i < std::size (before); ++i)
-        EXPECT_EQ (during[i], before[i]) << locked[i];
+    const auto locked = engineValues();
+    for (size_t i = 0; i < std::size (ids); ++i)
+        EXPECT_FLOAT_EQ (locked[i], 0.3f) << ids[i];
 
     processor.setFxLock (false);
     runBlock();
-    EXPECT_EQ (processor.delayFeedbackValue, before[0]);
-
-    setHost (ParameterIDs::delayFeedback, 0.9f);
-    runBlock();
-    EXPECT_FLOAT_EQ (processor.delayFeedbackValue, 0.9f);
+    EXPECT_EQ (engineValues(), locked) << "releasing the lock leaves what is heard";
 }
 
 TEST_F (GlobalParameters, SyncedDelayLengthsFollowTheTempo)
@@ -169,8 +170,11 @@ TEST_F (GlobalParameters, ArpStepLengthFollowsDivisionAndTempo)
     EXPECT_GE (processor.arpeggiator.stepLength, 1);
 }
 
-TEST_F (GlobalParameters, DelayTimesFollowTheSyncToggleTheHostTempoAndTheSampleRate)
+/** The delay times as the sync toggle, the free and synced times, the host's tempo and the
+    sample rate set them; the effect lock changes none of it. */
+TEST_P (GlobalParametersLocked, DelayTimesFollowTheSyncToggleTheHostTempoAndTheSampleRate)
 {
+    processor.setFxLock (GetParam());
     vym::test::FakeTransport head;
     head.info.setBpm (120.0);
     processor.setPlayHead (&head);
@@ -215,40 +219,5 @@ TEST_F (GlobalParameters, DelayTimesFollowTheSyncToggleTheHostTempoAndTheSampleR
     processor.setPlayHead (nullptr);
 }
 
-TEST_F (GlobalParameters, EffectLockHoldsTheDelayTimesAgainstEveryChange)
-{
-    vym::test::FakeTransport head;
-    head.info.setBpm (120.0);
-    processor.setPlayHead (&head);
-    setHost (ParameterIDs::delayTimeLeft, 0.25f);
-    setHost (ParameterIDs::delaySyncTimeLeft, 8.0f);
-    for (int i = 0; i < 30; ++i)
-        runBlock();
-    ASSERT_DOUBLE_EQ (processor.delayLeft.getDelaySamples(), 12000.0);
-
-    processor.setFxLock (true);
-    const std::function<void()> changes[] = {
-        [&] { setHost (ParameterIDs::delayTimeLeft, 0.5f); },
-        [&] { setHost (ParameterIDs::delaySyncToggle, 1.0f); },
-        [&] { head.info.setBpm (90.0); },
-        [&] { setHost (ParameterIDs::delaySyncTimeLeft, 2.0f); },
-        [&] { processor.prepareToPlay (96000.0, 256); },
-    };
-
-    for (const auto& change : changes)
-    {
-        change();
-        for (int i = 0; i < 30; ++i)
-            runBlock();
-        EXPECT_DOUBLE_EQ (processor.delayLeft.getDelaySamples(), 12000.0);
-    }
-
-    // Released, the lock applies nothing until a delay setting changes again.
-    processor.setFxLock (false);
-    runBlock();
-    EXPECT_DOUBLE_EQ (processor.delayLeft.getDelaySamples(), 12000.0);
-    setHost (ParameterIDs::delaySyncTimeLeft, 8.0f);
-    runBlock();
-    EXPECT_DOUBLE_EQ (processor.delayLeft.getDelaySamples(), 96000.0 / 1.5) << "a quarter at 90 BPM and 96 kHz";
-    processor.setPlayHead (nullptr);
-}
+INSTANTIATE_TEST_SUITE_P (EffectLock, GlobalParametersLocked, ::testing::Values (false, true),
+                          [] (const auto& info) { return info.param ? "On" : "Off"; });

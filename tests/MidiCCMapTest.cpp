@@ -230,50 +230,70 @@ TEST_F (MidiCCMapTest, TimeParametersTakeTheCubeOfTheControllerValue)
     EXPECT_NEAR (valueOf (ID::env1attack), 0.128f, 0.001f);
 }
 
+/** A control whose middle is its neutral point, as its range and its read-out say: a range
+    around zero, or a balance of two sides that reads as neither ("Off", "0ms") at its middle. */
+bool isCentred (const juce::RangedAudioParameter& p)
+{
+    const auto& range = p.getNormalisableRange();
+    const auto middle = p.getText (0.5f, 0);
+    return (range.start < 0.0f && range.end == -range.start) || middle == "Off" || middle == "0ms";
+}
+
 TEST_F (MidiCCMapTest, ControllerValue64IsTheExactCentreOfACentredControl)
 {
-    // Controls whose middle is their neutral point (a balance of two sides, a range around
-    // zero) sit exactly there at 64, as MIDI has it; 0 and 127 stay their ends. The others
-    // keep value / 127.
-    const struct
-    {
-        const juce::String& id;
-        float at64; // plain value
-    } cases[] = {
-        { ID::vco1mix, 0.5f },        { ID::VCO3MX, 0.5f },           { ID::vcfmoddepth, 0.5f },
-        { ID::portamentoVCO2, 0.5f }, { ID::vco1frequency, 0.0f },    { ID::AmpVelocity, 0.0f },
-        { ID::reverbDamping, 0.0f },
-        { ID::vcfcutoff, 64.0f / 127.0f }, { ID::masterVolume, 64.0f / 127.0f }, { ID::vco1pulse, 64.0f / 127.0f },
-    };
-
+    // Every learnable control follows one controller. Centred ones sit exactly at their middle at
+    // 64, as MIDI has it, and 0 and 127 stay their ends; the other knobs keep value / 127 (the
+    // time controls its cube).
+    constexpr int controller = 20;
+    const juce::StringArray cubed { ID::env1attack, ID::env2attack, ID::env1decay, ID::env2decay, ID::portamentoGlobal };
     std::map<juce::String, int> map;
-    int controller = 20;
+    juce::StringArray centred, knobs;
 
-    for (const auto& c : cases)
-        map[c.id] = controller++;
+    for (const auto& id : MidiCCMapFile::midiCCParameterIDs())
+    {
+        if (processor->parameters.getParameter (id) == nullptr)
+            continue;
 
+        map[id] = controller;
+
+        if (isCentred (parameter (id)))
+            centred.add (id);
+        else if (dynamic_cast<juce::AudioParameterFloat*> (&parameter (id)) != nullptr)
+            knobs.add (id);
+    }
+
+    EXPECT_EQ (centred.size(), 29) << centred.joinIntoString (" ");
     writeMap (map);
     registerControls ({});
 
-    for (const auto& c : cases)
-    {
-        auto& p = parameter (c.id);
-        const auto plain = [&p] { return p.convertFrom0to1 (p.getValue()); };
-        const auto& range = p.getNormalisableRange();
-        const int number = map[c.id];
+    const auto plain = [this] (const juce::String& id) { return parameter (id).convertFrom0to1 (valueOf (id)); };
 
-        sendControllers ({ { number, 64 } });
-        EXPECT_EQ (plain(), c.at64) << c.id << " at 64 reads " << p.getCurrentValueAsText();
-        sendControllers ({ { number, 0 } });
-        EXPECT_EQ (plain(), range.start) << c.id;
-        sendControllers ({ { number, 127 } });
-        EXPECT_EQ (plain(), range.end) << c.id;
+    sendControllers ({ { controller, 64 } });
+
+    for (const auto& id : centred)
+    {
+        const auto& range = parameter (id).getNormalisableRange();
+        EXPECT_EQ (plain (id), 0.5f * (range.start + range.end)) << id << " at 64 reads " << parameter (id).getCurrentValueAsText();
+    }
+
+    for (const auto& id : knobs)
+    {
+        const float position = 64.0f / 127.0f;
+        EXPECT_NEAR (valueOf (id), cubed.contains (id) ? position * position * position : position, 1.0e-6f) << id;
+    }
+
+    for (const int value : { 0, 127 })
+    {
+        sendControllers ({ { controller, value } });
+
+        for (const auto& id : centred)
+            EXPECT_EQ (valueOf (id), value == 0 ? 0.0f : 1.0f) << id << " at " << value;
     }
 
     // Either side of the centre is one step of its own half.
-    sendControllers ({ { map[ID::vco1mix], 63 } });
+    sendControllers ({ { controller, 63 } });
     EXPECT_NEAR (valueOf (ID::vco1mix), 0.5f * 63.0f / 64.0f, 1.0e-6f);
-    sendControllers ({ { map[ID::vco1mix], 65 } });
+    sendControllers ({ { controller, 65 } });
     EXPECT_NEAR (valueOf (ID::vco1mix), 0.5f + 0.5f / 63.0f, 1.0e-6f);
 }
 

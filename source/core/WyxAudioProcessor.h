@@ -208,7 +208,7 @@ public:
 
     //==============================================================================
     // Global engine parameters: tempo, arpeggiator sample rate and the effect setters
-    // (each effect setter does nothing while the effect lock is on).
+    // (the effect lock holds back patch loads, not these: every value set here is heard).
     void setTempo (float bpm);
     void setArpSampleRate (int sampleRate);
     void setFxLock (bool locked) noexcept { fxLock.store (locked); }
@@ -410,7 +410,12 @@ private:
         int64_t timeInSamples = 0;
     };
 
-    Transport readPlayHead();
+    /** The host's tempo and transport at the block start; settling marks the block whose values
+        settle (the first after prepareToPlay), whose tempo counts as set before the start. */
+    Transport readPlayHead (bool settling);
+    /** A new tempo for the voice, the arpeggiator and the synced delay; atOnce places the delay
+        lines at their new lengths instead of gliding there. */
+    void takeHostTempo (double bpm, bool atOnce);
     void updateSamplePosition (Transport transport) noexcept;
     /** One event of the block, unless it is a system message or the channel filter drops it. */
     void handleMidiEvent (const juce::MidiMessageMetadata& metadata, int channelFilter);

@@ -179,7 +179,7 @@ void WyxAudioProcessor::setEffectsVolume (double volume)
     reverb.setOutputGain (static_cast<float> (OversampledSaturator::smallSignalGain * volume));
 }
 
-WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead()
+WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead (bool settling)
 {
     double bpm = defaultTempo;
     double ppq = 0.0;
@@ -207,15 +207,7 @@ WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead()
         hostPpqPosition = ppq;
 
     if (bpm != hostBpm && ! standalone)
-    {
-        hostBpm = bpm;
-
-        if (! engineObjects.empty())
-            engineObjects.front()->setTempo (hostBpm, hostPpqPosition);
-
-        applyArpTempo();
-        setDelaySyncEnabled (delaySyncEnabled ? 1.0f : 0.0f);
-    }
+        takeHostTempo (bpm, settling);
 
     if (playing != hostWasPlaying)
     {
@@ -227,6 +219,24 @@ WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead()
     }
 
     return { playing, timeInSamples };
+}
+
+void WyxAudioProcessor::takeHostTempo (double bpm, bool atOnce)
+{
+    hostBpm = bpm;
+
+    if (! engineObjects.empty())
+        engineObjects.front()->setTempo (hostBpm, hostPpqPosition);
+
+    applyArpTempo();
+
+    // The tempo read in the block whose values settle counts as set before the start: a synced
+    // delay takes its length at once, as every other value set before the first block does.
+    delayLeft.jumpOnChange = atOnce;
+    delayRight.jumpOnChange = atOnce;
+    setDelaySyncEnabled (delaySyncEnabled ? 1.0f : 0.0f);
+    delayLeft.jumpOnChange = false;
+    delayRight.jumpOnChange = false;
 }
 
 void WyxAudioProcessor::updateSamplePosition (Transport transport) noexcept
@@ -357,8 +367,9 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // however the host cuts them into blocks.
     const bool channelChanging = midiChannelChanging.load();
     applyCommands();
+    const bool settling = valuesSettlePending;
 
-    if (valuesSettlePending)
+    if (settling)
         settleNewValues();
     else
         applyNewValues();
@@ -371,7 +382,7 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         advanceControlClock();
     }
 
-    const auto transport = readPlayHead();
+    const auto transport = readPlayHead (settling);
     buffer.clear();
 
     const juce::ScopedNoDenormals noDenormals;

@@ -1,6 +1,9 @@
 // The processor's global engine parameters: master volume, key assignment and
 // control mode, the standalone tempo, the arpeggiator settings, delay and reverb.
 // Their callbacks run on the audio thread when the parameter queue is drained.
+// The effect setters apply every value they get: FX LOCK keeps the effects only across
+// patch loads, which leave the locked parameters as they are (applyPatchValues), so the
+// effects always sound as their parameters read.
 
 #include "WyxAudioProcessor.h"
 
@@ -186,9 +189,6 @@ void WyxAudioProcessor::setArpSampleRate (int rate)
 //==============================================================================
 void WyxAudioProcessor::setDelayMix (float v)
 {
-    if (fxLock.load())
-        return;
-
     delayMixValue = v;
     delayLeft.setWetGain (v);
     delayRight.setWetGain (v);
@@ -196,9 +196,6 @@ void WyxAudioProcessor::setDelayMix (float v)
 
 void WyxAudioProcessor::setDelayFeedback (float v)
 {
-    if (fxLock.load())
-        return;
-
     delayFeedbackValue = v;
     delayLeft.setFeedback (v);
     delayRight.setFeedback (v);
@@ -206,9 +203,6 @@ void WyxAudioProcessor::setDelayFeedback (float v)
 
 void WyxAudioProcessor::setDelayHighpass (float v)
 {
-    if (fxLock.load())
-        return;
-
     delayHighpassValue = v;
     delayLeft.setHighPass (v);
     delayRight.setHighPass (v);
@@ -216,9 +210,6 @@ void WyxAudioProcessor::setDelayHighpass (float v)
 
 void WyxAudioProcessor::setDelaySyncEnabled (float v)
 {
-    if (fxLock.load())
-        return;
-
     delaySyncEnabled = v != 0.0f;
 
     for (bool left : { true, false })
@@ -232,7 +223,7 @@ void WyxAudioProcessor::setDelaySyncEnabled (float v)
 
 void WyxAudioProcessor::applyDelayTime (bool left)
 {
-    if (fxLock.load() || delaySyncToggleParam->getValue() == 1.0f)
+    if (delaySyncToggleParam->getValue() == 1.0f)
         return;
 
     const float seconds = (left ? delayTimeLeftParam : delayTimeRightParam)->getValue();
@@ -243,7 +234,7 @@ void WyxAudioProcessor::applyDelayTime (bool left)
 
 void WyxAudioProcessor::applyDelaySyncTime (bool left)
 {
-    if (fxLock.load() || delaySyncToggleParam->getValue() == 0.0f)
+    if (delaySyncToggleParam->getValue() == 0.0f)
         return;
 
     const float rate = (left ? delaySyncRateLeftParam : delaySyncRateRightParam)->getValue();
@@ -277,9 +268,6 @@ void WyxAudioProcessor::prepareDelays (int rate)
     delayLeft.setSampleRate (rate);
     delayRight.setSampleRate (rate);
 
-    if (fxLock.load())
-        return;
-
     const bool synced = delaySyncToggleParam->getValue() != 0.0f;
 
     for (bool left : { true, false })
@@ -293,24 +281,20 @@ void WyxAudioProcessor::prepareDelays (int rate)
 
 void WyxAudioProcessor::setReverbSize (float v)
 {
-    if (! fxLock.load())
-        reverb.setSize (v);
+    reverb.setSize (v);
 }
 
 void WyxAudioProcessor::setReverbDamping (float v)
 {
-    if (! fxLock.load())
-        reverb.setDamping (v);
+    reverb.setDamping (v);
 }
 
 void WyxAudioProcessor::setReverbDecay (float v)
 {
-    if (! fxLock.load())
-        reverb.setDecay (v);
+    reverb.setDecay (v);
 }
 
 void WyxAudioProcessor::setReverbLevel (float v)
 {
-    if (! fxLock.load())
-        reverb.setLevel (v);
+    reverb.setLevel (v);
 }

@@ -178,7 +178,7 @@ void WyxAudioProcessor::applyArpState (float v)
 
     if (wasOn == on || heldNotes.empty() || arpeggiator.isRecording())
     {
-        arpeggiator.setState (v);
+        arpeggiator.setState (v, heldNotes);
         return;
     }
 

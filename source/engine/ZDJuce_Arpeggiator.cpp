@@ -602,7 +602,23 @@ void ZDJuce_Arpeggiator::fullReset() noexcept
         updateMode (static_cast<float> (mode));
 }
 
-void ZDJuce_Arpeggiator::setState (float value) noexcept
+void ZDJuce_Arpeggiator::letGoOfKeysNotDown (std::span<const int32_t> keysDown) noexcept
+{
+    // From the newest key back: a key let go shortens the list behind it only, and letting go
+    // of the last one stops the pattern and empties the list.
+    for (int32_t i = heldSteps.size() - 1; i >= 0; --i)
+    {
+        if (i >= heldSteps.size())
+            continue;
+
+        const auto pitch = heldSteps[i].pitch;
+
+        if (std::find (keysDown.begin(), keysDown.end(), pitch) == keysDown.end())
+            handleNoteOff (pitch, 0);
+    }
+}
+
+void ZDJuce_Arpeggiator::setState (float value, std::span<const int32_t> keysDown) noexcept
 {
     const auto x = std::clamp (static_cast<int32_t> (value), 0, 3);
     active = x != off || recording;
@@ -617,6 +633,12 @@ void ZDJuce_Arpeggiator::setState (float value) noexcept
     if (state == on && x == hold)
     {
         // The held notes stay and, without note-offs, become latched.
+    }
+    else if (state == hold && x == on)
+    {
+        // The keys that are down play on; the latched ones go now.
+        state = on;
+        letGoOfKeysNotDown (keysDown);
     }
     else if (state == hold && x == dawStart)
     {

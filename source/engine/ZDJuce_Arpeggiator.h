@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 class SimpleVoice;
 
@@ -115,7 +116,9 @@ public:
     void setStepLength (float syncRateIndex) noexcept;
     void setSwing (float amount) noexcept;
     void updateMode (float value) noexcept;
-    void setState (float value) noexcept;
+    /** keysDown: the keys that are down now. Between ON and HOLD the pattern plays on; from
+        HOLD to ON the latched keys that are not down are let go, as ON lets go of a key. */
+    void setState (float value, std::span<const int32_t> keysDown = {}) noexcept;
     void setOctaves (float value) noexcept;
     void setThird (bool on) noexcept;
     void setFifth (bool on) noexcept;
@@ -212,6 +215,8 @@ public:
 
 private:
     void fullReset() noexcept;
+    /** ON from HOLD: each held key that is not among keysDown goes as its note-off would in ON. */
+    void letGoOfKeysNotDown (std::span<const int32_t> keysDown) noexcept;
     void dropLatchedNotes (int32_t newStartNote) noexcept;
     void startRunning() noexcept;
     void stopAndRelease() noexcept;
