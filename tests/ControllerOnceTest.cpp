@@ -116,6 +116,39 @@ namespace
 
     const HostSettings arpeggio = steadySaw ({ { "env1decay", 0.05f }, { "arpSyncRate", 11.0f }, { "arpMode", 0.0f } });
     const Phrase chord { on (0, 48), on (100, 52), on (200, 55) };
+
+    /** The arpeggio a settled processor plays: its sound, and the pitch of each step with the
+        start of the block that sounded it. */
+    struct Arpeggio
+    {
+        Signal out;
+        std::vector<std::pair<int64_t, int>> steps;
+
+        std::set<int> pitchesBetween (int64_t from, int64_t to) const
+        {
+            std::set<int> pitches;
+
+            for (const auto& [time, pitch] : steps)
+                if (time >= from && time < to)
+                    pitches.insert (pitch);
+
+            return pitches;
+        }
+    };
+
+    Arpeggio playArpeggio (const Phrase& phrase, const std::vector<HostChange>& changes, int64_t length)
+    {
+        auto p = makeSettledProcessor (arpeggio);
+        Arpeggio heard;
+        int64_t blockStart = 0;
+        p->arpeggiator.setStepCallback ([&] (bool sounding) {
+            if (sounding)
+                heard.steps.emplace_back (blockStart, p->arpeggiator.currentNote.pitch);
+        });
+
+        heard.out = render (*p, phrase, changes, length, true, relayLatency, [&] (int64_t start) { blockStart = start; });
+        return heard;
+    }
 }
 
 TEST (ControllerOnce, AnArpeggioSwitchedOnPlaysItsKeysAlsoWhenTheValueComesAgain)
@@ -140,29 +173,11 @@ TEST (ControllerOnce, AnArpeggioSwitchedOnPlaysItsKeysAlsoWhenTheValueComesAgain
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto p = makeSettledProcessor (arpeggio);
-        std::vector<std::pair<int64_t, int>> steps;
-        int64_t blockStart = 0;
-        p->arpeggiator.setStepCallback ([&] (bool sounding) {
-            if (sounding)
-                steps.emplace_back (blockStart, p->arpeggiator.currentNote.pitch);
-        });
+        const auto heard = playArpeggio (join (join (chord, c.moves), { on (at (0.8), 60) }), c.changes, at (1.6));
+        const auto& out = heard.out;
 
-        const auto out = render (*p, join (join (chord, c.moves), { on (at (0.8), 60) }), c.changes, at (1.6), true,
-                                 relayLatency, [&] (int64_t start) { blockStart = start; });
-
-        const auto pitchesBetween = [&steps] (int64_t from, int64_t to) {
-            std::set<int> pitches;
-
-            for (const auto& [time, pitch] : steps)
-                if (time >= from && time < to)
-                    pitches.insert (pitch);
-
-            return pitches;
-        };
-
-        EXPECT_EQ (pitchesBetween (at (0.5), at (0.8)), (std::set<int> { 48, 52, 55 })) << "the arpeggio plays the held keys";
-        EXPECT_EQ (pitchesBetween (at (1.0), at (1.6)), (std::set<int> { 48, 52, 55, 60 })) << "and the new key with them";
+        EXPECT_EQ (heard.pitchesBetween (at (0.5), at (0.8)), (std::set<int> { 48, 52, 55 })) << "the arpeggio plays the held keys";
+        EXPECT_EQ (heard.pitchesBetween (at (1.0), at (1.6)), (std::set<int> { 48, 52, 55, 60 })) << "and the new key with them";
         EXPECT_GT (rms (out, static_cast<size_t> (at (1.4)), out.size()), 1.0e-3) << "it sounds to the end";
     }
 }
@@ -179,7 +194,7 @@ TEST (ControllerOnce, SwitchingBetweenOnAndHoldPlaysTheKeysThatAreDown)
         const char* name;
         Phrase moves;
         std::vector<HostChange> changes;
-        std::set<int> heard;
+        std::set<int> pitches;
     } cases[] = {
         { "host, Hold to On", {}, { { at (0.1), "arpState", 2.0f }, { at (0.5), "arpState", 1.0f } }, { 48, 52, 55 } },
         { "learnt controller, Hold to On",
@@ -193,24 +208,9 @@ TEST (ControllerOnce, SwitchingBetweenOnAndHoldPlaysTheKeysThatAreDown)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto p = makeSettledProcessor (arpeggio);
-        std::vector<std::pair<int64_t, int>> steps;
-        int64_t blockStart = 0;
-        p->arpeggiator.setStepCallback ([&] (bool sounding) {
-            if (sounding)
-                steps.emplace_back (blockStart, p->arpeggiator.currentNote.pitch);
-        });
-
-        const auto out = render (*p, join (chord, c.moves), c.changes, at (1.6), true, relayLatency,
-                                 [&] (int64_t start) { blockStart = start; });
-
-        std::set<int> after;
-
-        for (const auto& [time, pitch] : steps)
-            if (time >= at (0.7))
-                after.insert (pitch);
-
-        EXPECT_EQ (after, c.heard) << "the keys that are down play on";
+        const auto heard = playArpeggio (join (chord, c.moves), c.changes, at (1.6));
+        const auto& out = heard.out;
+        EXPECT_EQ (heard.pitchesBetween (at (0.7), at (1.6)), c.pitches) << "the keys that are down play on";
 
         const auto before = rms (out, static_cast<size_t> (at (0.2)), static_cast<size_t> (at (0.5)));
         const auto later = rms (out, static_cast<size_t> (at (1.2)), out.size());
