@@ -604,8 +604,9 @@ void ZDJuce_Arpeggiator::fullReset() noexcept
 
 void ZDJuce_Arpeggiator::letGoOfKeysNotDown (std::span<const int32_t> keysDown) noexcept
 {
-    // From the newest key back: a key let go shortens the list behind it only, and letting go
-    // of the last one stops the pattern and empties the list.
+    // From the newest key back, so that a key let go shortens the list only behind the loop.
+    // With no key down the first one let go stops the pattern and empties the list, as the
+    // last key going up does in ON.
     for (int32_t i = heldSteps.size() - 1; i >= 0; --i)
     {
         if (i >= heldSteps.size())
