@@ -82,48 +82,39 @@ static void recordSync (int descriptor)
     record ("fsync %s\n", path);
 }
 
-static mode_t modeArgument (int flags, va_list args)
-{
-    return (flags & (O_CREAT | __O_TMPFILE)) != 0 ? (mode_t) va_arg (args, int) : 0;
-}
+/* The mode of a call that makes a file comes after its flags, and only then. */
+#define RECORD_CREATE(flags, path)                                  \
+    mode_t mode = 0;                                                \
+    if (((flags) & (O_CREAT | __O_TMPFILE)) != 0)                   \
+    {                                                               \
+        va_list args;                                               \
+        va_start (args, flags);                                     \
+        mode = (mode_t) va_arg (args, int);                         \
+        va_end (args);                                              \
+    }                                                               \
+    recordCreate (flags, mode, path)
 
 int open (const char* path, int flags, ...)
 {
-    va_list args;
-    va_start (args, flags);
-    const mode_t mode = modeArgument (flags, args);
-    va_end (args);
-    recordCreate (flags, mode, path);
+    RECORD_CREATE (flags, path);
     return ((OpenFunction) next ("open")) (path, flags, mode);
 }
 
 int open64 (const char* path, int flags, ...)
 {
-    va_list args;
-    va_start (args, flags);
-    const mode_t mode = modeArgument (flags, args);
-    va_end (args);
-    recordCreate (flags, mode, path);
+    RECORD_CREATE (flags, path);
     return ((OpenFunction) next ("open64")) (path, flags, mode);
 }
 
 int openat (int folder, const char* path, int flags, ...)
 {
-    va_list args;
-    va_start (args, flags);
-    const mode_t mode = modeArgument (flags, args);
-    va_end (args);
-    recordCreate (flags, mode, path);
+    RECORD_CREATE (flags, path);
     return ((OpenAtFunction) next ("openat")) (folder, path, flags, mode);
 }
 
 int openat64 (int folder, const char* path, int flags, ...)
 {
-    va_list args;
-    va_start (args, flags);
-    const mode_t mode = modeArgument (flags, args);
-    va_end (args);
-    recordCreate (flags, mode, path);
+    RECORD_CREATE (flags, path);
     return ((OpenAtFunction) next ("openat64")) (folder, path, flags, mode);
 }
 

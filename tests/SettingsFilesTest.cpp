@@ -356,24 +356,36 @@ TEST_F (SettingsFilesTest, ManyDuplicatesAreRemovedAndOtherElementsKeepTheirOrde
     EXPECT_EQ (saved->getChildElement (15003)->getStringAttribute ("val"), "1");
 }
 
-TEST_F (SettingsFilesTest, EveryFileIsWrittenWhereItsLinkPointsWithItsPermissionsAndUnderAnyNameTheSystemTakes)
+/** The three writers of the instrument's files, each with the root tag of what it writes. */
+struct FileWriters
 {
-    WyxAudioProcessor processor { false };
-    juce::XmlElement map (MidiCCMapFile::rootTag);
-    MidiCCMapFile::fillDefaults (map);
-    juce::XmlElement window ("GuiSettings");
-    GuiSettings::fillDefaults (window);
+    FileWriters()
+    {
+        MidiCCMapFile::fillDefaults (map);
+        GuiSettings::fillDefaults (window);
+    }
 
-    const struct
+    struct Writer
     {
         const char* what;
-        std::function<bool (const juce::File&)> write;
+        std::function<juce::Result (const juce::File&)> write;
         juce::String rootTag;
-    } writers[] = {
-        { "a patch", [&] (const juce::File& f) { return processor.savePatchFile (f); }, "patch" },
-        { "the controller map", [&] (const juce::File& f) { return MidiCCMapFile::write (map, f); }, "MidiCCMappings" },
-        { "the window settings", [&] (const juce::File& f) { return GuiSettings::write (window, f); }, "GuiSettings" },
     };
+
+    WyxAudioProcessor processor { false };
+    juce::XmlElement map { MidiCCMapFile::rootTag };
+    juce::XmlElement window { "GuiSettings" };
+    const Writer all[3] = {
+        { "a patch", [this] (const juce::File& f) { return processor.savePatchFile (f); }, "patch" },
+        { "the controller map", [this] (const juce::File& f) { return MidiCCMapFile::write (map, f); }, "MidiCCMappings" },
+        { "the window settings", [this] (const juce::File& f) { return GuiSettings::write (window, f); }, "GuiSettings" },
+    };
+};
+
+TEST_F (SettingsFilesTest, EveryFileIsWrittenWhereItsLinkPointsWithItsPermissionsAndUnderAnyNameTheSystemTakes)
+{
+    const FileWriters files;
+    const auto& writers = files.all;
 
     const auto rootTagOf = [] (const juce::File& file)
     {
@@ -498,21 +510,7 @@ std::string kindAt (const juce::File& file)
 
 TEST_F (SettingsFilesTest, NoWriterReplacesAPipeOrADeviceNorTheLinkToOne)
 {
-    WyxAudioProcessor processor { false };
-    juce::XmlElement map (MidiCCMapFile::rootTag);
-    MidiCCMapFile::fillDefaults (map);
-    juce::XmlElement window ("GuiSettings");
-    GuiSettings::fillDefaults (window);
-
-    const struct
-    {
-        const char* what;
-        std::function<juce::Result (const juce::File&)> write;
-    } writers[] = {
-        { "a patch", [&] (const juce::File& f) { return processor.savePatchFile (f); } },
-        { "the controller map", [&] (const juce::File& f) { return MidiCCMapFile::write (map, f); } },
-        { "the window settings", [&] (const juce::File& f) { return GuiSettings::write (window, f); } },
-    };
+    const FileWriters files;
 
     // A copy of /dev/null needs the administrator to be made; a pipe anyone can make.
     const bool root = ::geteuid() == 0;
@@ -525,7 +523,7 @@ TEST_F (SettingsFilesTest, NoWriterReplacesAPipeOrADeviceNorTheLinkToOne)
         { "device", [] (const char* path) { return ::mknod (path, S_IFCHR | 0666, ::makedev (1, 3)); } },
     };
 
-    for (const auto& w : writers)
+    for (const auto& w : files.all)
     {
         for (const auto& t : targets)
         {
@@ -666,15 +664,10 @@ TEST (SaveCallTraceChild, DISABLED_SavesEachFileOnce)
     ASSERT_NE (folderPath, nullptr);
     const juce::File folder (folderPath);
 
-    WyxAudioProcessor processor { false };
-    juce::XmlElement map (MidiCCMapFile::rootTag);
-    MidiCCMapFile::fillDefaults (map);
-    juce::XmlElement window ("GuiSettings");
-    GuiSettings::fillDefaults (window);
+    const FileWriters files;
 
-    ASSERT_TRUE (processor.savePatchFile (folder.getChildFile (tracedNames[0])).wasOk());
-    ASSERT_TRUE (MidiCCMapFile::write (map, folder.getChildFile (tracedNames[1])).wasOk());
-    ASSERT_TRUE (GuiSettings::write (window, folder.getChildFile (tracedNames[2])).wasOk());
+    for (size_t i = 0; i < std::size (files.all); ++i)
+        ASSERT_TRUE (files.all[i].write (folder.getChildFile (tracedNames[i])).wasOk()) << files.all[i].what;
 }
 
 /** Runs this program's test of the name in a process of its own with the variables added to
