@@ -113,6 +113,7 @@ set(VYM_GUI_SOURCES
     gui/editor/WyxAudioProcessorEditor.cpp
     gui/editor/ExternalDropWatch.cpp
     gui/editor/PatchCommands.cpp
+    gui/editor/PatchSaveDialog.cpp
     gui/editor/SidePanelLayout.cpp
     gui/editor/ZDJuce_VYM_LEDArray.cpp
     gui/editor/ZDJuce_VYM_SidePanel_Right.cpp

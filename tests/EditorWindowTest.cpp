@@ -252,7 +252,10 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
     // A folder of its own where the User tab lists it: SAVE writes nowhere else.
     const auto folder = juce::File (getUserPatchesFolder()).getNonexistentChildFile ("save", {}, false);
     folder.createDirectory();
-    const auto missing = juce::File (getUserPatchesFolder()).getChildFile ("no-such-folder/Dark");
+    // Typed with a new folder's name: the folder is made directly inside the user patch
+    // folder; deeper, where LOAD would never list it, nothing is made.
+    const auto fresh = juce::File (getUserPatchesFolder()).getNonexistentChildFile ("Fresh", {}, false);
+    const auto missing = fresh.getChildFile ("deeper/Dark");
 
     EXPECT_EQ (editor.patchCommands.savePresetChosen (juce::File()), Result::cancelled);
     ASSERT_EQ (editor.patchCommands.savePresetChosen (folder.getChildFile ("Bright")), Result::saved);
@@ -260,8 +263,9 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
     EXPECT_EQ (preset(), "Bright");
 
     // The alert is the editor's own and names the file that was tried, with the ".xml" added
-    // to the name typed, and the system's reason.
+    // to the name typed, and the reason.
     EXPECT_EQ (editor.patchCommands.savePresetChosen (missing), Result::failed);
+    EXPECT_FALSE (fresh.exists());
     EXPECT_EQ (preset(), "Bright");
     pumpMessages (20);
     EXPECT_TRUE (alerts.titles.isEmpty());
@@ -269,9 +273,14 @@ TEST (EditorWindow, SaveAppendsXmlAndAFailedSaveRenamesNothing)
     EXPECT_EQ (editor.patchCommands.getPatchAlert()->getWindow().getName(), "Could not save the patch");
     const auto message = editor.patchCommands.getPatchAlert()->getMessage();
     EXPECT_TRUE (message.contains (missing.getFullPathName() + ".xml")) << message;
-    EXPECT_TRUE (message.contains (std::strerror (ENOENT))) << message;
+    EXPECT_TRUE (message.contains ("directly inside")) << message;
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     pumpMessages (20);
+
+    EXPECT_EQ (editor.patchCommands.savePresetChosen (fresh.getChildFile ("Dark")), Result::saved);
+    EXPECT_TRUE (fresh.getChildFile ("Dark.xml").existsAsFile());
+    EXPECT_EQ (preset(), "Dark");
+    fresh.deleteRecursively();
 
     // A patch chosen in the browser loads under its file name; undo restores the previous name.
     processor.parameters.state.getChildWithName ("PRESET").setProperty ("presetName", "Other", nullptr);
@@ -551,6 +560,57 @@ TEST (EditorWindow, AReadOnlyPatchOrFolderIsNotReplacedAndAFailedSaveSaysWhyInAn
     EXPECT_EQ (rig.patchName(), before);
 }
 
+TEST (EditorWindow, ASaveOverALinkNamesThePlaceThatFailedAndNeverReplacesAPipe)
+{
+    using Result = PatchCommands::SaveResult;
+    ReplaceRig rig;
+    const auto before = rig.patchName();
+    const vym::test::ScratchFolder elsewhere;
+    const auto locked = elsewhere.file ("locked");
+    ASSERT_TRUE (locked.createDirectory());
+    ASSERT_TRUE (rig.existing.copyFileTo (locked.getChildFile ("Real.xml")));
+    const auto pipe = elsewhere.file ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto gone = elsewhere.file ("gone");
+
+    const struct
+    {
+        const char* name;
+        juce::File linkedTo;
+        Result result;
+        juce::String reason;
+    } cases[] = {
+        // The user patch folder is writable; the folder the link leads into is not.
+        { "Linked", locked.getChildFile ("Real.xml"), Result::asking, "The folder " + locked.getFullPathName() + " is read-only." },
+        { "Dangling", gone.getChildFile ("Real.xml"), Result::failed, "The folder " + gone.getFullPathName() + " does not exist." },
+        { "Piped", pipe, Result::failed, "Something else has that name." },
+    };
+
+    const ScopedReadOnly readOnly (locked);
+
+    for (const auto& c : cases)
+    {
+        const auto link = rig.folder.getChildFile (juce::String (c.name) + ".xml");
+        ASSERT_EQ (::symlink (c.linkedTo.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << c.name;
+        ASSERT_EQ (rig.editor->patchCommands.savePresetChosen (link), c.result) << c.name;
+
+        if (c.result == Result::asking)
+        {
+            ASSERT_TRUE (rig.answer ("Replace")) << c.name;
+        }
+
+        expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch",
+                      { link.getFullPathName(), c.linkedTo.getFullPathName(), c.reason }, c.name);
+        ASSERT_TRUE (rig.answer ("OK")) << c.name;
+        EXPECT_EQ (rig.patchName(), before) << c.name;
+    }
+
+    struct stat info {};
+    EXPECT_TRUE (::stat (pipe.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode)) << "the pipe is left";
+    EXPECT_NEAR (cutoffIn (locked.getChildFile ("Real.xml")), 0.25f, 1.0e-4f);
+    EXPECT_FALSE (gone.exists());
+}
+
 TEST (EditorWindow, AControllerMapChangeThatCannotBeSavedIsToldAndTheFileKept)
 {
     DefaultViewProcessor processor;
@@ -583,9 +643,6 @@ TEST (EditorWindow, AControllerMapChangeThatCannotBeSavedIsToldAndTheFileKept)
 
 TEST (EditorWindow, SaveDialogListsThePatchesOfItsFolderAndAsksOnceBeforeReplacing)
 {
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the platform's own file dialog would open";
-
     ReplaceRig rig;
     const juce::File userFolder (getUserPatchesFolder());
     userFolder.createDirectory();
@@ -624,6 +681,69 @@ TEST (EditorWindow, SaveDialogListsThePatchesOfItsFolderAndAsksOnceBeforeReplaci
     ASSERT_TRUE (rig.answer ("Replace"));
     EXPECT_NEAR (cutoffIn (taken), 0.75f, 1.0e-4f);
     taken.deleteFile();
+}
+
+TEST (EditorWindow, SaveDialogMakesAFolderTypedWithTheNameAndOpensAgainOnANameThatWasRefused)
+{
+    ReplaceRig rig;
+    const juce::File userFolder (getUserPatchesFolder());
+    const auto fresh = userFolder.getNonexistentChildFile ("Fresh", {}, false);
+
+    // The dialog shown, the name typed in it and Save clicked.
+    const auto typeAndSave = [&] (const juce::String& typed)
+    {
+        auto* dialog = rig.editor->patchCommands.getSaveDialog();
+        EXPECT_TRUE (dialog != nullptr && pumpUntil ([&] { return juce::Component::getCurrentlyModalComponent() == &dialog->getWindow(); }))
+            << typed;
+
+        if (dialog == nullptr)
+            return;
+
+        EXPECT_EQ (dialog->getWindow().getName(), "Save the patch");
+        auto* name = findDescendant<juce::TextEditor> (dialog->getWindow(), [] (juce::TextEditor& e) { return ! e.isReadOnly(); });
+        auto* save = findDescendant<juce::TextButton> (dialog->getWindow(), [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
+        ASSERT_TRUE (name != nullptr && save != nullptr) << typed;
+        name->setText (typed);
+        save->triggerClick();
+        pumpMessages (20);
+    };
+
+    rig.editor->topPanel.saveButton.clickCallback (1.0f);
+    typeAndSave (fresh.getFileName() + "/Bass");
+    EXPECT_TRUE (fresh.getChildFile ("Bass.xml").existsAsFile());
+    EXPECT_EQ (rig.patchName(), "Bass");
+
+    {
+        // Refused: after the notice the dialog is back where it was, with the name typed.
+        const ScopedReadOnly readOnly (rig.folder);
+        rig.editor->topPanel.saveButton.clickCallback (1.0f);
+        typeAndSave (rig.folder.getFileName() + "/New Bass");
+        expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch", { "New Bass.xml", "read-only" }, "read-only");
+        ASSERT_TRUE (rig.answer ("OK"));
+        auto* dialog = rig.editor->patchCommands.getSaveDialog();
+        ASSERT_TRUE (pumpUntil ([&] { return dialog != nullptr && juce::Component::getCurrentlyModalComponent() == &dialog->getWindow(); }));
+        auto* browser = findDescendant<juce::FileBrowserComponent> (dialog->getWindow());
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getRoot(), rig.folder);
+        EXPECT_EQ (browser->getSelectedFile (0), rig.folder.getChildFile ("New Bass"));
+        writePng (dialog->getWindow().createComponentSnapshot (dialog->getWindow().getLocalBounds()), "save-dialog-again");
+        dialog->getWindow().exitModalState (0);
+        pumpMessages (20);
+    }
+
+    // Nested deeper: refused with where patches go, and opened again in the user folder.
+    rig.editor->topPanel.saveButton.clickCallback (1.0f);
+    typeAndSave (fresh.getFileName() + "/Deeper/Lead");
+    expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch", { userFolder.getFullPathName(), "directly inside" }, "nested");
+    ASSERT_TRUE (rig.answer ("OK"));
+    auto* dialog = rig.editor->patchCommands.getSaveDialog();
+    ASSERT_TRUE (pumpUntil ([&] { return dialog != nullptr && juce::Component::getCurrentlyModalComponent() == &dialog->getWindow(); }));
+    EXPECT_EQ (findDescendant<juce::FileBrowserComponent> (dialog->getWindow())->getSelectedFile (0), userFolder.getChildFile ("Lead"));
+    EXPECT_FALSE (fresh.getChildFile ("Deeper").exists());
+    dialog->getWindow().exitModalState (0);
+    pumpMessages (20);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    fresh.deleteRecursively();
 }
 
 TEST (EditorWindow, LocksSurviveOpeningAndUndoRedoOfALockFollowsEverywhere)

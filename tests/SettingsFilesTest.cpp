@@ -5,6 +5,7 @@
 #include "PersistenceTestSupport.h"
 
 #include "core/DataFolders.h"
+#include "core/FileSaving.h"
 #include "core/GuiSettings.h"
 #include "core/MidiCCMapFile.h"
 #include "core/PatchFile.h"
@@ -12,11 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -311,10 +319,13 @@ TEST_F (SettingsFilesTest, NamedPipesAndOversizedFilesAreNotRead)
         EXPECT_EQ (propertiesOf (processor), GuiSettings::WindowSettings {});
     }
 
-    EXPECT_NE (juce::parseXML (guiFile()), nullptr) << "rebuilt as a regular file";
-    struct stat info {};
-    EXPECT_TRUE (::stat (ccFile().getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode)) << "the map's pipe is left";
-    ccFile().deleteFile();
+    // Neither pipe is replaced by a plain file: the window settings then live in memory.
+    for (const auto& file : { guiFile(), ccFile() })
+    {
+        EXPECT_TRUE (S_ISFIFO (linkStatus (file).st_mode)) << file.getFileName() << "'s pipe is left";
+        file.deleteFile();
+    }
+
 
     // A file far beyond any settings file is not read: its values do not count.
     EXPECT_EQ (loadFrom ("<GuiSettings><pluginWidth val=\"900\"/>" + juce::String::repeatedString ("<o/>", 300000) + "</GuiSettings>"),
@@ -345,24 +356,36 @@ TEST_F (SettingsFilesTest, ManyDuplicatesAreRemovedAndOtherElementsKeepTheirOrde
     EXPECT_EQ (saved->getChildElement (15003)->getStringAttribute ("val"), "1");
 }
 
-TEST_F (SettingsFilesTest, EveryFileIsWrittenWhereItsLinkPointsWithItsPermissionsAndUnderAnyNameTheSystemTakes)
+/** The three writers of the instrument's files, each with the root tag of what it writes. */
+struct FileWriters
 {
-    WyxAudioProcessor processor { false };
-    juce::XmlElement map (MidiCCMapFile::rootTag);
-    MidiCCMapFile::fillDefaults (map);
-    juce::XmlElement window ("GuiSettings");
-    GuiSettings::fillDefaults (window);
+    FileWriters()
+    {
+        MidiCCMapFile::fillDefaults (map);
+        GuiSettings::fillDefaults (window);
+    }
 
-    const struct
+    struct Writer
     {
         const char* what;
-        std::function<bool (const juce::File&)> write;
+        std::function<juce::Result (const juce::File&)> write;
         juce::String rootTag;
-    } writers[] = {
-        { "a patch", [&] (const juce::File& f) { return processor.savePatchFile (f); }, "patch" },
-        { "the controller map", [&] (const juce::File& f) { return MidiCCMapFile::write (map, f); }, "MidiCCMappings" },
-        { "the window settings", [&] (const juce::File& f) { return GuiSettings::write (window, f); }, "GuiSettings" },
     };
+
+    WyxAudioProcessor processor { false };
+    juce::XmlElement map { MidiCCMapFile::rootTag };
+    juce::XmlElement window { "GuiSettings" };
+    const Writer all[3] = {
+        { "a patch", [this] (const juce::File& f) { return processor.savePatchFile (f); }, "patch" },
+        { "the controller map", [this] (const juce::File& f) { return MidiCCMapFile::write (map, f); }, "MidiCCMappings" },
+        { "the window settings", [this] (const juce::File& f) { return GuiSettings::write (window, f); }, "GuiSettings" },
+    };
+};
+
+TEST_F (SettingsFilesTest, EveryFileIsWrittenWhereItsLinkPointsWithItsPermissionsAndUnderAnyNameTheSystemTakes)
+{
+    const FileWriters files;
+    const auto& writers = files.all;
 
     const auto rootTagOf = [] (const juce::File& file)
     {
@@ -470,6 +493,287 @@ TEST_F (SettingsFilesTest, NothingIsWrittenIntoAReadOnlyDataFolderNorOverAReadOn
 
         EXPECT_EQ (guiFile().loadFileAsString(), text);
         EXPECT_EQ (linkStatus (guiFile()).st_mode & 07777, 0444u);
+    }
+}
+
+/** What stands at a path, a link itself not followed: "link", "pipe", "device", "file", ... */
+std::string kindAt (const juce::File& file)
+{
+    const auto mode = linkStatus (file).st_mode;
+
+    if (S_ISLNK (mode)) return "link";
+    if (S_ISFIFO (mode)) return "pipe";
+    if (S_ISCHR (mode)) return "device";
+    if (S_ISREG (mode)) return "file";
+    return "other";
+}
+
+TEST_F (SettingsFilesTest, NoWriterReplacesAPipeOrADeviceNorTheLinkToOne)
+{
+    const FileWriters files;
+
+    // A copy of /dev/null needs the administrator to be made; a pipe anyone can make.
+    const bool root = ::geteuid() == 0;
+    const struct
+    {
+        const char* kind;
+        std::function<int (const char*)> make;
+    } targets[] = {
+        { "pipe", [] (const char* path) { return ::mkfifo (path, 0666); } },
+        { "device", [] (const char* path) { return ::mknod (path, S_IFCHR | 0666, ::makedev (1, 3)); } },
+    };
+
+    for (const auto& w : files.all)
+    {
+        for (const auto& t : targets)
+        {
+            if (std::string (t.kind) == "device" && ! root)
+                continue;
+
+            SCOPED_TRACE (std::string (w.what) + " over a " + t.kind);
+            const vym::test::ScratchFolder scratch;
+            const auto target = scratch.file ("elsewhere/target");
+            ASSERT_TRUE (target.getParentDirectory().createDirectory());
+            ASSERT_EQ (t.make (pathOf (target)), 0);
+            const auto linked = scratch.file ("Linked.xml");
+            ASSERT_EQ (::symlink (pathOf (target), pathOf (linked)), 0);
+
+            for (const auto& name : { target, linked })
+            {
+                const auto written = w.write (name);
+                EXPECT_TRUE (written.failed()) << name.getFileName();
+                EXPECT_TRUE (written.getErrorMessage().contains ("Something else has that name.")) << written.getErrorMessage();
+                EXPECT_EQ (kindAt (target), t.kind) << name.getFileName();
+                EXPECT_EQ (kindAt (linked), "link") << name.getFileName();
+            }
+
+            EXPECT_EQ (allNamesIn (scratch.folder), "Linked.xml|elsewhere");
+            EXPECT_EQ (allNamesIn (target.getParentDirectory()), "target");
+        }
+    }
+
+    // The window settings linked to a pipe or a device: neither start-up nor the end, after a
+    // change of the window, replaces it.
+    for (const auto& t : targets)
+    {
+        if (std::string (t.kind) == "device" && ! root)
+            continue;
+
+        SCOPED_TRACE (std::string ("gui.xml linked to a ") + t.kind);
+        const vym::test::ScratchFolder scratch;
+        const auto target = scratch.file ("target");
+        ASSERT_EQ (t.make (pathOf (target)), 0);
+        guiFile().deleteFile();
+        ASSERT_EQ (::symlink (pathOf (target), pathOf (guiFile())), 0);
+        {
+            WyxAudioProcessor instance { false };
+            EXPECT_EQ (propertiesOf (instance), GuiSettings::WindowSettings {});
+            EXPECT_EQ (kindAt (target), t.kind) << "at start-up";
+            instance.parameters.state.getChildWithName ("PLUGINPROPERTIES").setProperty ("pluginWidth", 1000, nullptr);
+        }
+
+        EXPECT_EQ (kindAt (target), t.kind) << "at the end";
+        EXPECT_EQ (kindAt (guiFile()), "link");
+        EXPECT_EQ (allNamesIn (scratch.folder), "target");
+        EXPECT_EQ (allNamesIn (guiFile().getParentDirectory()), "cc.xml|gui.xml") << "no temporary file is left";
+    }
+}
+
+TEST_F (SettingsFilesTest, AFailureNamesThePlaceThatFailedAtTheEndOfALink)
+{
+    WyxAudioProcessor processor { false };
+    const vym::test::ScratchFolder scratch;
+    const auto readOnly = scratch.file ("locked");
+    ASSERT_TRUE (readOnly.createDirectory());
+    ASSERT_TRUE (readOnly.getChildFile ("real.xml").replaceWithText ("old"));
+    const auto missing = scratch.file ("gone/deeper");
+
+    const struct
+    {
+        const char* name;
+        juce::File linkedTo;
+        juce::String reason;
+    } cases[] = {
+        { "IntoReadOnly.xml", readOnly.getChildFile ("real.xml"), "The folder " + readOnly.getFullPathName() + " is read-only." },
+        { "NewInReadOnly.xml", readOnly.getChildFile ("new.xml"), "The folder " + readOnly.getFullPathName() + " is read-only." },
+        { "Dangling.xml", missing.getChildFile ("real.xml"), "The folder " + missing.getFullPathName() + " does not exist." },
+    };
+
+    const ScopedMode locked (readOnly, 0555);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto link = scratch.file (c.name);
+        ASSERT_EQ (::symlink (pathOf (c.linkedTo), pathOf (link)), 0);
+        const auto saved = processor.savePatchFile (link);
+        ASSERT_TRUE (saved.failed());
+        EXPECT_TRUE (saved.getErrorMessage().contains (c.linkedTo.getFullPathName())) << saved.getErrorMessage();
+        EXPECT_TRUE (saved.getErrorMessage().contains (c.reason)) << saved.getErrorMessage();
+        EXPECT_EQ (FileSaving::checkSavable (link).getErrorMessage(), c.name == std::string ("Dangling.xml") ? juce::String() : saved.getErrorMessage());
+    }
+
+    EXPECT_EQ (readOnly.getChildFile ("real.xml").loadFileAsString(), "old");
+    EXPECT_FALSE (scratch.file ("gone").exists());
+}
+
+TEST_F (SettingsFilesTest, NoFolderIsMadeTwoLevelsDownInsideAReadOnlyFolder)
+{
+    // The user patch folder "Patches/User" under a read-only data root, and the settings
+    // folder "VYM/Data" under a read-only vendor folder: neither level is made.
+    const auto dataRoot = DataFolders::getUserDataRoot();
+    ASSERT_TRUE (dataRoot.getChildFile ("Patches").deleteRecursively());
+    ASSERT_TRUE (dataRoot.createDirectory());
+    const auto settings = guiFile().getParentDirectory();
+    const auto product = settings.getParentDirectory();
+    ASSERT_TRUE (product.deleteRecursively());
+    {
+        const ScopedMode lockedData (dataRoot, 0555);
+        const ScopedMode lockedSettings (product.getParentDirectory(), 0555);
+        EXPECT_EQ (juce::File (getUserPatchesFolder()), dataRoot.getChildFile ("Patches/User"));
+        {
+            WyxAudioProcessor processor { false };
+            processor.parameters.state.getChildWithName ("PLUGINPROPERTIES").setProperty ("pluginWidth", 1000, nullptr);
+        }
+
+        EXPECT_EQ (allNamesIn (dataRoot), "");
+        EXPECT_FALSE (product.exists());
+
+        const auto made = FileSaving::makeFolder (dataRoot.getChildFile ("a/b/c"));
+        EXPECT_EQ (made.getErrorMessage(), "The folder " + dataRoot.getFullPathName() + " is read-only.");
+        EXPECT_EQ (allNamesIn (dataRoot), "");
+    }
+
+    ASSERT_TRUE (settings.createDirectory());
+    EXPECT_TRUE (juce::File (getUserPatchesFolder()).isDirectory());
+}
+
+//==============================================================================
+// The calls of one save of each file, recorded by a library preloaded into a process of this
+// test program (SaveCallTrace.c).
+
+const char* const traceFolderVariable = "VYM_TRACE_FOLDER";
+
+const char* const tracedNames[] = { "patch.xml", "cc.xml", "gui.xml" };
+
+/** Run only by the test below, in a process of its own with the recording library: saves each
+    file once over a private file in the folder it is given. */
+TEST (SaveCallTraceChild, DISABLED_SavesEachFileOnce)
+{
+    const char* folderPath = std::getenv (traceFolderVariable);
+    ASSERT_NE (folderPath, nullptr);
+    const juce::File folder (folderPath);
+
+    const FileWriters files;
+
+    for (size_t i = 0; i < std::size (files.all); ++i)
+        ASSERT_TRUE (files.all[i].write (folder.getChildFile (tracedNames[i])).wasOk()) << files.all[i].what;
+}
+
+/** Runs this program's test of the name in a process of its own with the variables added to
+    its environment; its exit status. */
+int runTestInOwnProcess (const std::string& test, const std::vector<std::string>& added)
+{
+    std::vector<std::string> variables (added);
+    const auto isAdded = [&added] (const std::string& entry)
+    {
+        for (const auto& a : added)
+            if (entry.compare (0, a.find ('=') + 1, a, 0, a.find ('=') + 1) == 0)
+                return true;
+        return false;
+    };
+
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (! isAdded (*entry))
+            variables.emplace_back (*entry);
+
+    std::vector<char*> environment, arguments;
+
+    for (auto& v : variables)
+        environment.push_back (v.data());
+
+    environment.push_back (nullptr);
+    std::string program ("/proc/self/exe"), filter ("--gtest_filter=" + test), disabled ("--gtest_also_run_disabled_tests");
+    arguments = { program.data(), filter.data(), disabled.data(), nullptr };
+
+    pid_t child = 0;
+
+    if (::posix_spawn (&child, program.c_str(), nullptr, nullptr, arguments.data(), environment.data()) != 0)
+        return -1;
+
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+TEST_F (SettingsFilesTest, EverySaveSyncsItsDataBeforeTheRenameAndTheFolderAfterAndNeverWidensItsMode)
+{
+    const vym::test::ScratchFolder scratch;
+    const auto trace = scratch.file ("trace.txt");
+    const auto folder = scratch.file ("saved");
+    ASSERT_TRUE (folder.createDirectory());
+
+    // Private files: the new ones must be private from the moment they are made.
+    for (const auto* name : tracedNames)
+    {
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("old"));
+        ASSERT_EQ (::chmod (pathOf (folder.getChildFile (name)), 0600), 0);
+    }
+
+    // The sanitizers' library need not be the first one loaded.
+    std::string sanitizerOptions ("ASAN_OPTIONS=verify_asan_link_order=0");
+
+    if (const auto* given = std::getenv ("ASAN_OPTIONS"))
+        sanitizerOptions.append (":").append (given);
+
+    ASSERT_EQ (runTestInOwnProcess ("SaveCallTraceChild.*",
+                                    { "LD_PRELOAD=" VYM_SAVE_CALL_TRACE_LIBRARY, "VYM_CALL_TRACE=" + trace.getFullPathName().toStdString(),
+                                      std::string (traceFolderVariable) + "=" + folder.getFullPathName().toStdString(), sanitizerOptions }),
+              0);
+
+    juce::StringArray lines;
+    lines.addLines (trace.loadFileAsString());
+    // What a descriptor names: the folder's path with no link in it.
+    const juce::String realFolder (std::filesystem::canonical (folder.getFullPathName().toStdString()).string());
+    const auto indexOf = [&] (const juce::String& line, int from = 0)
+    {
+        for (int i = from; i < lines.size(); ++i)
+            if (lines[i] == line)
+                return i;
+        return -1;
+    };
+
+    for (const auto* name : tracedNames)
+    {
+        SCOPED_TRACE (name);
+        const auto target = folder.getChildFile (name).getFullPathName();
+        int renamed = -1;
+        juce::String temporary;
+
+        for (int i = 0; i < lines.size() && renamed < 0; ++i)
+            if (lines[i].startsWith ("rename ") && lines[i].endsWith (" " + target))
+                renamed = i, temporary = lines[i].fromFirstOccurrenceOf ("rename ", false, false).upToLastOccurrenceOf (" " + target, false, false);
+
+        ASSERT_GE (renamed, 0) << lines.joinIntoString ("\n");
+        EXPECT_EQ (juce::File (temporary).getParentDirectory().getFullPathName(), folder.getFullPathName());
+
+        // Made with no permission the file it replaces denies.
+        int created = -1;
+
+        for (int i = 0; i < renamed; ++i)
+            if (lines[i].startsWith ("create ") && lines[i].endsWith (" " + temporary))
+                created = i;
+
+        ASSERT_GE (created, 0) << lines.joinIntoString ("\n");
+        const auto mode = std::stoul (lines[created].substring (7).upToFirstOccurrenceOf (" ", false, false).toStdString(), nullptr, 8);
+        EXPECT_EQ (mode & ~0600ul, 0ul) << lines[created];
+
+        // Its data on the disk before it takes the name, the folder's new entry after.
+        const auto synced = indexOf ("fsync " + realFolder + "/" + juce::File (temporary).getFileName(), created);
+        EXPECT_GE (synced, 0) << lines.joinIntoString ("\n");
+        EXPECT_LT (synced, renamed) << lines.joinIntoString ("\n");
+        EXPECT_GT (indexOf ("fsync " + realFolder, renamed), renamed) << lines.joinIntoString ("\n");
+        EXPECT_EQ (linkStatus (folder.getChildFile (name)).st_mode & 07777, 0600u);
     }
 }
 

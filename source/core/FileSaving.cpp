@@ -93,19 +93,45 @@ namespace
         return std::nullopt;
     }
 
-    /** Why the file at path (no link) cannot be written: checkSavable after the links. */
-    juce::Result checkTarget (const std::string& path)
+    /** Why the file at path (no link) cannot be written: checkSavable after the links. With
+        writingNow, also what only the write itself would meet: a missing folder, and what is
+        neither a folder nor a regular file, a pipe, a device or a socket, which would be
+        replaced by a plain file (a device such as /dev/null then for every program). */
+    juce::Result checkTarget (const std::string& path, bool writingNow)
     {
-        if (isFolderPath (path))
-            return juce::Result::fail ("A folder has that name.");
+        struct stat info {};
+
+        if (::stat (path.c_str(), &info) == 0)
+        {
+            if (S_ISDIR (info.st_mode))
+                return juce::Result::fail ("A folder has that name.");
+
+            if (writingNow && ! S_ISREG (info.st_mode))
+                return juce::Result::fail ("Something else has that name.");
+        }
 
         if (isReadOnlyPath (path))
             return juce::Result::fail ("The file is read-only.");
 
-        if (isReadOnlyPath (folderOf (path)))
-            return juce::Result::fail ("The folder is read-only.");
+        const auto folder = folderOf (path);
+
+        if (writingNow && ! isFolderPath (folder))
+            return juce::Result::fail ("The folder " + juce::String (folder) + " does not exist.");
+
+        if (isReadOnlyPath (folder))
+            return juce::Result::fail ("The folder " + juce::String (folder) + " is read-only.");
 
         return juce::Result::ok();
+    }
+
+    /** The reason of a failure at target, the file a name's links lead to: with the link's
+        end named where it is not the name itself, so that the place that failed is told. */
+    juce::Result naming (const juce::Result& result, const std::string& named, const std::string& target)
+    {
+        if (result.wasOk() || named == target)
+            return result;
+
+        return juce::Result::fail ("The link leads to " + juce::String (target) + "\n" + result.getErrorMessage());
     }
 
     /** The file's path with its links followed, or the reason there is none. */
@@ -127,13 +153,13 @@ namespace
     /** A new hidden file in folder under a short name of its own (so that beside a name of
         any length it fits the file system), open for writing; -1 with errno set when none
         could be made. */
-    int createTemporary (const std::string& folder, std::string& path)
+    int createTemporary (const std::string& folder, mode_t permissions, std::string& path)
     {
         for (int i = 0; i < maxTemporaryNameTries; ++i)
         {
             const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
             path = folder + "/.vym-" + suffix.toStdString();
-            const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFilePermissions);
+            const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
 
             if (descriptor >= 0 || errno != EEXIST)
                 return descriptor;
@@ -142,9 +168,11 @@ namespace
         return -1;
     }
 
-    /** The replaced file's owner and permission bits, set before any data is written: a
-        private file is never readable by others. Where the system does not allow it (another
-        owner, a file system without permission bits) the file keeps what it was made with. */
+    /** The replaced file's owner and permission bits, set before any data is written. The file
+        was made with no more than those bits, so at no moment do others get what the replaced
+        file denied them. The owner comes first: a change of owner clears the set-id bits. Where
+        the system does not allow it (another owner, a file system without permission bits) the
+        file keeps what it was made with. */
     void keepOwnerAndPermissions (int descriptor, const struct stat& replaced)
     {
         [[maybe_unused]] const bool ownerKept = ::fchown (descriptor, replaced.st_uid, replaced.st_gid) == 0;
@@ -188,8 +216,9 @@ namespace
         struct stat replaced {};
         const bool replacing = ::stat (target.c_str(), &replaced) == 0;
         const auto folder = folderOf (target);
+        const auto permissions = replacing ? (replaced.st_mode & 0777) : newFilePermissions;
         std::string temporary;
-        const int descriptor = createTemporary (folder, temporary);
+        const int descriptor = createTemporary (folder, permissions, temporary);
 
         if (descriptor < 0)
             return systemRefusal (errno);
@@ -230,7 +259,7 @@ juce::Result checkSavable (const juce::File& file)
     if (const auto resolved = resolve (file, target); resolved.failed())
         return resolved;
 
-    return checkTarget (target);
+    return naming (checkTarget (target, false), NativeFileNames::nativePath (file), target);
 }
 
 juce::Result makeFolder (const juce::File& folder)
@@ -240,8 +269,8 @@ juce::Result makeFolder (const juce::File& folder)
     if (isFolderPath (path))
         return juce::Result::ok();
 
-    if (isReadOnlyPath (nearestExistingFolder (path)))
-        return juce::Result::fail ("The folder is read-only.");
+    if (const auto existing = nearestExistingFolder (path); isReadOnlyPath (existing))
+        return juce::Result::fail ("The folder " + juce::String (existing) + " is read-only.");
 
     return folder.createDirectory();
 }
@@ -253,12 +282,14 @@ juce::Result replace (const juce::File& file, const std::function<void (juce::Ou
     if (const auto resolved = resolve (file, target); resolved.failed())
         return resolved;
 
-    if (const auto check = checkTarget (target); check.failed())
-        return check;
+    const auto named = NativeFileNames::nativePath (file);
+
+    if (const auto check = checkTarget (target, true); check.failed())
+        return naming (check, named, target);
 
     juce::MemoryOutputStream out;
     write (out);
-    return writeInPlace (target, out.getMemoryBlock());
+    return naming (writeInPlace (target, out.getMemoryBlock()), named, target);
 }
 
 } // namespace FileSaving

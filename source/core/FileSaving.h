@@ -12,8 +12,13 @@
     A file or folder the user made read-only (no write permission in its mode bits) is never
     replaced or written into, nor is a folder made inside one. The mode bits are read, not only
     the process's access rights: a process running as the administrator may write anything,
-    and would otherwise replace a file that was made read-only on purpose. A folder standing at
-    the path is never replaced.
+    and would otherwise replace a file that was made read-only on purpose. Only a regular file
+    is ever replaced: never a folder, nor a named pipe, a device or a socket standing at the
+    end of the links (a link to /dev/null keeps a program from keeping its settings, and
+    /dev/null stays what it is).
+
+    A reason names the place that failed: where the name is a link, the file it leads to, and
+    a folder that is read-only or missing by its path.
 */
 
 #include <juce_core/juce_core.h>
@@ -27,18 +32,21 @@ namespace FileSaving
     bool isReadOnly (const juce::File& file);
 
     /** Why file cannot be saved, found without writing: no name, a folder at the path, the
-        file or its folder read-only. Links are followed first. Ok when nothing stands in the way. */
+        file or its folder read-only. Links are followed first. Ok when nothing stands in the
+        way; also for a pipe or device, which a caller may move aside before it writes. */
     juce::Result checkSavable (const juce::File& file);
 
     /** Makes folder and the missing folders above it, unless the nearest one that exists is
         read-only. Ok when the folder exists afterwards. */
     juce::Result makeFolder (const juce::File& folder);
 
-    /** Writes file whole: checkSavable first, then write into a short hidden temporary file in
-        the folder of the file the name stands for, which takes the replaced file's permission
-        bits, is synced to the disk and then put in its place by one rename (a reader sees the
-        old file or the new one). Any name the file system takes can be written. On failure
-        the target is unchanged and the result holds the reason, the system's words for it
-        where the system refused. */
+    /** Writes file whole: checkSavable first, and nothing but a regular file or nothing at the
+        end of the links ("Something else has that name."); then writes into a short hidden
+        temporary file in the folder of the file the name stands for, made with no more than
+        the replaced file's permission bits and given its bits and owner before any data, synced
+        to the disk and then put in its place by one rename (a reader sees the old file or the
+        new one), after which the folder is synced. Any name the file system takes can be
+        written. On failure the target is unchanged and the result holds the reason, the
+        system's words for it where the system refused. */
     juce::Result replace (const juce::File& file, const std::function<void (juce::OutputStream&)>& write);
 } // namespace FileSaving

@@ -191,9 +191,6 @@ namespace
 
 juce::Result write (const juce::XmlElement& document, const juce::File& file)
 {
-    if (standsAtPath (file) && ! NativeFileNames::isRegularFile (file))
-        return juce::Result::fail (NativeFileNames::isDirectory (file) ? "A folder has that name." : "Something else has that name.");
-
     if (const auto made = FileSaving::makeFolder (file.getParentDirectory()); made.failed())
         return made;
 

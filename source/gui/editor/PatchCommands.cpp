@@ -1,6 +1,7 @@
 #include "PatchCommands.h"
 
 #include "core/DataFolders.h"
+#include "core/FileSaving.h"
 #include "core/NativeFileNames.h"
 #include "core/PatchFile.h"
 
@@ -137,12 +138,28 @@ void PatchCommands::showMissingFolder (const juce::File& folder)
 
 void PatchCommands::onSaveClicked (float)
 {
+    openSaveDialog (juce::File (getUserPatchesFolder()));
+}
+
+void PatchCommands::openSaveDialog (const juce::File& start)
+{
     // The dialog lists the patches already there. It asks nothing itself: whether a file would
     // be replaced is known only once ".xml" has been added to the name typed.
-    fileChooser = std::make_unique<juce::FileChooser> ("Select a directory to save your vym preset...",
-                                                       juce::File (getUserPatchesFolder()), "*.xml");
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                              [this] (const juce::FileChooser& chooser) { savePresetChosen (chooser.getResult()); });
+    saveDialog = std::make_unique<PatchSaveDialog> (editor, start, [this] (const juce::File& chosen)
+    {
+        typedInDialog = chosen;
+
+        if (savePresetChosen (chosen) != SaveResult::failed)
+            typedInDialog = juce::File();
+    });
+}
+
+juce::File PatchCommands::whereToTypeAgain (const juce::File& typed) const
+{
+    // Where the save was refused when patches go there, else where they go.
+    const auto folder = typed.getParentDirectory();
+    const bool listed = NativeFileNames::isDirectory (folder) && browser.userTab.listsPatch (PatchFile::withPatchExtension (typed));
+    return (listed ? folder : juce::File (getUserPatchesFolder())).getChildFile (typed.getFileName());
 }
 
 PatchCommands::SaveResult PatchCommands::savePresetChosen (const juce::File& chosen)
@@ -166,6 +183,13 @@ PatchCommands::SaveResult PatchCommands::savePresetChosen (const juce::File& cho
         return SaveResult::failed;
     }
 
+    // A folder typed with the name ("Fresh/Bass") is made there, directly inside the user folder.
+    if (const auto folder = FileSaving::makeFolder (file.getParentDirectory()); folder.failed())
+    {
+        showSaveFailure (file, folder.getErrorMessage());
+        return SaveResult::failed;
+    }
+
     if (NativeFileNames::isRegularFile (file))
     {
         askToReplace (file);
@@ -185,6 +209,8 @@ void PatchCommands::askToReplace (const juce::File& file)
                                                 {
                                                     if (answer == 1)
                                                         savePatch (file);
+
+                                                    typedInDialog = juce::File();
                                                 });
 }
 
@@ -216,7 +242,14 @@ bool PatchCommands::savePatch (const juce::File& file)
 
 void PatchCommands::showSaveFailure (const juce::File& file, const juce::String& reason)
 {
+    // A name typed in the dialog is not lost: the dialog opens on it again after the notice.
+    const auto typed = std::exchange (typedInDialog, juce::File());
     patchAlert = std::make_unique<EditorAlert> (editor, "Could not save the patch",
                                                 "The patch could not be written to\n" + file.getFullPathName() + "\n" + reason,
-                                                juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"));
+                                                juce::MessageBoxIconType::WarningIcon, juce::StringArray ("OK"),
+                                                [this, typed] (int)
+                                                {
+                                                    if (typed != juce::File())
+                                                        openSaveDialog (whereToTypeAgain (typed));
+                                                });
 }

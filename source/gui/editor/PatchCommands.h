@@ -13,6 +13,7 @@
 #include "core/WyxAudioProcessor.h"
 #include "gui/components/ZDJuce_WYX_PatchBrowser.h"
 #include "gui/editor/EditorAlert.h"
+#include "gui/editor/PatchSaveDialog.h"
 #include "gui/editor/ZDJuce_VYM_TopPanel.h"
 
 #include <functional>
@@ -44,8 +45,8 @@ public:
         this shows (asking); a save that fails is reported in an alert naming the file and
         the reason (a read-only file is not replaced). A name the patch lists hide (one that
         begins with a dot) is refused with its reason. A patch is saved only where the User tab
-        lists it (the user patch folder and the folders directly inside it): anywhere else
-        nothing is written and the alert says where patches go. */
+        lists it (the user patch folder and the folders directly inside it, which is made when
+        it is missing): anywhere else nothing is written and the alert says where patches go. */
     SaveResult savePresetChosen (const juce::File& chosen);
 
     /** Shows the name "PRESET" holds in the top panel's display. */
@@ -54,16 +55,25 @@ public:
     /** The open question or notice about a patch file; nullptr when none has been shown. */
     EditorAlert* getPatchAlert() noexcept { return patchAlert.get(); }
 
+    /** SAVE's dialog, open or closed; nullptr before SAVE. */
+    PatchSaveDialog* getSaveDialog() noexcept { return saveDialog.get(); }
+
 private:
     /** PREV (-1) or NEXT (+1); when the current folder is gone, a notice names it. */
     void stepPatch (int step);
     void showUnreadablePatch (const juce::File& file);
     /** The notice of PREV or NEXT when the current folder is gone, naming it. */
     void showMissingFolder (const juce::File& folder);
+    /** SAVE's dialog on start; what is chosen in it goes to savePresetChosen, and a save it
+        starts that fails opens it again on the name typed once the notice is answered. */
+    void openSaveDialog (const juce::File& start);
+    /** Where the dialog opens again on a name it gave that was not saved. */
+    juce::File whereToTypeAgain (const juce::File& typed) const;
     void askToReplace (const juce::File& file);
     /** Writes the patch file, loads it back and names the patch; says so when it failed. */
     bool savePatch (const juce::File& file);
-    /** The alert of a patch that was not saved, naming the file and the reason. */
+    /** The alert of a patch that was not saved, naming the file and the reason; answered, it
+        opens the dialog again on a name typed there. */
     void showSaveFailure (const juce::File& file, const juce::String& reason);
 
     juce::Component& editor;
@@ -71,7 +81,8 @@ private:
     ZDJuce_WYX_PatchBrowser& browser;
     ZDJuce_VYM_TopPanel& topPanel;
     std::function<void()> beforeLoad;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<PatchSaveDialog> saveDialog;
+    juce::File typedInDialog;   // the dialog's choice while its save is under way
     std::unique_ptr<EditorAlert> patchAlert;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchCommands)

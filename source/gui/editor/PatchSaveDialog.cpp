@@ -1,0 +1,44 @@
+#include "PatchSaveDialog.h"
+
+#include "core/DataFolders.h"
+
+namespace
+{
+constexpr int browserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+}
+
+PatchSaveDialog::PatchSaveDialog (juce::Component& editor, const juce::File& start, std::function<void (const juce::File&)> chosen)
+    : onChosen (std::move (chosen)),
+      browser (browserFlags, start, &filter, nullptr),
+      window ("Save the patch", instructions (juce::File (getUserPatchesFolder())), browser, false,
+              browser.findColour (juce::AlertWindow::backgroundColourId))
+{
+    window.centreWithDefaultSize (&editor);
+    const juce::WeakReference<PatchSaveDialog> self (this);
+    window.enterModalState (true, juce::ModalCallbackFunction::create ([self] (int result)
+    {
+        if (auto* dialog = self.get())
+            dialog->finished (result);
+    }));
+}
+
+PatchSaveDialog::~PatchSaveDialog()
+{
+    window.exitModalState (0);
+}
+
+juce::String PatchSaveDialog::instructions (const juce::File& userFolder)
+{
+    return "Patches are saved in the user patch folder\n" + userFolder.getFullPathName()
+           + "\nor in a folder directly inside it: LOAD lists these.\n"
+             "A name such as \"Fresh/Bass\" makes the folder \"Fresh\" there.";
+}
+
+void PatchSaveDialog::finished (int result)
+{
+    // Called once: a dialog closed by its owner answers nothing.
+    const auto chosen = result != 0 ? browser.getSelectedFile (0) : juce::File();
+
+    if (auto callback = std::exchange (onChosen, nullptr))
+        callback (chosen);
+}
