@@ -47,8 +47,8 @@ juce::Point<int> fittedWithinLimits (bool extended, juce::Point<int> size, juce:
     (width / height; 0 keeps none) within the space. */
 juce::Point<int> fittedSize (juce::Point<int> size, juce::Point<int> space, double ratio) noexcept;
 
-/** The editor's constrainer (see above). It also tells when a drag of the window's corner or
-    border starts and ends. */
+/** The editor's constrainer (see above). It also tells when a drag of the editor's resize corner
+    starts and ends. */
 class Constrainer : public juce::ComponentBoundsConstrainer
 {
 public:
