@@ -142,12 +142,12 @@ TEST (EditorWindow, RestoredExtendIsLaidOutOnTheNextTick)
     WyxAudioProcessorEditor editor (processor);
     auto properties = processor.parameters.state.getChildWithName ("PLUGINPROPERTIES");
     properties.setProperty ("extend", 1, nullptr);
-    properties.setProperty ("pluginWidth", 2000, nullptr);
-    properties.setProperty ("pluginHeight", 820, nullptr);
+    properties.setProperty ("pluginWidth", 1800, nullptr);   // within the test screen's 1920 px
+    properties.setProperty ("pluginHeight", 738, nullptr);
     processor.presetChanged = true;
 
     ASSERT_TRUE (pumpUntil ([&] { return editor.extend; }));
-    EXPECT_EQ (editor.getWidth(), 2000);
+    EXPECT_EQ (editor.getWidth(), 1800);
     EXPECT_NEAR (editor.aspectRatio, 2472.0 / 1014.0, 1e-6);
     EXPECT_TRUE (editor.topPanel.extendFlag);
 }
@@ -1204,19 +1204,22 @@ TEST (EditorWindow, EveryViewDrawsAsAFreshEditorOnItWhateverThePathThere)
     }
 }
 
-TEST (EditorWindowSize, ExtendDoublesTheWidthAsFarAsTheScreenHasRoom)
+TEST (EditorWindowSize, SizesTheScreenHasNoRoomForAreFittedWithinTheViewsLimits)
 {
-    struct Case { juce::Point<int> normal, space, expected; };
+    struct Case { bool extended; juce::Point<int> size, space, expected; };
     const Case cases[] = {
-        { { 824, 676 }, { 1920, 1050 }, { 1648, 676 } },     // room enough
-        { { 1236, 1014 }, { 2472, 1014 }, { 2472, 1014 } },  // just enough
-        { { 1236, 1014 }, { 1920, 1050 }, { 1920, 787 } },   // too wide: scaled to the width
-        { { 1000, 820 }, { 1920, 700 }, { 1706, 699 } },     // too high: scaled to the height
-        { { 824, 676 }, { 1000, 480 }, { 1236, 507 } },      // a small screen: the minimum
+        { true, { 1648, 676 }, { 1920, 1050 }, { 1648, 676 } },     // room enough
+        { true, { 2472, 1014 }, { 2472, 1014 }, { 2472, 1014 } },    // just enough
+        { true, { 2472, 1014 }, { 1920, 1050 }, { 1920, 787 } },     // too wide: scaled to the width
+        { true, { 2000, 820 }, { 1920, 700 }, { 1706, 699 } },       // too high: scaled to the height
+        { true, { 1648, 676 }, { 1000, 480 }, { 1236, 507 } },       // a small screen: the minimum
+        { false, { 1236, 1014 }, { 1366, 768 }, { 936, 767 } },      // the normal view, too high
+        { false, { 824, 676 }, { 800, 400 }, { 618, 507 } },         // the normal view's minimum
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (EditorWindowSize::extendedSizeFor (c.normal, c.space), c.expected) << c.normal.toString() << " in " << c.space.toString();
+        EXPECT_EQ (EditorWindowSize::fittedWithinLimits (c.extended, c.size, c.space), c.expected)
+            << c.size.toString() << " in " << c.space.toString();
 }
 
 TEST (EditorWindow, ExtendStaysOnTheScreenAndReturnsToTheNormalSizeTheMusicianHad)
@@ -1232,8 +1235,9 @@ TEST (EditorWindow, ExtendStaysOnTheScreenAndReturnsToTheNormalSizeTheMusicianHa
     EXPECT_LE (editor.getHeight(), screen.getHeight());
     EXPECT_GE (editor.getWidth(), 1236);
     EXPECT_NEAR (static_cast<double> (editor.getWidth()) / editor.getHeight(), 2472.0 / 1014.0, 0.01);
-    EXPECT_EQ (static_cast<int> (property (processor, "pluginWidth")), editor.getWidth());
-    EXPECT_EQ (static_cast<int> (property (processor, "pluginHeight")), editor.getHeight());
+    // Shown fitted to the screen; kept at twice the normal width, for a screen with room for it.
+    EXPECT_EQ (static_cast<int> (property (processor, "pluginWidth")), 2472);
+    EXPECT_EQ (static_cast<int> (property (processor, "pluginHeight")), 1014);
 
     editor.getCommandManager().invokeDirectly (ZDJuce_VYM_TopPanel::extendCommand, false);
     EXPECT_EQ (editor.getBounds().getWidth(), 1236);

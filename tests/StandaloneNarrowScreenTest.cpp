@@ -14,19 +14,6 @@ namespace
 {
 [[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment (new PrivateScreen ("1024x768x24"));
 
-struct Kept
-{
-    GuiSettings::WindowSettings settings;
-    std::optional<GuiSettings::NormalSize> normal;
-};
-
-Kept keptSettings()
-{
-    juce::XmlElement document ("GuiSettings");
-    GuiSettings::read (document, juce::File (getGuiSettingsFile()));
-    return { GuiSettings::getSettings (document), GuiSettings::getNormalSize (document) };
-}
-
 class NarrowScreenTest : public StandaloneWindowFixture
 {
 public:
@@ -123,5 +110,59 @@ TEST_F (NarrowScreenTest, ExtendReturnsToTheNormalSizeAfterARestartOrAReset)
         toggleExtend();
         EXPECT_EQ (editorSize(), juce::Point<int> (790, 648));
         close();
+    }
+}
+
+TEST_F (NarrowScreenTest, ACornerDragOnAFittedWindowKeepsOnlyWhatItChangedOnTheScreen)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> left;      // the normal size in "gui.xml"
+        bool extended;              // EXTEND pressed before the drag
+        juce::Point<float> drag;
+        bool stays;                 // the window is then shown as before; otherwise smaller
+    };
+
+    const Case cases[] = {
+        { "normal, dragged outward", { 954, 782 }, false, { 60.0f, 60.0f }, true },
+        { "normal, dragged inward", { 954, 782 }, false, { -60.0f, -60.0f }, false },
+        { "extended, dragged inward", { 954, 782 }, true, { -120.0f, -120.0f }, true },
+        { "extended, dragged outward", { 824, 676 }, true, { 60.0f, 60.0f }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        leaveGuiSettings (c.left);
+        open();
+        if (c.extended)
+            toggleExtend();
+
+        const auto before = editorSize();
+        ASSERT_TRUE (before.x < c.left.x * (c.extended ? 2 : 1)) << "fitted to the screen: " << before.toString();
+        dragCorner (c.drag);
+        const auto after = editorSize();
+        expectWindowOnScreen (c.what);
+        close();
+
+        // Kept: the sizes as they were (for the extended view, with the normal size EXTEND
+        // returns to), or the size shown after a drag that made the window smaller.
+        auto expected = c.extended ? KeptSettings { { c.left.x * 2, c.left.y, 0, 0, 1, 0 }, GuiSettings::NormalSize { c.left.x, c.left.y } }
+                                   : KeptSettings { { c.left.x, c.left.y }, std::nullopt };
+
+        if (c.stays)
+        {
+            EXPECT_EQ (after, before);
+        }
+        else
+        {
+            EXPECT_LT (after.x, before.x);
+            EXPECT_LT (after.y, before.y);
+            expected.settings.pluginWidth = after.x;
+            expected.settings.pluginHeight = after.y;
+        }
+
+        EXPECT_EQ (keptSettings(), expected) << "shown at " << before.toString() << ", then " << after.toString();
     }
 }

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 
 namespace vym::test
@@ -53,6 +55,37 @@ inline void leaveGuiSettings (juce::Point<int> size)
     settings.pluginHeight = size.y;
     GuiSettings::setSettings (document, settings);
     ASSERT_TRUE (GuiSettings::write (document, juce::File (getGuiSettingsFile())));
+}
+
+/** The window settings "gui.xml" holds: the six, and the normal size kept with the extended view. */
+struct KeptSettings
+{
+    GuiSettings::WindowSettings settings;
+    std::optional<GuiSettings::NormalSize> normal;
+
+    bool operator== (const KeptSettings&) const = default;
+};
+
+inline KeptSettings keptSettings()
+{
+    juce::XmlElement document ("GuiSettings");
+    GuiSettings::read (document, juce::File (getGuiSettingsFile()));
+    return { GuiSettings::getSettings (document), GuiSettings::getNormalSize (document) };
+}
+
+/** The same, as a processor's "PLUGINPROPERTIES" (and so the host's project) holds them. */
+inline KeptSettings keptSettings (const juce::ValueTree& state)
+{
+    const auto properties = state.getChildWithName (GuiSettings::pluginPropertiesType);
+    return { GuiSettings::fromProperties (properties), GuiSettings::normalSizeFromProperties (properties) };
+}
+
+inline void PrintTo (const KeptSettings& kept, std::ostream* os)
+{
+    const auto& s = kept.settings;
+    *os << s.pluginWidth << "x" << s.pluginHeight << (s.extend != 0 ? " extended" : "");
+    if (kept.normal.has_value())
+        *os << ", normal " << kept.normal->width << "x" << kept.normal->height;
 }
 
 class StandaloneWindowFixture : public testing::Test

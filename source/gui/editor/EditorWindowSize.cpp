@@ -19,21 +19,19 @@ std::optional<juce::Point<int>> clampedSize (bool extended, int width) noexcept
     return std::nullopt;
 }
 
-juce::Point<int> extendedSizeFor (juce::Point<int> normalSize, juce::Point<int> space) noexcept
+juce::Point<int> fittedWithinLimits (bool extended, juce::Point<int> size, juce::Point<int> space) noexcept
 {
-    const juce::Point<int> wanted { normalSize.x * 2, normalSize.y };
+    if (size.x <= space.x && size.y <= space.y)
+        return size;
 
-    if (wanted.x <= space.x && wanted.y <= space.y)
-        return wanted;
+    const auto ratio = aspectRatio (extended);
+    const auto width = static_cast<int> (std::min ({ static_cast<double> (size.x), static_cast<double> (space.x),
+                                                     static_cast<double> (space.y) * ratio }));
+    const auto fitted = juce::Point<int> { width, static_cast<int> (width / ratio) };
+    const auto smallest = *clampedSize (extended, 0);
 
-    const auto ratio = aspectRatio (true);
-    const auto width = std::min ({ static_cast<double> (wanted.x), static_cast<double> (space.x),
-                                   static_cast<double> (space.y) * ratio });
-    const auto fittedWidth = static_cast<int> (width);
-    const auto fitted = juce::Point<int> { fittedWidth, static_cast<int> (fittedWidth / ratio) };
-
-    if (fitted.x < minimumWidth * 2 || fitted.y < minimumHeight)
-        return { minimumWidth * 2, minimumHeight };
+    if (fitted.x < smallest.x || fitted.y < smallest.y)
+        return smallest;
 
     return fitted;
 }
@@ -60,5 +58,17 @@ void Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectang
 
     if (std::abs (bounds.getWidth() - asked.getWidth()) <= 1 && std::abs (bounds.getHeight() - asked.getHeight()) <= 1)
         bounds = asked;
+}
+
+void Constrainer::resizeStart()
+{
+    if (onDragStart)
+        onDragStart();
+}
+
+void Constrainer::resizeEnd()
+{
+    if (onDragEnd)
+        onDragEnd();
 }
 } // namespace EditorWindowSize

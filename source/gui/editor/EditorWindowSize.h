@@ -4,7 +4,8 @@
     The editor window's size rules. The normal view keeps the aspect ratio 1236:1014 between
     618 x 507 and 1236 x 1014; the extended view is twice as wide (1236 x 507 to 2472 x 1014).
     A width outside the limits snaps to the nearer limit size; the height follows the ratio.
-    EXTEND doubles the width only as far as the screen has room for it.
+    A size the screen has no room for is shown scaled down to fit, as far as the view's smallest
+    size.
 
     The editor's constrainer keeps the ratio, but leaves a size that keeps it to within a
     pixel's rounding exactly as asked, so that a size passed back through it (a window restoring
@@ -15,6 +16,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 
 namespace EditorWindowSize
@@ -36,19 +38,24 @@ constexpr double referenceAspectRatio (bool extended) noexcept
 /** The limit size that a width outside the view's limits snaps to, or nothing when it is within them. */
 std::optional<juce::Point<int>> clampedSize (bool extended, int width) noexcept;
 
-/** The size EXTEND gives a normal view of the given size: twice as wide, the same height, but
-    scaled down, keeping the ratio, as far as it must be to fit the space (the screen's, less the
-    window's frame); never below the extended view's minimum. */
-juce::Point<int> extendedSizeFor (juce::Point<int> normalSize, juce::Point<int> space) noexcept;
+/** The size unchanged when it fits the space (the screen's, less the window's frame);
+    otherwise scaled down, keeping the view's ratio, as far as it must be to fit, but never below
+    the view's smallest size. */
+juce::Point<int> fittedWithinLimits (bool extended, juce::Point<int> size, juce::Point<int> space) noexcept;
 
 /** The size unchanged when it fits the space; otherwise the largest size of the given ratio
     (width / height; 0 keeps none) within the space. */
 juce::Point<int> fittedSize (juce::Point<int> size, juce::Point<int> space, double ratio) noexcept;
 
-/** The editor's constrainer (see above). */
+/** The editor's constrainer (see above). It also tells when a drag of the editor's resize corner
+    starts and ends. */
 class Constrainer : public juce::ComponentBoundsConstrainer
 {
 public:
+    std::function<void()> onDragStart, onDragEnd;
+
+    void resizeStart() override;
+    void resizeEnd() override;
     void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
                       const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                       bool isStretchingBottom, bool isStretchingRight) override;

@@ -77,6 +77,8 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     flip = static_cast<bool> (properties.getProperty (flipId, false));
     topPanel.flipFlag = flip;
 
+    sizeConstrainer.onDragStart = [this] { cornerDragFrom = juce::Point<int> { getWidth(), getHeight() }; };
+    sizeConstrainer.onDragEnd = [this] { endCornerDrag(); };
     setConstrainer (&sizeConstrainer);
     setResizable (false, true);
     setAspectRatio (EditorWindowSize::referenceAspectRatio (extend));
@@ -106,7 +108,7 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     patchCommands.showPresetName();
 
     const auto settings = GuiSettings::fromProperties (properties);
-    setSize (settings.pluginWidth, settings.pluginHeight);
+    showChosenSize ({ settings.pluginWidth, settings.pluginHeight });
     resized();
     topPanel.resized();
     registerCommands();
@@ -278,10 +280,20 @@ void WyxAudioProcessorEditor::paint (juce::Graphics& g)
 //==============================================================================
 void WyxAudioProcessorEditor::resized()
 {
-    showingFittedSize = takingFittedSize;
+    const juce::Point<int> size { getWidth(), getHeight() };
 
-    if (! takingFittedSize)
-        keepChosenSize();
+    if (takingFittedSize)
+    {
+        fittedSizeShown = size;
+    }
+    else if (fittedSizeShown != size)
+    {
+        fittedSizeShown.reset();
+
+        // A drag of the corner keeps only what it changed on the screen, once it ends.
+        if (! cornerDragFrom.has_value())
+            keepChosenSize();
+    }
 
     layoutPanels();
 }
@@ -290,6 +302,25 @@ void WyxAudioProcessorEditor::showFittedSize (juce::Point<int> size)
 {
     const juce::ScopedValueSetter<bool> fitted (takingFittedSize, true);
     setSize (size.x, size.y);
+    fittedSizeShown = juce::Point<int> { getWidth(), getHeight() };
+}
+
+void WyxAudioProcessorEditor::showChosenSize (juce::Point<int> size)
+{
+    // The standalone's window fits the editor to its screen itself (StandaloneWindow).
+    if (! juce::JUCEApplicationBase::isStandaloneApp())
+        if (const auto fitted = EditorWindowSize::fittedWithinLimits (extend, size, screenSpace()); fitted != size)
+            return showFittedSize (fitted);
+
+    setSize (size.x, size.y);
+}
+
+void WyxAudioProcessorEditor::endCornerDrag()
+{
+    const auto from = std::exchange (cornerDragFrom, std::nullopt);
+
+    if (from.has_value() && *from != juce::Point<int> { getWidth(), getHeight() })
+        keepChosenSize();
 }
 
 juce::Point<int> WyxAudioProcessorEditor::chosenSize()
@@ -433,7 +464,7 @@ void WyxAudioProcessorEditor::placeSmallButtons (float spread)
 void WyxAudioProcessorEditor::clampWindowSize()
 {
     // A size fitted to a small screen may be below the view's smallest.
-    if (showingFittedSize)
+    if (fittedSizeShown.has_value())
         return;
 
     if (const auto size = EditorWindowSize::clampedSize (extend, getWidth()))
@@ -468,7 +499,7 @@ void WyxAudioProcessorEditor::setNormalLayout (bool fromState)
     if (fromState)
     {
         const auto settings = GuiSettings::fromProperties (properties);
-        setSize (settings.pluginWidth, settings.pluginHeight);
+        showChosenSize ({ settings.pluginWidth, settings.pluginHeight });
     }
     else
     {
@@ -483,7 +514,7 @@ void WyxAudioProcessorEditor::setNormalLayout (bool fromState)
         GuiSettings::normalSizeToProperties (std::nullopt, properties);
         properties.setProperty (pluginWidthId, normal.x, nullptr);
         properties.setProperty (pluginHeightId, normal.y, nullptr);
-        setSize (normal.x, normal.y);
+        showChosenSize (normal);
     }
 
     topPanel.extendFlag = false;
@@ -502,22 +533,19 @@ void WyxAudioProcessorEditor::setExtendedLayout (bool fromState)
     if (fromState)
     {
         const auto settings = GuiSettings::fromProperties (properties);
-        setSize (settings.pluginWidth, settings.pluginHeight);
+        showChosenSize ({ settings.pluginWidth, settings.pluginHeight });
     }
     else
     {
+        // Twice the normal width the musician chose, kept for a screen with room for it; where
+        // this one has none, the view is shown fitted to it.
         const auto chosen = chosenSize();
         const auto normal = GuiSettings::NormalSize { chosen.x, chosen.y }.clamped();
-
-        // The standalone's window fits the size the musician would have to its screen; a host's
-        // window takes the size EXTEND gives, which grows only as far as the screen has room.
-        const auto extended = juce::JUCEApplicationBase::isStandaloneApp()
-                                  ? juce::Point<int> { normal.width * 2, normal.height }
-                                  : EditorWindowSize::extendedSizeFor ({ getWidth(), getHeight() }, screenSpace());
+        const juce::Point<int> extended { normal.width * 2, normal.height };
         properties.setProperty (pluginWidthId, extended.x, nullptr);
         properties.setProperty (pluginHeightId, extended.y, nullptr);
         GuiSettings::normalSizeToProperties (normal, properties);
-        setSize (extended.x, extended.y);
+        showChosenSize (extended);
     }
 }
 

@@ -10,8 +10,10 @@
     preset-changed flag, after which it shows the patch name and re-reads its size and view from
     "PLUGINPROPERTIES". The window keeps a fixed aspect ratio within the limits of its view
     (EditorWindowSize) and writes every size the musician gives it back to "PLUGINPROPERTIES";
-    a size fitted to the screen (showFittedSize) is shown but not kept there. While the
-    extended view is shown, "PLUGINPROPERTIES" also keeps the normal size EXTEND returns to.
+    a size fitted to the screen (by the standalone's window, or in a host by the editor itself)
+    is shown but not kept there, and a drag of the corner keeps only what it changed on the
+    screen. While the extended view is shown, "PLUGINPROPERTIES" also keeps the normal size
+    EXTEND returns to.
 */
 
 #include "core/WyxAudioProcessor.h"
@@ -64,6 +66,9 @@ public:
         the musician chose stays in "PLUGINPROPERTIES", and the view's smallest size gives way
         where the screen has no room for it. */
     void showFittedSize (juce::Point<int> size);
+    /** Shows the size the musician chose; in a host, fitted to the screen where it has no room
+        for it (showFittedSize), never below the view's smallest size. */
+    void showChosenSize (juce::Point<int> size);
 
     void onFlipClicked (float v);
     void onExtendClicked (float v);
@@ -132,6 +137,10 @@ private:
     /** Keeps the size just taken in "PLUGINPROPERTIES"; a resized extended view forgets the
         normal size, so that EXTEND then returns to half its width. */
     void keepChosenSize();
+    /** The end of a drag of the window's corner: a size the window then shows other than the one
+        it started from is kept; one that comes back as it was (a window fitted to its screen
+        dragged outward) leaves the kept sizes as they were. */
+    void endCornerDrag();
     /** The room the editor has on the screen it is on: the screen's work area less what the
         window around the editor takes. */
     juce::Point<int> screenSpace() const;
@@ -191,9 +200,11 @@ private:
     // with it; the platform's drag belongs to that window and ends with it.
     juce::ComponentPeer* midiDragPeer = nullptr;
     std::optional<ExternalDropWatch> midiDragWatch;
-    // Set while a size fitted to the screen is being taken, and whether the size shown is one.
+    // Set while a size fitted to the screen is being taken, and the fitted size shown.
     bool takingFittedSize = false;
-    bool showingFittedSize = false;
+    std::optional<juce::Point<int>> fittedSizeShown;
+    // The size shown when a drag of the corner started, until it ends.
+    std::optional<juce::Point<int>> cornerDragFrom;
     // Keeps the window's aspect ratio; a size restored through it stays as it was left.
     EditorWindowSize::Constrainer sizeConstrainer;
 
