@@ -184,12 +184,18 @@ struct OutsideValuesRig
 
     /** A controller moved on the hardware: the audio thread sets the value, the message thread
         tells the editor and the host. Waits until both are done. */
-    void control (int number, int value, const juce::String& id)
+    void control (int number, int value)
     {
-        const auto before = plainValue (rig.processor, id);
         audio.control (number, value);
-        ASSERT_TRUE (pumpUntil ([&] { return plainValue (rig.processor, id) != before; })) << id;
+        awaitBlocks();
         pumpMessages (200); // the relay to the message thread and the state's copy
+    }
+
+    /** Until the audio thread has taken what was set so far. */
+    void awaitBlocks()
+    {
+        const auto now = audio.blocks();
+        ASSERT_TRUE (pumpUntil ([&] { return audio.blocks() >= now + 2; }));
     }
 
     /** Host automation, as the plug-in wrappers deliver it on the host's audio thread. */
@@ -227,11 +233,11 @@ struct OutsideMove
 
 const OutsideMove outsideMoves[] = {
     { "learnt controller on VCF FREQUENCY, 10 then 110", "vcfcutoff",
-      [] (OutsideValuesRig& r) { r.control (cutoffController, 10, "vcfcutoff"); },
-      [] (OutsideValuesRig& r) { r.control (cutoffController, 110, "vcfcutoff"); } },
+      [] (OutsideValuesRig& r) { r.control (cutoffController, 10); },
+      [] (OutsideValuesRig& r) { r.control (cutoffController, 110); } },
     { "learnt controller on ARP STATE, Off then On", "arpState",
-      [] (OutsideValuesRig& r) { r.control (arpStateController, arpOnValue, "arpState"); r.control (arpStateController, arpOffValue, "arpState"); },
-      [] (OutsideValuesRig& r) { r.control (arpStateController, arpOnValue, "arpState"); } },
+      [] (OutsideValuesRig& r) { r.control (arpStateController, arpOffValue); },
+      [] (OutsideValuesRig& r) { r.control (arpStateController, arpOnValue); } },
     { "host automation on the audio thread", "vcfcutoff",
       [] (OutsideValuesRig& r) { r.automateFromAudioThread ("vcfcutoff", 0.2f); },
       [] (OutsideValuesRig& r) { r.automateFromAudioThread ("vcfcutoff", 0.8f); } },
@@ -248,6 +254,7 @@ TEST (EditorUndoSteps, UndoAndRedoTakeBackTheEditAndLeaveWhatAControllerOrTheHos
         SCOPED_TRACE (move.name);
         OutsideValuesRig r;
         move.start (r);
+        const auto atStart = plainValue (r.rig.processor, move.id);
         r.rig.processor.undoManager.clearUndoHistory();
 
         const auto mixBefore = plainValue (r.rig.processor, "delayMix");
@@ -257,6 +264,7 @@ TEST (EditorUndoSteps, UndoAndRedoTakeBackTheEditAndLeaveWhatAControllerOrTheHos
 
         move.later (r);
         const auto outside = plainValue (r.rig.processor, move.id);
+        ASSERT_NE (outside, atStart);
 
         r.rig.undo();
         pumpMessages (200);
@@ -264,10 +272,14 @@ TEST (EditorUndoSteps, UndoAndRedoTakeBackTheEditAndLeaveWhatAControllerOrTheHos
         EXPECT_FLOAT_EQ (plainValue (r.rig.processor, move.id), outside) << "UNDO leaves " << move.id;
         EXPECT_FALSE (r.rig.processor.undoManager.canUndo()) << "the drag was the only step";
 
+        // Moved again between UNDO and REDO: the move takes nothing from what REDO brings back.
+        move.start (r);
+        const auto movedAgain = plainValue (r.rig.processor, move.id);
+        ASSERT_NE (movedAgain, outside);
         r.rig.redo();
         pumpMessages (200);
         EXPECT_FLOAT_EQ (plainValue (r.rig.processor, "delayMix"), mixDragged) << "REDO brings the drag back";
-        EXPECT_FLOAT_EQ (plainValue (r.rig.processor, move.id), outside) << "REDO leaves " << move.id;
+        EXPECT_FLOAT_EQ (plainValue (r.rig.processor, move.id), movedAgain) << "REDO leaves " << move.id;
     }
 }
 
@@ -276,14 +288,14 @@ TEST (EditorUndoSteps, UndoOfAnEditGivesBackTheValueBeforeItAlsoWhenAControllerM
     // The musician's edit is what UNDO takes back, whatever moved the parameter after it; the
     // controller's own later value is no step.
     OutsideValuesRig r;
-    r.control (cutoffController, 10, "vcfcutoff");
+    r.control (cutoffController, 10);
     r.rig.processor.undoManager.clearUndoHistory();
 
     const auto before = plainValue (r.rig.processor, "vcfcutoff");
     r.rig.dragUp (r.rig.editor->moduleView.frontPanel->vcfCutoffKnob, "vcfcutoff", 30.0f);
     const auto dragged = plainValue (r.rig.processor, "vcfcutoff");
     pumpMessages (100);
-    r.control (cutoffController, 110, "vcfcutoff");
+    r.control (cutoffController, 110);
 
     r.rig.undo();
     pumpMessages (200);
@@ -304,6 +316,7 @@ TEST (EditorUndoSteps, TheFifthTheMusiciansThirdSwitchedOffComesBackWithTheUndoO
 
     click (left.arpFifthButton);
     ASSERT_TRUE (pumpUntil ([&] { return switches() == std::pair { 0.0f, 1.0f }; }));
+    r.awaitBlocks();
     click (left.arpThirdButton);
     ASSERT_TRUE (pumpUntil ([&] { return switches() == std::pair { 1.0f, 0.0f }; }));
     pumpMessages (200);
