@@ -5,6 +5,7 @@ set(VYM_CORE_SOURCES
     core/ParameterFormats.cpp
     core/ParameterIDs.cpp
     core/ParameterLayout.cpp
+    core/ParameterUndoManager.cpp
     core/VymParameterFloat.cpp
     core/VymParameterInt.cpp
     core/LinearRampSmoother.cpp

@@ -7,6 +7,7 @@
 // later in the sound: 50 ms after each controller it is given time for its relay (a 20 ms
 // timer) to run, between two blocks.
 
+#include "LearntControllers.h"
 #include "PhraseRender.h"
 
 #include "core/DataFolders.h"
@@ -27,25 +28,6 @@ namespace
     constexpr int blockSize = 256;
     constexpr int relayWaitMs = 60; // three turns of the relay's timer
     constexpr int64_t relayLatency = 2400;
-
-    /** Binds controllers to parameters for as long as it lives; processors made meanwhile read them. */
-    struct LearntControllers
-    {
-        explicit LearntControllers (const std::vector<std::pair<const char*, int>>& bindings)
-        {
-            juce::String text ("<MidiCCMappings>");
-
-            for (const auto& [id, number] : bindings)
-                text << "<Mapping ParameterID=\"" << id << "\" CCNumber=\"" << number << "\"/>";
-
-            file.getParentDirectory().createDirectory();
-            file.replaceWithText (text + "</MidiCCMappings>");
-        }
-
-        ~LearntControllers() { file.deleteFile(); }
-
-        const juce::File file { getMidiCCFile() };
-    };
 
     struct HostChange
     {

@@ -1,10 +1,13 @@
 // The undo history as the mouse makes it: every drag, click or menu choice on a control is one
 // step of its own, however quickly the next one follows; UNDO and REDO pressed right after a knob
 // turn, before the value-tree state has copied the turn on its own timer, take that turn into
-// account exactly.
+// account exactly. Values a learnt controller or the host sets are theirs: UNDO and REDO leave
+// them where they are.
 
 #include "ControlTestSupport.h"
+#include "LearntControllers.h"
 #include "PersistenceTestSupport.h"
+#include "RunningAudio.h"
 #include "gui/editor/WyxAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace vym::test;
@@ -164,4 +168,163 @@ TEST (EditorUndoSteps, UndoAndRedoRightAfterAKnobTurnTakeThatTurnIntoAccount)
     rig.undo();
     pumpMessages (50);
     EXPECT_FLOAT_EQ (plainValue (rig.processor, "delayFeedback"), start) << "that turn was one step";
+}
+
+namespace
+{
+constexpr int cutoffController = 21;
+constexpr int arpStateController = 20;
+constexpr int arpOffValue = 0;
+constexpr int arpOnValue = 43;
+
+/** An editor on a processor that plays, with VCF FREQUENCY and ARP STATE learnt on controllers. */
+struct OutsideValuesRig
+{
+    OutsideValuesRig() { pumpMessages (100); }
+
+    /** A controller moved on the hardware: the audio thread sets the value, the message thread
+        tells the editor and the host. Waits until both are done. */
+    void control (int number, int value)
+    {
+        audio.control (number, value);
+        awaitBlocks();
+        pumpMessages (200); // the relay to the message thread and the state's copy
+    }
+
+    /** Until the audio thread has taken what was set so far. */
+    void awaitBlocks()
+    {
+        const auto now = audio.blocks();
+        ASSERT_TRUE (pumpUntil ([&] { return audio.blocks() >= now + 2; }));
+    }
+
+    /** Host automation, as the plug-in wrappers deliver it on the host's audio thread. */
+    void automateFromAudioThread (const juce::String& id, float normalised)
+    {
+        auto* parameter = rig.processor.parameters.getParameter (id);
+        std::thread host ([parameter, normalised]
+        {
+            parameter->setValue (normalised);
+            parameter->sendValueChangedMessageToListeners (normalised);
+        });
+        host.join();
+        pumpMessages (200);
+    }
+
+    /** Host automation on the message thread (a host that sets parameters from its interface). */
+    void automateFromMessageThread (const juce::String& id, float normalised)
+    {
+        auto* parameter = rig.processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (normalised);
+        pumpMessages (200);
+    }
+
+    LearntControllers learnt { { { "vcfcutoff", cutoffController }, { "arpState", arpStateController } } };
+    UndoRig rig;
+    RunningAudio audio { rig.processor };
+};
+
+struct OutsideMove
+{
+    const char* name;
+    const char* id;
+    std::function<void (OutsideValuesRig&)> start, later;
+};
+
+const OutsideMove outsideMoves[] = {
+    { "learnt controller on VCF FREQUENCY, 10 then 110", "vcfcutoff",
+      [] (OutsideValuesRig& r) { r.control (cutoffController, 10); },
+      [] (OutsideValuesRig& r) { r.control (cutoffController, 110); } },
+    { "learnt controller on ARP STATE, Off then On", "arpState",
+      [] (OutsideValuesRig& r) { r.control (arpStateController, arpOffValue); },
+      [] (OutsideValuesRig& r) { r.control (arpStateController, arpOnValue); } },
+    { "host automation on the audio thread", "vcfcutoff",
+      [] (OutsideValuesRig& r) { r.automateFromAudioThread ("vcfcutoff", 0.2f); },
+      [] (OutsideValuesRig& r) { r.automateFromAudioThread ("vcfcutoff", 0.8f); } },
+    { "host automation on the message thread", "vcfcutoff",
+      [] (OutsideValuesRig& r) { r.automateFromMessageThread ("vcfcutoff", 0.2f); },
+      [] (OutsideValuesRig& r) { r.automateFromMessageThread ("vcfcutoff", 0.8f); } },
+};
+} // namespace
+
+TEST (EditorUndoSteps, UndoAndRedoTakeBackTheEditAndLeaveWhatAControllerOrTheHostSetSince)
+{
+    for (const auto& move : outsideMoves)
+    {
+        SCOPED_TRACE (move.name);
+        OutsideValuesRig r;
+        move.start (r);
+        const auto atStart = plainValue (r.rig.processor, move.id);
+        r.rig.processor.undoManager.clearUndoHistory();
+
+        const auto mixBefore = plainValue (r.rig.processor, "delayMix");
+        r.rig.dragUp (r.rig.right().delayMixKnob, "delayMix", 30.0f);
+        const auto mixDragged = plainValue (r.rig.processor, "delayMix");
+        pumpMessages (100);
+
+        move.later (r);
+        const auto outside = plainValue (r.rig.processor, move.id);
+        ASSERT_NE (outside, atStart);
+
+        r.rig.undo();
+        pumpMessages (200);
+        EXPECT_FLOAT_EQ (plainValue (r.rig.processor, "delayMix"), mixBefore) << "UNDO takes the drag back";
+        EXPECT_FLOAT_EQ (plainValue (r.rig.processor, move.id), outside) << "UNDO leaves " << move.id;
+        EXPECT_FALSE (r.rig.processor.undoManager.canUndo()) << "the drag was the only step";
+
+        // Moved again between UNDO and REDO: the move takes nothing from what REDO brings back.
+        move.start (r);
+        const auto movedAgain = plainValue (r.rig.processor, move.id);
+        ASSERT_NE (movedAgain, outside);
+        r.rig.redo();
+        pumpMessages (200);
+        EXPECT_FLOAT_EQ (plainValue (r.rig.processor, "delayMix"), mixDragged) << "REDO brings the drag back";
+        EXPECT_FLOAT_EQ (plainValue (r.rig.processor, move.id), movedAgain) << "REDO leaves " << move.id;
+    }
+}
+
+TEST (EditorUndoSteps, UndoOfAnEditGivesBackTheValueBeforeItAlsoWhenAControllerMovedItSince)
+{
+    // The musician's edit is what UNDO takes back, whatever moved the parameter after it; the
+    // controller's own later value is no step.
+    OutsideValuesRig r;
+    r.control (cutoffController, 10);
+    r.rig.processor.undoManager.clearUndoHistory();
+
+    const auto before = plainValue (r.rig.processor, "vcfcutoff");
+    r.rig.dragUp (r.rig.editor->moduleView.frontPanel->vcfCutoffKnob, "vcfcutoff", 30.0f);
+    const auto dragged = plainValue (r.rig.processor, "vcfcutoff");
+    pumpMessages (100);
+    r.control (cutoffController, 110);
+
+    r.rig.undo();
+    pumpMessages (200);
+    EXPECT_FLOAT_EQ (plainValue (r.rig.processor, "vcfcutoff"), before) << "UNDO";
+    EXPECT_FALSE (r.rig.processor.undoManager.canUndo());
+
+    r.rig.redo();
+    pumpMessages (200);
+    EXPECT_FLOAT_EQ (plainValue (r.rig.processor, "vcfcutoff"), dragged) << "REDO";
+}
+
+TEST (EditorUndoSteps, TheFifthTheMusiciansThirdSwitchedOffComesBackWithTheUndoOfTheThird)
+{
+    // THIRD and FIFTH exclude each other: the one switched off by the other is part of the edit.
+    OutsideValuesRig r;
+    auto& left = r.rig.editor->container.leftSidePanel;
+    const auto switches = [&r] { return std::pair { plainValue (r.rig.processor, "arpThird"), plainValue (r.rig.processor, "arpFifth") }; };
+
+    click (left.arpFifthButton);
+    ASSERT_TRUE (pumpUntil ([&] { return switches() == std::pair { 0.0f, 1.0f }; }));
+    r.awaitBlocks();
+    click (left.arpThirdButton);
+    ASSERT_TRUE (pumpUntil ([&] { return switches() == std::pair { 1.0f, 0.0f }; }));
+    pumpMessages (200);
+
+    r.rig.undo();
+    pumpMessages (200);
+    EXPECT_EQ (switches(), (std::pair { 0.0f, 1.0f })) << "UNDO of THIRD";
+    r.rig.redo();
+    pumpMessages (200);
+    EXPECT_EQ (switches(), (std::pair { 1.0f, 0.0f })) << "REDO of THIRD";
 }

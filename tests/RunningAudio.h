@@ -44,6 +44,8 @@ public:
     /** Played at the start of the next block. */
     void press (int note) { pressed = note; }
     void release (int note) { released = note; }
+    /** A controller message (channel 1) at the start of the next block. */
+    void control (int number, int value) { controller = number * 128 + value; }
 
     /** What the callback renders over the next seconds, waiting for it (the caller's message
         loop keeps running meanwhile through wait). */
@@ -85,6 +87,9 @@ private:
             if (const auto note = pressed.exchange (-1); note >= 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
 
+            if (const auto cc = controller.exchange (-1); cc >= 0)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, cc / 128, cc % 128), 0);
+
             buffer.clear();
             processor.processBlock (buffer, midi);
             keep (buffer);
@@ -111,7 +116,7 @@ private:
     juce::AudioProcessor& processor;
     std::atomic<bool> running { true };
     std::atomic<bool> recording { false };
-    std::atomic<int> pressed { -1 }, released { -1 };
+    std::atomic<int> pressed { -1 }, released { -1 }, controller { -1 };
     std::atomic<int> rendered { 0 };
     Signal recorded;
     std::atomic<size_t> recordedCount { 0 };

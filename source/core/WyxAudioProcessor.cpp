@@ -28,12 +28,13 @@ WyxAudioProcessor::WyxAudioProcessor()
 
 WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, &undoManager, "PARAMETERS", createParameterLayout (standaloneMode)),
+      // The state records nothing itself: undoManager records the values the musician sets.
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout (standaloneMode)),
       waveShapes (WaveShapeBank::shared()),
       standalone (standaloneMode)
 {
     parameters.state.addListener (this);
-    undoManager.flushPendingValues = [this] { flushParameterValuesToState(); };
+    undoManager.watch (getParameters());
     setName ({});
     buildEngineTree();
     arpeggiator.voice = simpleVoice;

@@ -119,10 +119,6 @@ public:
         stores the file's folder and index as its position in that folder. Values, sequences,
         name, folder and index are all in the undo history when this returns. */
     bool loadNamedPatch (const juce::File& file, int index = -1);
-    /** Copies the host parameters' latest values into the state now, into the undo transaction
-        open now. The framework copies them only on its timer, into whatever transaction is open
-        then: every action that ends or begins an undo step calls this first. */
-    void flushParameterValuesToState();
     /** SAVE: writes the chosen file (".xml" appended when it lacks it) and loads it back as
         loadNamedPatch does: only when both worked, the saved patch is the current one, its
         name, folder and place there (positionOf, asked once the file is written; without it
@@ -149,8 +145,7 @@ public:
         had when construction ended (the start-up patch's): only then may an opening editor load
         the start-up patch, which then changes nothing. */
     bool hasUntouchedStartUpSound() const;
-    /** The undo history starts here: the values set so far are copied into the state, and
-        nothing done before can be undone. Called once the start-up sound stands (construction),
+    /** The undo history starts here: nothing done before can be undone. Called once the start-up sound stands (construction),
         after a restored host state and when the first editor has opened. Message thread. */
     void startUndoHistory();
     /** Message thread: true for the first editor this instance opens, false ever after. */
@@ -398,6 +393,8 @@ private:
     void initialisePersistentState();
     void applyPatchValues (const juce::XmlElement& parameterData, const juce::StringArray& ids);
     void applyPatchSequences (const juce::XmlElement& parameterData);
+    /** Sets an arpeggiator switch off that the other one (cause) forced off. */
+    void setForcedOff (SimpleParam& forced, const SimpleParam& cause);
     bool loadLegacyPatch (const juce::File& file);
     void applySequencesFromState();
     void updateLocksFromState();

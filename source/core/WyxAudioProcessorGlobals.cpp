@@ -145,15 +145,24 @@ void WyxAudioProcessor::deliverSwitchChanges()
     // switch's old value for a new one.
     if (arpFifthOffPending.load())
     {
-        arpFifthParam->setValue (0.0f);
+        setForcedOff (*arpFifthParam, *arpThirdParam);
         arpFifthOffPending.store (false);
     }
 
     if (arpThirdOffPending.load())
     {
-        arpThirdParam->setValue (0.0f);
+        setForcedOff (*arpThirdParam, *arpFifthParam);
         arpThirdOffPending.store (false);
     }
+}
+
+void WyxAudioProcessor::setForcedOff (SimpleParam& forced, const SimpleParam& cause)
+{
+    // Part of the musician's edit when the musician switched the other one on: UNDO gives both
+    // back. Switched on by the host or a controller, the other one is no edit of the musician's.
+    const auto byMusician = cause.hostParameter != nullptr && undoManager.holdsRecordedValue (*cause.hostParameter);
+    const ParameterUndoManager::Edit edit { byMusician ? &undoManager : nullptr };
+    forced.setValue (0.0f);
 }
 
 //==============================================================================

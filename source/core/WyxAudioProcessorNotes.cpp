@@ -451,6 +451,8 @@ void WyxAudioProcessor::commitArpSequence (int sequence)
     const auto steps = sequenceStore.getSteps (sequence);
     stored.setSteps (steps.data(), static_cast<int32_t> (steps.size()));
 
+    // The musician's recording: the mode and the switch it sets are recorded as the sequence is.
+    const ParameterUndoManager::Edit edit { &undoManager };
     arpModeParam->setValue (static_cast<float> (ZDJuce_Arpeggiator::sequence1 + sequence));
     undoManager.beginNewTransaction();
 

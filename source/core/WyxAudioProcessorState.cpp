@@ -149,6 +149,9 @@ bool WyxAudioProcessor::readPatchFile (const juce::File& file)
     if (! NativeFileNames::isRegularFile (file))
         return false;
 
+    // A patch's values are the musician's choice: they are recorded in the open undo step.
+    const ParameterUndoManager::Edit edit { &undoManager };
+
     // The browser lists patch files whatever the letter case of their extension: such a
     // file loads as it is listed ("Pad.XML").
     const auto extension = file.getFileExtension();
@@ -273,16 +276,8 @@ juce::Result WyxAudioProcessor::savePatchFile (const juce::File& file)
     return FileSaving::replace (file, [&patch] (juce::OutputStream& out) { patch.writeTo (out); });
 }
 
-void WyxAudioProcessor::flushParameterValuesToState()
-{
-    // The copy is dropped: taking it is what flushes the values.
-    parameters.copyState();
-}
-
 bool WyxAudioProcessor::loadNamedPatch (const juce::File& file, int index)
 {
-    // What an earlier action changed stays in its own step.
-    flushParameterValuesToState();
     undoManager.beginNewTransaction (patchChangeStep);
 
     const auto loaded = loadPatchFile (file);
@@ -300,7 +295,6 @@ bool WyxAudioProcessor::loadNamedPatch (const juce::File& file, int index)
         }
     }
 
-    flushParameterValuesToState();
     return loaded;
 }
 
@@ -345,13 +339,11 @@ bool WyxAudioProcessor::hasUntouchedStartUpSound() const
 
 void WyxAudioProcessor::startUndoHistory()
 {
-    flushParameterValuesToState();
     undoManager.clearUndoHistory();
 }
 
 bool WyxAudioProcessor::initialisePatch()
 {
-    flushParameterValuesToState();
     undoManager.beginNewTransaction (patchChangeStep);
 
     // A recording in progress ends first, unstored, as before any other patch.
@@ -373,7 +365,6 @@ bool WyxAudioProcessor::initialisePatch()
     if (preset.isValid())
         preset.setProperty (presetName, initialisePatchName, &undoManager);
 
-    flushParameterValuesToState();
     return loaded;
 }
 

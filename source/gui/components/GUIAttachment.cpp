@@ -2,6 +2,7 @@
 
 #include "ActionMessages.h"
 #include "ZDJuce_View.h"
+#include "core/ParameterUndoManager.h"
 
 GUIAttachment::GUIAttachment (juce::RangedAudioParameter& p, ZDJuce_View& c, juce::UndoManager* um, ParameterReadOut* display)
     : control (&c),
@@ -39,7 +40,11 @@ GUIAttachment::~GUIAttachment()
 
 void GUIAttachment::actionListenerCallback (const juce::String& message)
 {
-    attachment->setValueAsPartOfGesture (control->getParameterValue());
+    {
+        // The musician moved the control: the new value is recorded in the open undo step.
+        const ParameterUndoManager::Edit edit { undoManager };
+        attachment->setValueAsPartOfGesture (control->getParameterValue());
+    }
 
     if (readOut == nullptr)
         return;

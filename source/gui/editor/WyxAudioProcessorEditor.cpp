@@ -642,17 +642,12 @@ void WyxAudioProcessorEditor::keepWindowOnScreen()
 
 void WyxAudioProcessorEditor::onUndoClicked (float)
 {
-    // A knob turned a moment ago is in its step before the step is undone.
-    wyxProcessor.flushParameterValuesToState();
-
     if (undoManager.canUndo())
         stepThroughHistory (undoManager.getUndoDescription(), [this] { undoManager.undo(); });
 }
 
 void WyxAudioProcessorEditor::onRedoClicked (float)
 {
-    wyxProcessor.flushParameterValuesToState();
-
     if (undoManager.canRedo())
         stepThroughHistory (undoManager.getRedoDescription(), [this] { undoManager.redo(); });
 }
@@ -972,8 +967,9 @@ void WyxAudioProcessorEditor::onMidiDragFinished (bool dropTaken)
         return;
 
     // A sequence dropped elsewhere plays there: the arpeggiator stops here, as an undo step of
-    // its own (recorded at once, so that nothing before or after joins it).
+    // its own, so that nothing before or after joins it.
     ParameterUndoManager::beginNewStep (&undoManager);
+    const ParameterUndoManager::Edit edit { &undoManager };
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (0.0f));
     parameter->endChangeGesture();
