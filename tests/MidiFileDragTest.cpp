@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 using namespace vym::test;
 
@@ -115,10 +118,29 @@ struct DragRig
         target.movePointer (1900, 1000);
     }
 
-    /** Runs the message loop and handles the target's events until done() or the time is up. */
+    /** Runs the message loop and handles the targets' events until done() or the time is up. */
     bool pumpUntil (const std::function<bool()>& done, int timeoutMilliseconds = 3000)
     {
-        return vym::test::pumpUntil ([&] { target.processEvents(); return done(); }, timeoutMilliseconds);
+        return vym::test::pumpUntil ([&]
+        {
+            target.processEvents();
+            for (auto& other : others)
+                other->processEvents();
+            return done();
+        }, timeoutMilliseconds);
+    }
+
+    /** Another program's window that takes drops, centred on the given point. */
+    X11DropTarget& openTarget (juce::Point<int> centre)
+    {
+        return *others.emplace_back (std::make_unique<X11DropTarget> (centre.x - 150, centre.y - 100, 300, 200));
+    }
+
+    /** That program closes, its window with it. */
+    void closeTarget (X11DropTarget& closing)
+    {
+        others.erase (std::remove_if (others.begin(), others.end(), [&] (auto& t) { return t.get() == &closing; }),
+                      others.end());
     }
 
     void pumpFor (int milliseconds)
@@ -152,17 +174,19 @@ struct DragRig
         }
     }
 
-    /** Presses the button, carries the pointer onto the target in steps and lets go there once
+    /** Presses the button, carries the pointer onto a target in steps and lets go there once
         the target has accepted the position. */
-    void dragOntoTarget (juce::Component& button)
+    void dragOnto (juce::Component& button, X11DropTarget& onto, juce::Point<int> centre)
     {
-        carry (button, targetCentre);
-        const auto positionsBefore = target.positions;
-        target.movePointer (targetCentre.x + 2, targetCentre.y);
-        pumpUntil ([&] { return target.positions > positionsBefore; });
+        carry (button, centre);
+        const auto positionsBefore = onto.positions;
+        target.movePointer (centre.x + 2, centre.y);
+        pumpUntil ([&] { return onto.positions > positionsBefore; });
         pumpFor (100);   // the source takes in the target's answer
         target.releaseButton();
     }
+
+    void dragOntoTarget (juce::Component& button) { dragOnto (button, target, targetCentre); }
 
     /** Presses the button, carries the pointer to a point away from the target and lets go
         there; returns once the drag is over. */
@@ -201,7 +225,15 @@ struct DragRig
     WyxAudioProcessorEditor editor { processor };
     const juce::Point<int> targetCentre { 1400, 300 };
     X11DropTarget target { targetCentre.x - 150, targetCentre.y - 100, 300, 200 };
+    std::vector<std::unique_ptr<X11DropTarget>> others;
 };
+
+/** The name of the one file a target was handed; empty unless it was handed exactly one. */
+juce::String fileNameDroppedOn (const X11DropTarget& target)
+{
+    const auto paths = localPathsOfUriList (target.droppedData);
+    return paths.size() == 1 ? juce::File (juce::String::fromUTF8 (paths.front().c_str())).getFileName() : juce::String();
+}
 } // namespace
 
 TEST (MidiFileDrag, ASequenceDraggedFromItsButtonArrivesInAnotherWindowAsAMidiFile)
@@ -332,37 +364,99 @@ TEST (MidiFileDrag, ADragWhileTheTargetStillTakesInTheLastDropHandsOverNothingAn
     }
 }
 
-TEST (MidiFileDrag, ADropWhoseTargetWentAwayUnansweredHoldsTheButtonsNoLonger)
+TEST (MidiFileDrag, TheFirstDragAfterATargetWentAwayUnansweredHandsOverItsFile)
 {
     DragRig rig;
     ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
     auto& left = rig.editor.container.leftSidePanel;
-
-    // A program that fetches the drop and closes before it answers.
     const juce::Point<int> goneCentre { 1400, 700 };
-    auto gone = std::make_unique<X11DropTarget> (goneCentre.x - 150, goneCentre.y - 100, 300, 200);
-    gone->setFinishesAtOnce (false);
-    rig.carry (left.seq1DragButton, goneCentre);
-    ASSERT_TRUE (rig.pumpUntil ([&] { gone->processEvents(); return gone->positions > 0; }));
-    rig.target.movePointer (goneCentre.x + 2, goneCentre.y);
-    ASSERT_TRUE (rig.pumpUntil ([&] { gone->processEvents(); return gone->positions > 1; }));
-    rig.pumpFor (100);
-    rig.target.releaseButton();
-    ASSERT_TRUE (rig.pumpUntil ([&] { gone->processEvents(); return ! gone->droppedData.empty(); }));
-    gone.reset();
-    rig.pumpFor (200);
 
-    // MIDI 2 is dragged out again: it never hands over the first drag's file, and soon its own.
-    for (int attempt = 0; attempt < 2 && rig.target.droppedData.empty(); ++attempt)
+    struct Case { const char* name; int idleAfterClosing; };
+    const Case cases[] = {
+        { "dragged again as soon as the target closed", 0 },
+        { "dragged again a while after the target closed", 1500 },
+    };
+
+    for (const auto& c : cases)
     {
-        rig.dragOntoTarget (left.seq2DragButton);
-        rig.pumpUntil ([&] { return ! rig.target.droppedData.empty(); }, 1000);
-    }
+        SCOPED_TRACE (c.name);
+        rig.processor.set ("arpState", 1.0f);
 
-    const auto paths = localPathsOfUriList (rig.target.droppedData);
-    ASSERT_EQ (paths.size(), 1u) << rig.target.droppedData;
-    EXPECT_EQ (juce::File (juce::String::fromUTF8 (paths.front().c_str())).getFileName(), "seq2.mid");
-    EXPECT_EQ (rig.target.drops, 1);
+        // A program that fetches the drop and closes before it answers.
+        auto& gone = rig.openTarget (goneCentre);
+        gone.setFinishesAtOnce (false);
+        rig.dragOnto (left.seq1DragButton, gone, goneCentre);
+        ASSERT_TRUE (rig.pumpUntil ([&] { return ! gone.droppedData.empty(); }));
+        rig.closeTarget (gone);
+        rig.pumpFor (c.idleAfterClosing);
+        EXPECT_EQ (rig.processor.get ("arpState"), 1.0f) << "a drop never answered was not taken";
+
+        // MIDI 2 is dragged onto a target that takes it: its own file arrives at the first try.
+        const auto dropsBefore = rig.target.drops;
+        rig.target.droppedData.clear();
+        rig.dragOntoTarget (left.seq2DragButton);
+        EXPECT_TRUE (rig.pumpUntil ([&] { return ! rig.target.droppedData.empty(); }, 5000)) << "nothing handed over";
+        EXPECT_EQ (fileNameDroppedOn (rig.target), "seq2.mid");
+        EXPECT_EQ (rig.target.drops, dropsBefore + 1);
+        EXPECT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }, 5000));
+    }
+}
+
+TEST (MidiFileDrag, TheFirstDragAfterALateAnswerHandsOverItsFile)
+{
+    DragRig rig;
+    ASSERT_TRUE (rig.target.isOpen()) << "no X display with the XTEST extension";
+    auto& left = rig.editor.container.leftSidePanel;
+    const juce::Point<int> otherCentre { 1400, 700 };
+    auto& other = rig.openTarget (otherCentre);
+    rig.target.setFinishesAtOnce (false);
+
+    struct Case { const char* name; bool answerWhileHeld; };
+    const Case cases[] = {
+        { "the drag tried meanwhile was let go before the answer", false },
+        { "the answer came while the drag tried meanwhile was held", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig.processor.set ("arpState", 1.0f);
+        rig.target.droppedData.clear();
+        const auto otherDropsBefore = other.drops;
+        rig.dragOntoTarget (left.seq1DragButton);
+        ASSERT_TRUE (rig.pumpUntil ([&] { return ! rig.target.droppedData.empty(); }));
+
+        // MIDI 2 carried onto the other window while the first target works; that hands over nothing.
+        rig.carry (left.seq2DragButton, otherCentre);
+        rig.target.movePointer (otherCentre.x + 2, otherCentre.y);
+        rig.pumpFor (300);
+
+        if (c.answerWhileHeld)
+        {
+            rig.target.finishDrop();
+            ASSERT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }, 5000));
+        }
+
+        rig.target.releaseButton();
+        rig.pumpFor (300);
+        EXPECT_EQ (other.drops, otherDropsBefore) << "handed over: " << other.droppedData;
+
+        if (! c.answerWhileHeld)
+        {
+            rig.target.finishDrop();
+            ASSERT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }, 5000));
+        }
+
+        // The answer has come: the next drag hands over its file.
+        rig.processor.set ("arpState", 1.0f);
+        const auto dropsBefore = other.drops;
+        other.droppedData.clear();
+        rig.dragOnto (left.seq2DragButton, other, otherCentre);
+        EXPECT_TRUE (rig.pumpUntil ([&] { return ! other.droppedData.empty(); }, 5000)) << "nothing handed over";
+        EXPECT_EQ (fileNameDroppedOn (other), "seq2.mid");
+        EXPECT_EQ (other.drops, dropsBefore + 1);
+        EXPECT_TRUE (rig.pumpUntil ([&] { return rig.processor.get ("arpState") == 0.0f; }, 5000));
+    }
 }
 
 TEST (MidiFileDrag, ADragAskedForAfterTheButtonWasLetGoStartsNothing)
@@ -438,8 +532,10 @@ TEST (MidiFileDrag, OnlyADropATargetTookSwitchesTheArpeggiatorOff)
         { "let go over the instrument's own panel", ownPanel, false, 5 },
         { "let go over the bare desktop", { 1800, 900 }, false, 5 },
         { "dropped on a target that answers it did not take it", rig.targetCentre, true, 5 },
-        // As a second instrument's window answers: the drop is fetched, the answer has no flags.
-        { "dropped on a target whose protocol cannot say", rig.targetCentre, false, 3 },
+        // An answer of an older protocol defines no flags: the accept flag there says nothing,
+        // and a second instrument's window answers without it.
+        { "dropped on a target whose protocol cannot say, answering with the accept flag", rig.targetCentre, false, 3 },
+        { "dropped on a target whose protocol cannot say, answering without flags", rig.targetCentre, true, 3 },
     };
 
     for (const auto& c : cases)

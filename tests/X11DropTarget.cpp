@@ -217,7 +217,9 @@ void X11DropTarget::finishDrop()
         return;
 
     c.dropFetched = false;
-    const auto saysTaken = protocolVersion >= 5 && takesDrops && ! droppedData.empty();
+    // The flag is sent at every version: before version 5 the field is not defined, and a
+    // target may leave anything there.
+    const auto saysTaken = takesDrops && ! droppedData.empty();
     c.sendToSource (c.finished, saysTaken ? acceptFlag : 0, saysTaken ? static_cast<long> (c.actionCopy) : 0);
 }
 

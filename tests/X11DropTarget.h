@@ -39,7 +39,8 @@ public:
     void setTakesDrops (bool take) noexcept { takesDrops = take; }
     void finishDrop();
     /** The XDND version the window advertises (5 by default). Before version 5, XdndFinished
-        carries no flags: a window of an older version cannot say whether it took the drop. */
+        defines no flags: a window of an older version cannot say whether it took the drop,
+        though this one sends the accept flag as a target of version 5 would. */
     void setProtocolVersion (long version);
 
     // The synthetic pointer, in screen pixels (the first button only). Each call returns once

@@ -79,6 +79,43 @@ public:
         return std::nullopt;
     }
 
+    /** Tells the framework that its drag of that number is over for it, as when another program
+        takes over the drag's selection: it lets go of the drag (and calls back, awaiting the
+        answer), and takes the window's next press for what it is. Nothing is told once the drop
+        was answered (the answer has ended the framework's drag) or a later drag began. The
+        framework goes on handing over the data to the target that asks for it. */
+    void letFrameworkGoOf (juce::uint64 number)
+    {
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+        if (display == nullptr)
+            return;
+
+        const juce::XWindowSystemUtilities::ScopedXLock xLock;
+        ::Window source = 0;
+
+        {
+            const std::lock_guard lock (mutex);
+
+            for (const auto& drag : drags)
+                if (drag.number == number && drag.droppedOn != 0 && ! drag.answered && display == watchedDisplay)
+                    source = drag.source;
+        }
+
+        if (source == 0)
+            return;
+
+        XEvent event {};
+        event.xselectionclear.type = SelectionClear;
+        event.xselectionclear.display = display;
+        event.xselectionclear.window = source;
+        event.xselectionclear.selection = windowSystem->getAtoms().XdndSelection;
+        event.xselectionclear.time = CurrentTime;
+        juce::X11Symbols::getInstance()->xSendEvent (display, source, False, NoEventMask, &event);
+        juce::X11Symbols::getInstance()->xFlush (display);
+    }
+
     /** Counts the drag's drop, awaiting its answer, as answered without being taken. */
     void answerAsNotTaken (juce::uint64 number)
     {
@@ -132,11 +169,14 @@ private:
 
     bool isSourceMessage (Atom type) const { return type == enter || type == position || type == leave || type == drop; }
 
-    /** Sent: a drag's drop is noted, and after it the drag sends nothing more. */
+    /** Sent: a drag's drop is noted, and after it the drag sends nothing more. Once the drop
+        has left, the framework is told to let go of its drag (from the message loop: Xlib is
+        in the middle of sending here). */
     static Status outgoing (Display* display, XEvent* event, xEvent* wire)
     {
         auto& self = get();
         EventToWire previous = nullptr;
+        juce::uint64 dropped = 0;
 
         {
             const std::lock_guard lock (self.mutex);
@@ -152,10 +192,16 @@ private:
                         return 0;
 
                     if (message.message_type == self.drop)
+                    {
                         drag->droppedOn = message.window;
+                        dropped = drag->number;
+                    }
                 }
             }
         }
+
+        if (dropped != 0)
+            juce::MessageManager::callAsync ([dropped] { get().letFrameworkGoOf (dropped); });
 
         return previous != nullptr ? previous (display, event, wire) : 0;
     }

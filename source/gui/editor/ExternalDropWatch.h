@@ -12,8 +12,10 @@
     which passes the messages on unchanged) follows each drag of a window:
 
     - its XdndDrop as it leaves, and the window it went to;
-    - after its drop, the drag sends nothing more (the framework would otherwise go on moving the
-      dropped drag with the next press of the mouse in that window and drop it again elsewhere);
+    - once dropped, the drag is over for the framework, which is told so at once (it would
+      otherwise hold on to the drag until the answer, take the next press of the mouse in that
+      window for the dropped drag, and let go of the pointer under a press the musician holds);
+      the watch alone awaits the answer, and the drag sends nothing more;
     - only the XdndFinished that answers its drop, from the window the drop went to, reaches the
       framework; another (late, from elsewhere, a second one) would end a drag it does not
       belong to or call back for it.
@@ -48,8 +50,8 @@ public:
     Outcome outcome() const;
 
     /** A drop awaiting its answer from a window that is gone (or takes drops no more) will
-        never be answered: it is counted as not taken. True when so. The framework's drag still
-        holds on until the mouse next lets go in the drag's window (it sends nothing meanwhile). */
+        never be answered: it is counted as not taken. True when so. The framework let go of the
+        drag at its drop, so the next drag can start at once. */
     bool abandonIfTargetIsGone() const;
 
 private:

@@ -906,14 +906,13 @@ void WyxAudioProcessorEditor::startMidiDrag (int sequence)
     // The request arrives as a message after the drag event, so the button is asked for now, not
     // as the last event left it. While an earlier drop is still being taken in, its file is left
     // alone; a drag ends with the window it started from. A drop whose target went away before
-    // it answered was not taken; the platform's drag lets go with this press, and the next
-    // press starts a drag again.
+    // it answered was not taken, and this press starts the next drag.
     if (midiDragPeer != nullptr && midiDragPeer == getPeer())
     {
-        if (midiDragWatch && midiDragWatch->abandonIfTargetIsGone())
-            onMidiDragFinished (false);
+        if (! midiDragWatch || ! midiDragWatch->abandonIfTargetIsGone())
+            return;
 
-        return;
+        onMidiDragFinished (false);
     }
 
     auto* peer = getPeer();
