@@ -7,6 +7,7 @@
 #include "core/ParameterIDs.h"
 
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -190,8 +191,7 @@ void WyxAudioProcessor::setDelayMix (float v)
         return;
 
     delayMixValue = v;
-    delayLeft.setWetGain (v);
-    delayRight.setWetGain (v);
+    moveEffectGain (delayMixGain, v);
 }
 
 void WyxAudioProcessor::setDelayFeedback (float v)
@@ -312,5 +312,13 @@ void WyxAudioProcessor::setReverbDecay (float v)
 void WyxAudioProcessor::setReverbLevel (float v)
 {
     if (! fxLock.load())
-        reverb.setLevel (v);
+        moveEffectGain (reverbLevelGain, v);
+}
+
+void WyxAudioProcessor::moveEffectGain (GainFade& gain, float v) noexcept
+{
+    // The effects take the value sample by sample (moveEffectGains); one that is not finite is
+    // refused, as the effects refuse it.
+    if (std::isfinite (v) && static_cast<double> (v) != gain.target())
+        gain.glideTo (v, effectFadeSamples);
 }
