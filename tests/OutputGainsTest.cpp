@@ -1,6 +1,7 @@
-// The effects' mixes move sample by sample: a jump of the host value becomes a fade of 10 ms that
-// leaves no corner in the gain, and so adds no click to a held tone. (MASTER moves sample by
-// sample on the control clock: ControlClockTest.)
+// The effects' gains move sample by sample: a jump of the host value (of a mix, or of the loop
+// gain of the echoes or the reverb) becomes a glide of 10 ms that leaves no corner in the gain,
+// and so adds no click to a held tone. (MASTER moves sample by sample on the control clock:
+// ControlClockTest.)
 
 #include "PhraseRender.h"
 
@@ -21,7 +22,12 @@ namespace
     constexpr int blockSize = 256;
     /** The first move, at a block edge, between the echoes of the note's start (0.1 s apart). */
     constexpr int64_t change = 117 * blockSize;
-    constexpr int64_t length = change + 9600;
+    constexpr int64_t length = change + 14400;
+    /** Samples after the last move in which a click would be heard: 25 ms; after a loop gain's
+        move, what the loop took in then comes round after the echo's time (0.1 s) or the reverb's
+        lines (below 50 ms). */
+    constexpr size_t mixSpan = 1200;
+    constexpr size_t loopSpan = 4800 + 1200;
     /** The windows the high frequencies are measured in: 256 samples (5.3 ms), a quarter apart. */
     constexpr size_t window = 256;
     constexpr size_t hop = 64;
@@ -76,12 +82,12 @@ namespace
 
     /** The most the moved render's high band rises, in dB, over the louder of the renders that
         hold the old and the new value all along, in the windows from 2.5 ms before the first move
-        to 25 ms after the last one. */
-    double largestHighBandRiseDb (const Signal& moved, const Signal& unmoved, const Signal& target, size_t lastMove)
+        up to `end`. */
+    double largestHighBandRiseDb (const Signal& moved, const Signal& unmoved, const Signal& target, size_t end)
     {
         double largest = -1000.0;
 
-        for (size_t begin = change - window / 2; begin + window <= lastMove + 1200; begin += hop)
+        for (size_t begin = change - window / 2; begin + window <= end; begin += hop)
         {
             const double steady = std::max (highBandEnergy (unmoved, begin), highBandEnergy (target, begin));
             largest = std::max (largest, 10.0 * std::log10 (highBandEnergy (moved, begin) / steady));
@@ -109,24 +115,26 @@ namespace
     }
 }
 
-TEST (OutputGains, AMovedMixFadesWithoutAClick)
+TEST (OutputGains, AMovedEffectGainGlidesWithoutAClick)
 {
     // From 0.8 to 0.1: at once, and as a host's automation ramp that steps once a block.
     const Moves jump { 0.1f };
     const Moves stepped { 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f };
-    const HostSettings delay { { "delayTimeLeft", 0.1f }, { "reverbLevel", 0.0f } };
-    const HostSettings reverb { { "delayMix", 0.0f }, { "reverbDecay", 0.6f } };
+    const HostSettings delay { { "delayTimeLeft", 0.1f }, { "delayMix", 0.8f }, { "reverbLevel", 0.0f } };
+    const HostSettings reverb { { "delayMix", 0.0f }, { "reverbLevel", 0.8f }, { "reverbDecay", 0.6f } };
 
     const struct
     {
         const char* id;
         const HostSettings& settings;
         const Moves& moves;
+        /** A mix is heard at once: the render reaches the other value's within a few ms. */
+        bool mix;
     } cases[] = {
-        { "delayMix", delay, jump },
-        { "reverbLevel", reverb, jump },
-        { "delayMix", delay, stepped },
-        { "reverbLevel", reverb, stepped },
+        { "delayMix", delay, jump, true },          { "reverbLevel", reverb, jump, true },
+        { "delayMix", delay, stepped, true },       { "reverbLevel", reverb, stepped, true },
+        { "delayFeedback", delay, jump, false },    { "reverbDecay", reverb, jump, false },
+        { "delayFeedback", delay, stepped, false }, { "reverbDecay", reverb, stepped, false },
     };
 
     for (const auto& c : cases)
@@ -138,10 +146,13 @@ TEST (OutputGains, AMovedMixFadesWithoutAClick)
         ASSERT_GT (largestDifference (unmoved, target, change - 480, change), 0.003) << "the move is heard";
 
         const auto lastMove = static_cast<size_t> (change) + (c.moves.size() - 1) * blockSize;
-        std::printf ("%s %zu: %.2f dB %.2f ms\n", c.id, c.moves.size(), largestHighBandRiseDb (moved, unmoved, target, lastMove), msUntilMoved (moved, unmoved, target, lastMove));
-        EXPECT_LT (largestHighBandRiseDb (moved, unmoved, target, lastMove), 3.0) << "no click";
-        const double ms = msUntilMoved (moved, unmoved, target, lastMove);
-        EXPECT_GT (ms, 2.0) << "a fade, not a jump";
-        EXPECT_LT (ms, 12.0);
+        EXPECT_LT (largestHighBandRiseDb (moved, unmoved, target, lastMove + (c.mix ? mixSpan : loopSpan)), 3.0) << "no click";
+
+        if (c.mix)
+        {
+            const double ms = msUntilMoved (moved, unmoved, target, lastMove);
+            EXPECT_GT (ms, 2.0) << "a glide, not a jump";
+            EXPECT_LT (ms, 12.0);
+        }
     }
 }

@@ -347,10 +347,13 @@ public:
     bool delaySyncEnabled = false;
     float delayFeedbackValue = 0.0f;
     float delayMixValue = 0.0f;
-    /** Delay Mix and Reverb Mix as the effects take them, sample by sample: a new value is
-        reached by a fade of effectFadeSeconds. */
+    /** The gains of the effects as they take them, sample by sample: the mixes (Delay Mix, Reverb
+        Mix) and the loop gains (Delay Feedback, Reverb Decay) reach a new value by a glide of
+        effectFadeSeconds. */
     GainFade delayMixGain;
+    GainFade delayFeedbackGain;
     GainFade reverbLevelGain;
+    GainFade reverbDecayGain;
     SimpleParam* reverbSizeParam = nullptr;
     SimpleParam* reverbDampingParam = nullptr;
     SimpleParam* reverbDecayParam = nullptr;
@@ -385,8 +388,8 @@ public:
     /** Value every sample of the chain starts from, keeping the effect filters off denormals. */
     static constexpr double chainFloor = 9.7e-8;
     static constexpr double defaultTempo = 120.0;
-    /** How long a moved mix takes to reach its new value: short enough to follow a hand, long
-        enough not to click. */
+    /** How long a moved effect gain takes to reach its new value: short enough to follow a hand,
+        long enough not to click. */
     static constexpr double effectFadeSeconds = 0.01;
 
 private:
@@ -445,12 +448,14 @@ private:
     void takeMasterVolume();
     /** Hands the gain the output is heard with to the effects' rest decisions. */
     void setEffectsVolume (double volume);
-    /** Starts the fade of an effect's mix to a new value. */
+    /** Starts the glide of an effect gain to a new value. */
     void moveEffectGain (GainFade& gain, float value) noexcept;
-    /** One step of the effects' moving mixes, before they play this sample. */
+    /** One step of the effect gains that move, before the effects play this sample. */
     void moveEffectGains() noexcept;
-    /** Before the sound starts: the effects' mixes stand at their values. */
+    /** Before the sound starts: the effect gains stand at their values. */
     void settleEffectGains() noexcept;
+    void setDelayMixGain (double mix) noexcept;
+    void setDelayFeedbackGain (double feedback) noexcept;
     /** Samples from the current one up to the next control tick, the current one included. */
     int64_t samplesUntilNextTick() const noexcept;
     void renderSample (double& left, double& right);

@@ -172,23 +172,39 @@ void WyxAudioProcessor::takeMasterVolume()
 void WyxAudioProcessor::moveEffectGains() noexcept
 {
     if (delayMixGain.isMoving())
-    {
-        const auto mix = static_cast<float> (delayMixGain.next());
-        delayLeft.setWetGain (mix);
-        delayRight.setWetGain (mix);
-    }
+        setDelayMixGain (delayMixGain.next());
+
+    if (delayFeedbackGain.isMoving())
+        setDelayFeedbackGain (delayFeedbackGain.next());
 
     if (reverbLevelGain.isMoving())
         reverb.setLevel (static_cast<float> (reverbLevelGain.next()));
+
+    if (reverbDecayGain.isMoving())
+        reverb.setDecay (static_cast<float> (reverbDecayGain.next()));
 }
 
 void WyxAudioProcessor::settleEffectGains() noexcept
 {
-    delayMixGain.jumpTo (delayMixGain.target());
-    reverbLevelGain.jumpTo (reverbLevelGain.target());
-    delayLeft.setWetGain (static_cast<float> (delayMixGain.target()));
-    delayRight.setWetGain (static_cast<float> (delayMixGain.target()));
-    reverb.setLevel (static_cast<float> (reverbLevelGain.target()));
+    for (auto* gain : { &delayMixGain, &delayFeedbackGain, &reverbLevelGain, &reverbDecayGain })
+        gain->jumpTo (gain->target());
+
+    setDelayMixGain (delayMixGain.current());
+    setDelayFeedbackGain (delayFeedbackGain.current());
+    reverb.setLevel (static_cast<float> (reverbLevelGain.current()));
+    reverb.setDecay (static_cast<float> (reverbDecayGain.current()));
+}
+
+void WyxAudioProcessor::setDelayMixGain (double mix) noexcept
+{
+    delayLeft.setWetGain (static_cast<float> (mix));
+    delayRight.setWetGain (static_cast<float> (mix));
+}
+
+void WyxAudioProcessor::setDelayFeedbackGain (double feedback) noexcept
+{
+    delayLeft.setFeedback (feedback);
+    delayRight.setFeedback (feedback);
 }
 
 void WyxAudioProcessor::setEffectsVolume (double volume)
@@ -413,6 +429,7 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             for (; event != midi.cend() && (*event).samplePosition <= i; ++event)
                 handleMidiEvent (*event, channelFilter);
 
+            moveEffectGains();
             outputVolume.next();
         }
 

@@ -200,8 +200,7 @@ void WyxAudioProcessor::setDelayFeedback (float v)
         return;
 
     delayFeedbackValue = v;
-    delayLeft.setFeedback (v);
-    delayRight.setFeedback (v);
+    moveEffectGain (delayFeedbackGain, v);
 }
 
 void WyxAudioProcessor::setDelayHighpass (float v)
@@ -306,7 +305,7 @@ void WyxAudioProcessor::setReverbDamping (float v)
 void WyxAudioProcessor::setReverbDecay (float v)
 {
     if (! fxLock.load())
-        reverb.setDecay (v);
+        moveEffectGain (reverbDecayGain, v);
 }
 
 void WyxAudioProcessor::setReverbLevel (float v)
@@ -317,8 +316,9 @@ void WyxAudioProcessor::setReverbLevel (float v)
 
 void WyxAudioProcessor::moveEffectGain (GainFade& gain, float v) noexcept
 {
-    // The effects take the value sample by sample (moveEffectGains); one that is not finite is
-    // refused, as the effects refuse it.
+    // The effects take the value sample by sample (moveEffectGains), so that neither the level
+    // nor the loop gain of the echoes and the reverb jumps; a value that is not finite is refused,
+    // as the effects refuse it.
     if (std::isfinite (v) && static_cast<double> (v) != gain.target())
         gain.glideTo (v, effectFadeSamples);
 }
