@@ -33,6 +33,7 @@
 #include "core/SimpleParam.h"
 #include "core/SlotFifo.h"
 #include "engine/LowCutFilter.h"
+#include "engine/GainFade.h"
 #include "engine/ModulatedDelayLine.h"
 #include "engine/NoiseSource.h"
 #include "engine/OversampledSaturator.h"
@@ -50,6 +51,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -291,12 +293,9 @@ public:
     std::atomic<bool> midiChannelChanging { false };
     std::atomic<bool> presetChanged { false };
     float masterVolume = 0.5f;
-    /** MASTER as the output takes it at the current sample; none before the first block. */
-    double outputVolume = -1.0;
-    /** The MASTER value outputVolume moves to, one step a sample, until the next control tick. */
-    double outputVolumeTarget = -1.0;
-    double outputVolumeStep = 0.0;
-    int64_t outputVolumeSteps = 0;
+    /** MASTER as the output takes it, sample by sample: each control tick's value is reached by
+        the next tick. None (-1) before the first block. */
+    GainFade outputVolume { -1.0 };
     /** The gain the effects judge their rest by: the louder end of the running MASTER move. */
     double effectsVolume = -1.0;
     SimpleParam* masterVolumeParam = nullptr;
@@ -343,6 +342,13 @@ public:
     bool delaySyncEnabled = false;
     float delayFeedbackValue = 0.0f;
     float delayMixValue = 0.0f;
+    /** The gains of the effects as they take them, sample by sample: the mixes (Delay Mix, Reverb
+        Mix) and the loop gains (Delay Feedback, Reverb Decay) reach a new value by a glide of
+        effectFadeSeconds. */
+    GainFade delayMixGain;
+    GainFade delayFeedbackGain;
+    GainFade reverbLevelGain;
+    GainFade reverbDecayGain;
     SimpleParam* reverbSizeParam = nullptr;
     SimpleParam* reverbDampingParam = nullptr;
     SimpleParam* reverbDecayParam = nullptr;
@@ -377,6 +383,9 @@ public:
     /** Value every sample of the chain starts from, keeping the effect filters off denormals. */
     static constexpr double chainFloor = 9.7e-8;
     static constexpr double defaultTempo = 120.0;
+    /** How long a moved effect gain takes to reach its new value: short enough to follow a hand,
+        long enough not to click. */
+    static constexpr double effectFadeSeconds = 0.01;
 
 private:
     /** Requests of the message thread, carried out by the audio thread at the start of a block. */
@@ -425,6 +434,11 @@ private:
     /** Takes every queued parameter's new value: an unsmoothed one acts now, a smoothed one is
         scheduled for the ramp steps of the ticks to come. */
     void applyNewValues();
+    /** How a smoothed parameter's new value is taken: ramped over the ticks to come, or settled
+        at once (before the sound starts). */
+    enum class ValueTaking { ramped, settled };
+    /** Pops every queued parameter and takes its new value; an unsmoothed one acts at once. */
+    void takeQueuedValues (ValueTaking taking);
     /** Before the sound starts: every queued value and every running ramp acts at once, and the
         voice's smoothers and the output gain stand at their targets. */
     void settleNewValues();
@@ -436,14 +450,14 @@ private:
     void takeMasterVolume();
     /** Hands the gain the output is heard with to the effects' rest decisions. */
     void setEffectsVolume (double volume);
-    /** The output gain of this sample: one step of its move to MASTER. */
-    double nextOutputVolume() noexcept
-    {
-        if (outputVolumeSteps > 0)
-            outputVolume = --outputVolumeSteps == 0 ? outputVolumeTarget : outputVolume + outputVolumeStep;
-
-        return outputVolume;
-    }
+    /** Starts the glide of an effect gain to a new value. */
+    void moveEffectGain (GainFade& gain, float value) noexcept;
+    /** One step of the effect gains that move, before the effects play this sample. */
+    void moveEffectGains() noexcept;
+    /** Before the sound starts: the effect gains stand at their values. */
+    void settleEffectGains() noexcept;
+    void setDelayMixGain (double mix) noexcept;
+    void setDelayFeedbackGain (double feedback) noexcept;
     /** Samples from the current one up to the next control tick, the current one included. */
     int64_t samplesUntilNextTick() const noexcept;
     void renderSample (double& left, double& right);
@@ -520,6 +534,8 @@ private:
     std::vector<SimpleParam*> rampingParams;
     /** Set by prepareToPlay(): the next block that has samples takes its values at once. */
     bool valuesSettlePending = true;
+    /** The samples of a mix's fade at the current rate. */
+    int64_t effectFadeSamples = std::llround (effectFadeSeconds * 48000.0);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WyxAudioProcessor)
 };

@@ -27,6 +27,7 @@ void WyxAudioProcessor::prepareToPlay (double newSampleRate, int)
     lowCutLeft.setSampleRate (newSampleRate);
     lowCutRight.setSampleRate (newSampleRate);
     prepareDelays (static_cast<int> (newSampleRate));
+    effectFadeSamples = std::max (std::llround (effectFadeSeconds * newSampleRate), 1LL);
     valuesSettlePending = true;
 }
 
@@ -62,11 +63,16 @@ int64_t WyxAudioProcessor::samplesUntilNextTick() const noexcept
 
 void WyxAudioProcessor::applyNewValues()
 {
+    takeQueuedValues (ValueTaking::ramped);
+}
+
+void WyxAudioProcessor::takeQueuedValues (ValueTaking taking)
+{
     if (parameterFifo.getNumItems() == 0)
         return;
 
-    // Values a callback sets on the way are taken in the same pass; the bound only keeps a
-    // writer that never stops from holding the audio thread here.
+    // Values a callback sets on the way are taken in the same pass, the same way; the bound only
+    // keeps a writer that never stops from holding the audio thread here.
     SimpleParam* param = nullptr;
 
     for (int bound = ParameterFifo::capacity; bound > 0 && parameterFifo.pop (param); --bound)
@@ -79,11 +85,21 @@ void WyxAudioProcessor::applyNewValues()
         if (param->name.empty())
             continue;
 
-        // A smoothed value starts its ramp at the next tick; any other acts at once.
-        if (param->smoother.steps > 0)
-            scheduleRamp (*param);
-        else
+        // An unsmoothed value acts at once; a smoothed one starts its ramp at the next tick, or
+        // stands at its target when values settle.
+        if (param->smoother.steps == 0)
+        {
             param->applyNextValue();
+        }
+        else if (taking == ValueTaking::settled)
+        {
+            param->smoother.settle();
+            param->applyNextValue();
+        }
+        else
+        {
+            scheduleRamp (*param);
+        }
     }
 }
 
@@ -93,18 +109,7 @@ void WyxAudioProcessor::settleNewValues()
     delayLeft.jumpOnChange = true;
     delayRight.jumpOnChange = true;
 
-    SimpleParam* param = nullptr;
-
-    for (int bound = ParameterFifo::capacity; bound > 0 && parameterFifo.pop (param); --bound)
-    {
-        if (param == nullptr)
-            continue;
-
-        param->queued.store (false);
-
-        if (! param->name.empty())
-            scheduleRamp (*param);
-    }
+    takeQueuedValues (ValueTaking::settled);
 
     for (auto* ramping : rampingParams)
     {
@@ -120,10 +125,9 @@ void WyxAudioProcessor::settleNewValues()
     if (voice != nullptr)
         voice->settleSmoothers();
 
-    outputVolume = masterVolume;
-    outputVolumeTarget = masterVolume;
-    outputVolumeSteps = 0;
-    setEffectsVolume (outputVolume);
+    outputVolume.jumpTo (masterVolume);
+    setEffectsVolume (masterVolume);
+    settleEffectGains();
 }
 
 void WyxAudioProcessor::scheduleRamp (SimpleParam& param)
@@ -159,14 +163,48 @@ void WyxAudioProcessor::advanceRamps()
 void WyxAudioProcessor::takeMasterVolume()
 {
     // The gain reaches this tick's value at the last sample before the next tick, in even steps.
-    if (const double target = masterVolume; target != outputVolumeTarget)
-    {
-        outputVolumeTarget = target;
-        outputVolumeSteps = samplesUntilNextTick();
-        outputVolumeStep = (target - outputVolume) / static_cast<double> (outputVolumeSteps);
-    }
+    if (const double target = masterVolume; target != outputVolume.target())
+        outputVolume.moveTo (target, samplesUntilNextTick());
 
-    setEffectsVolume (std::max (outputVolume, outputVolumeTarget));
+    setEffectsVolume (outputVolume.louderEnd());
+}
+
+void WyxAudioProcessor::moveEffectGains() noexcept
+{
+    if (delayMixGain.isMoving())
+        setDelayMixGain (delayMixGain.next());
+
+    if (delayFeedbackGain.isMoving())
+        setDelayFeedbackGain (delayFeedbackGain.next());
+
+    if (reverbLevelGain.isMoving())
+        reverb.setLevel (static_cast<float> (reverbLevelGain.next()));
+
+    if (reverbDecayGain.isMoving())
+        reverb.setDecay (static_cast<float> (reverbDecayGain.next()));
+}
+
+void WyxAudioProcessor::settleEffectGains() noexcept
+{
+    for (auto* gain : { &delayMixGain, &delayFeedbackGain, &reverbLevelGain, &reverbDecayGain })
+        gain->jumpTo (gain->target());
+
+    setDelayMixGain (delayMixGain.current());
+    setDelayFeedbackGain (delayFeedbackGain.current());
+    reverb.setLevel (static_cast<float> (reverbLevelGain.current()));
+    reverb.setDecay (static_cast<float> (reverbDecayGain.current()));
+}
+
+void WyxAudioProcessor::setDelayMixGain (double mix) noexcept
+{
+    delayLeft.setWetGain (static_cast<float> (mix));
+    delayRight.setWetGain (static_cast<float> (mix));
+}
+
+void WyxAudioProcessor::setDelayFeedbackGain (double feedback) noexcept
+{
+    delayLeft.setFeedback (feedback);
+    delayRight.setFeedback (feedback);
 }
 
 void WyxAudioProcessor::setEffectsVolume (double volume)
@@ -311,6 +349,7 @@ void WyxAudioProcessor::renderSample (double& left, double& right)
 
     left *= voiceGain;
     right *= voiceGain;
+    moveEffectGains();
 
     delayLeft.processSample (left, left);
     delayRight.processSample (right, right);
@@ -401,7 +440,8 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             for (; event != midi.cend() && (*event).samplePosition <= i; ++event)
                 handleMidiEvent (*event, channelFilter);
 
-            nextOutputVolume();
+            moveEffectGains();
+            outputVolume.next();
         }
 
         for (; event != midi.cend(); ++event)
@@ -428,7 +468,7 @@ void WyxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         double left = 0.0, right = 0.0;
         runArpClock (transport.playing, resync);
         renderSample (left, right);
-        const double volume = nextOutputVolume();
+        const double volume = outputVolume.next();
 
         if (outRight != nullptr)
         {

@@ -10,6 +10,7 @@
 #include "core/ParameterIDs.h"
 
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -199,15 +200,13 @@ void WyxAudioProcessor::setArpSampleRate (int rate)
 void WyxAudioProcessor::setDelayMix (float v)
 {
     delayMixValue = v;
-    delayLeft.setWetGain (v);
-    delayRight.setWetGain (v);
+    moveEffectGain (delayMixGain, v);
 }
 
 void WyxAudioProcessor::setDelayFeedback (float v)
 {
     delayFeedbackValue = v;
-    delayLeft.setFeedback (v);
-    delayRight.setFeedback (v);
+    moveEffectGain (delayFeedbackGain, v);
 }
 
 void WyxAudioProcessor::setDelayHighpass (float v)
@@ -300,10 +299,19 @@ void WyxAudioProcessor::setReverbDamping (float v)
 
 void WyxAudioProcessor::setReverbDecay (float v)
 {
-    reverb.setDecay (v);
+    moveEffectGain (reverbDecayGain, v);
 }
 
 void WyxAudioProcessor::setReverbLevel (float v)
 {
-    reverb.setLevel (v);
+    moveEffectGain (reverbLevelGain, v);
+}
+
+void WyxAudioProcessor::moveEffectGain (GainFade& gain, float v) noexcept
+{
+    // The effects take the value sample by sample (moveEffectGains), so that neither the level
+    // nor the loop gain of the echoes and the reverb jumps; a value that is not finite is refused,
+    // as the effects refuse it.
+    if (std::isfinite (v) && static_cast<double> (v) != gain.target())
+        gain.glideTo (v, effectFadeSamples);
 }

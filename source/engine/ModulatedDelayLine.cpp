@@ -252,25 +252,16 @@ double ModulatedDelayLine::readInterpolated() const noexcept
 {
     const auto i = static_cast<int32_t> (readPosition);
     const double f = readPosition - i;
-    double yPrevious = ringBuffer[static_cast<size_t> ((i - 1) & ringMask)];
-    double y0 = ringBuffer[static_cast<size_t> (i & ringMask)];
-    double y1 = ringBuffer[static_cast<size_t> ((i + 1) & ringMask)];
-    double y2 = ringBuffer[static_cast<size_t> ((i + 2) & ringMask)];
+    const std::array<size_t, 4> at { static_cast<size_t> ((i - 1) & ringMask), static_cast<size_t> (i & ringMask),
+                                     static_cast<size_t> ((i + 1) & ringMask), static_cast<size_t> ((i + 2) & ringMask) };
+    std::array<double, 4> y { ringBuffer[at[0]], ringBuffer[at[1]], ringBuffer[at[2]], ringBuffer[at[3]] };
 
     // While the ring is being emptied, a position not written since holds what the line played
-    // before: silence, as in an empty line.
+    // before: silence, as in an empty line. This sample's value is written after the reading.
     if (ringClear.isRunning())
-    {
-        const auto old = [this, i] (int32_t offset) {
-            return ringClear.isOld (static_cast<size_t> ((i + offset) & ringMask), static_cast<size_t> (writeIndex));
-        };
+        SlicedClear::silenceOld (y, at, ringClear.freshEnd (static_cast<size_t> (writeIndex), ringBuffer.size()));
 
-        yPrevious = old (-1) ? 0.0 : yPrevious;
-        y0 = old (0) ? 0.0 : y0;
-        y1 = old (1) ? 0.0 : y1;
-        y2 = old (2) ? 0.0 : y2;
-    }
-
+    const auto [yPrevious, y0, y1, y2] = y;
     const double a = y2 - y1 - yPrevious + y0;
     const double c = yPrevious - y0 - a;
     return ((a * f + c) * f + (y1 - yPrevious)) * f + y0;

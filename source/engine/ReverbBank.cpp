@@ -12,8 +12,6 @@ namespace
     constexpr float minimumDampingFrequency = 20.0f;
     constexpr float highPassRange = 1980.0f;
     constexpr float lowPassRange = 19980.0f;
-    /** Copies around a ring's ends: one before position 0, two after the last position. */
-    constexpr int32_t ringGuard = 3;
     /** Rings start on 64-byte boundaries. */
     constexpr int32_t strideAlignment = 16;
 
@@ -37,7 +35,7 @@ void ReverbBank::prepare (float rate)
     // Allocated first, so that a failed allocation leaves the bank as it was.
     const auto newMaxDelay = static_cast<int32_t> (rate * lineTime);
     const int32_t newCapacity = newMaxDelay + 2;
-    const int32_t newStride = (newCapacity + ringGuard + strideAlignment - 1) / strideAlignment * strideAlignment;
+    const int32_t newStride = (newCapacity + ReverbLanes::ringGuard + strideAlignment - 1) / strideAlignment * strideAlignment;
     rings = std::make_unique_for_overwrite<float[]> (static_cast<size_t> (newStride) * lineCount); // clear() zeroes it
 
     sampleRate = rate;
@@ -66,21 +64,8 @@ bool ReverbBank::clearSlice (size_t& budget) noexcept
     const auto from = static_cast<int32_t> (range.from);
     const auto to = static_cast<int32_t> (range.to);
 
-    if (from < to)
-    {
-        for (int k = 0; k < lineCount; ++k)
-        {
-            // Position p lies at index p + 1; the copies around the ends go with their positions.
-            float* ring = rings.get() + static_cast<ptrdiff_t> (k) * stride;
-            std::fill (ring + from + 1, ring + to + 1, 0.0f);
-
-            if (to == capacity)
-                ring[0] = 0.0f;
-
-            for (int32_t p = from; p < std::min (to, 2); ++p)
-                ring[capacity + 1 + p] = 0.0f;
-        }
-    }
+    for (int k = 0; k < lineCount; ++k)
+        ReverbLanes::zeroPositions (rings.get() + static_cast<ptrdiff_t> (k) * stride, from, to, capacity);
 
     return ! ringClear.isRunning();
 }
@@ -134,7 +119,7 @@ void ReverbBank::advanceWrite() noexcept
 int32_t ReverbBank::reach (float size, float spread) const noexcept
 {
     const float seconds = baseTimes.back() * (1.0f + sizeScale * size) + spread;
-    return std::min (static_cast<int32_t> (std::ceil (seconds * sampleRate)) + ringGuard + 1, capacity);
+    return std::min (static_cast<int32_t> (std::ceil (seconds * sampleRate)) + ReverbLanes::taps, capacity);
 }
 
 void ReverbBank::hadamardTransform (std::array<float, lineCount>& v) noexcept
@@ -172,9 +157,9 @@ double ReverbBank::processSample (double input, float size, float decayGain, flo
     step.capacity = capacity;
     step.maxDelay = maxDelay;
     step.writeIndex = writeIndex;
-    // While the rings are being emptied, only what was written since (this sample's values
-    // included) is read; the rest reads as silence.
-    step.freshEnd = ringClear.isRunning() ? writeIndex + 1 : capacity;
+    // While the rings are being emptied, only what was written since is read; this sample's
+    // values are written before the readings.
+    step.freshEnd = static_cast<int32_t> (ringClear.freshEnd (static_cast<size_t> (writeIndex) + 1, static_cast<size_t> (capacity)));
     step.sampleRate = sampleRate;
     step.input = input;
     step.decayGain = decayGain;

@@ -6,8 +6,10 @@
 #include <hwy/highway.h>
 
 #include "engine/ReverbLanes.h"
+#include "engine/SlicedClear.h"
 
 #include <algorithm>
+#include <array>
 
 HWY_BEFORE_NAMESPACE();
 namespace ReverbLanes::HWY_NAMESPACE
@@ -61,12 +63,17 @@ void Process (const Step& s)
         if (i >= s.capacity)
             i -= s.capacity;
 
-        float y[4] { ring[i], ring[i + 1], ring[i + 2], ring[i + 3] };
+        std::array<float, taps> y { ring[i], ring[i + 1], ring[i + 2], ring[i + 3] };
 
         if (s.freshEnd < s.capacity)
-            for (int32_t t = 0; t < 4; ++t)
-                if (tapPosition (i, t, s.capacity) >= s.freshEnd)
-                    y[t] = 0.0f;
+        {
+            std::array<size_t, taps> at {};
+
+            for (int32_t t = 0; t < taps; ++t)
+                at[static_cast<size_t> (t)] = static_cast<size_t> (tapPosition (i, t, s.capacity));
+
+            SlicedClear::silenceOld (y, at, static_cast<size_t> (s.freshEnd));
+        }
 
         const float yPrevious = y[0];
         const float y0 = y[1];
@@ -153,7 +160,8 @@ HWY_INLINE void writeLines (const Step& s, int first, V values)
     }
 }
 
-/** Silences the taps that lie at or above s.freshEnd; index holds the lanes' positions of y0. */
+/** Silences the taps that lie at or above s.freshEnd (SlicedClear::silenceOld, four lanes at a
+    time); index holds the lanes' positions of y0. */
 HWY_INLINE void silenceOldTaps (const Step& s, hn::Vec<Ints> index, V& previous, V& y0, V& y1, V& y2)
 {
     const Floats d;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 /**
@@ -12,6 +13,11 @@
 namespace ReverbLanes
 {
     inline constexpr int lanes = 8;
+    /** Floats of a ring besides its positions: the copy of the last position before the first,
+        and the copies of the first two after the last. */
+    inline constexpr int32_t ringGuard = 3;
+    /** The ring positions a reading takes: one before the point it falls after, and two after. */
+    inline constexpr int32_t taps = 4;
 
     struct Step
     {
@@ -23,7 +29,8 @@ namespace ReverbLanes
         int32_t capacity = 0;
         int32_t maxDelay = 0;
         int32_t writeIndex = 0;
-        /** Positions [0, freshEnd) are read; the others read as silence (capacity: every one). */
+        /** Positions [0, freshEnd) are read; the others read as silence (capacity: every one), as
+            SlicedClear::freshEnd gives it for a ring being emptied. */
         int32_t freshEnd = 0;
         float sampleRate = 0.0f;
 
@@ -49,6 +56,22 @@ namespace ReverbLanes
             ring[0] = value;
         else if (writeIndex < 2)
             ring[capacity + writeIndex + 1] = value;
+    }
+
+    /** Zeroes positions [from, to) of a ring laid out as Step::rings describes, with the copies
+        around the ring's ends of those that have one. */
+    inline void zeroPositions (float* ring, int32_t from, int32_t to, int32_t capacity) noexcept
+    {
+        if (from >= to)
+            return;
+
+        std::fill (ring + from + 1, ring + to + 1, 0.0f);
+
+        if (to == capacity)
+            ring[0] = 0.0f;
+
+        for (int32_t p = from; p < std::min (to, 2); ++p)
+            ring[capacity + 1 + p] = 0.0f;
     }
 
     /** One sample of every line; the caller advances the write index. */

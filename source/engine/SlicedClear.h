@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <limits>
 
@@ -11,8 +12,9 @@
 
     The ring's owner sets its write head back to position 0 and calls start(). From then on the
     positions below the write head hold what was written since; every other position holds old
-    content until it is zeroed, and the owner reads such a position as silence for as long as the
-    clear runs (isOld()). Each step zeroes further old positions, from the write head on, within a
+    content until it is zeroed, and reads as silence for as long as the clear runs: every reader
+    of the ring reads only the positions below freshEnd() (silenceOld() for a reading's points).
+    Each step zeroes further old positions, from the write head on, within a
     budget of bytes. The clear is over once every position has been zeroed or written again: when
     the zeroing reaches the end of the ring, or when the write head wraps (the owner calls
     finish()). Allocates nothing.
@@ -41,9 +43,20 @@ public:
 
     bool isRunning() const noexcept { return running; }
 
-    /** True for a position at or above `written` (the positions written since start()) while the
-        clear runs: it holds old content, or has been zeroed, and reads as silence. */
-    bool isOld (size_t position, size_t written) const noexcept { return running && position >= written; }
+    /** The end of what a reading may take from a ring of count positions of which [0, written)
+        have been written since start(): while the clear runs, a position at or above `written`
+        holds old content, or has been zeroed, and reads as silence; once it is over, every
+        position is read (count). */
+    size_t freshEnd (size_t written, size_t count) const noexcept { return running ? std::min (written, count) : count; }
+
+    /** The points of one reading, taken from the given ring positions: each one at or above
+        freshEnd reads as silence. */
+    template <typename T, size_t N>
+    static void silenceOld (std::array<T, N>& points, const std::array<size_t, N>& positions, size_t freshEnd) noexcept
+    {
+        for (size_t k = 0; k < N; ++k)
+            points[k] = positions[k] < freshEnd ? points[k] : T {};
+    }
 
     /** Empties a unit that clears in slices (beginClear(), clearSlice (budget)) at once. */
     template <typename Unit>

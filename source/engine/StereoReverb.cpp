@@ -386,9 +386,11 @@ float StereoReverb::PreDelay::process (float input) noexcept
     if (readIndex < 0)
         readIndex += size;
 
-    // While the ring is being emptied, what was not written since (this sample's value included)
-    // reads as silence.
-    const bool old = ringClear.isOld (static_cast<size_t> (readIndex), static_cast<size_t> (writeIndex) + 1);
+    // While the ring is being emptied, what was not written since reads as silence; this
+    // sample's value is written before the reading.
+    const std::array<size_t, 1> at { static_cast<size_t> (readIndex) };
+    std::array<float, 1> delayed { ring[at[0]] };
+    SlicedClear::silenceOld (delayed, at, ringClear.freshEnd (static_cast<size_t> (writeIndex) + 1, static_cast<size_t> (size)));
     advanceWrite();
-    return old ? 0.0f : ring[static_cast<size_t> (readIndex)];
+    return delayed[0];
 }
