@@ -13,6 +13,7 @@
 #include "PersistenceTestSupport.h"
 #include "RunningAudio.h"
 #include "core/DataFolders.h"
+#include "core/PatchFile.h"
 #include "gui/editor/WyxAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,19 @@ struct TestFolder
         const auto file = root.getChildFile (name);
         file.replaceWithText (content);
         return file;
+    }
+
+    /** A legacy patch (".vym", the voice's values in their order) of its own sound. */
+    juce::File legacyPatch (const juce::String& name, float cutoff)
+    {
+        WyxAudioProcessor writer { false };
+        setPlainValue (writer, "vcfcutoff", cutoff);
+        juce::String values;
+
+        for (const auto& id : patchVoiceParameterIDs())
+            values << juce::String (plainValue (writer, id), 6) << ",\n";
+
+        return text (name, values);
     }
 
     const juce::File root;
@@ -1229,5 +1243,218 @@ TEST (EditorPatchHistory, PrevAndNextNameTheCurrentFolderWhenItWasDeleted)
 
         pumpMessages (settleMs);
         expectView (viewOf (rig.processor), before, c.name);
+    }
+}
+
+namespace
+{
+const auto tempFolder = [] { return juce::File::getSpecialLocation (juce::File::tempDirectory); };
+
+/** Patches "A first" to "D fourth" (cutoffs 0.2 to 0.8) in a new folder of the given name. */
+struct FourPatches
+{
+    explicit FourPatches (const juce::File& where) : folder (where)
+    {
+        for (const auto& [name, cutoff] : { std::pair { "A first.xml", 0.2f }, std::pair { "B second.xml", 0.4f },
+                                            std::pair { "C third.xml", 0.6f }, std::pair { "D fourth.xml", 0.8f } })
+            folder.patch (name, cutoff);
+    }
+
+    juce::File file (const char* name) const { return folder.root.getChildFile (name); }
+
+    TestFolder folder;
+};
+
+/** The host's project of an instance whose current patch is file, at row index of its folder. */
+juce::MemoryBlock projectAt (const juce::File& file, int index)
+{
+    WyxAudioProcessor project { false };
+    EXPECT_TRUE (project.loadNamedPatch (file, index)) << file.getFullPathName();
+    return saveState (project);
+}
+
+void restoreProject (WyxAudioProcessor& processor, const juce::MemoryBlock& project)
+{
+    processor.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+}
+
+void click (ZDJuce_Button& button)
+{
+    button.clickCallback (1.0f);
+}
+
+/** A project as a version that did not keep the property of "PRESET" would have written it. */
+juce::MemoryBlock withoutPresetProperty (const juce::MemoryBlock& project, const juce::String& property)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (project.getData(), static_cast<int> (project.getSize()));
+    juce::MemoryBlock older;
+
+    if (xml == nullptr || xml->getChildByName ("PRESET") == nullptr)
+    {
+        ADD_FAILURE() << "no PRESET in the project";
+        return older;
+    }
+
+    xml->getChildByName ("PRESET")->removeAttribute (property);
+    juce::AudioProcessor::copyXmlToBinary (*xml, older);
+    return older;
+}
+} // namespace
+
+TEST (EditorPatchHistory, ThePlaceOfAPatchWhoseFileIsGoneIsItsNameAfterUndoAndInAReopenedProject)
+{
+    // B loaded, NEXT to C, B deleted, UNDO: B's sound. Or a project saved with B, reopened after
+    // B was deleted, the editor opened after the restore or open during it. NEXT and PREV go to
+    // the files that sort after and before B's name.
+    enum class Way { undo, reopenedThenOpened, reopenedWhileOpen };
+    const struct
+    {
+        const char* name;
+        Way way;
+        bool next;
+        const char* expected;
+        float cutoff;
+    } cases[] = {
+        { "UNDO, NEXT", Way::undo, true, "C third", 0.6f },
+        { "UNDO, PREV", Way::undo, false, "A first", 0.2f },
+        { "editor opened after the restore, NEXT", Way::reopenedThenOpened, true, "C third", 0.6f },
+        { "editor opened after the restore, PREV", Way::reopenedThenOpened, false, "A first", 0.2f },
+        { "restored while the editor is open, NEXT", Way::reopenedWhileOpen, true, "C third", 0.6f },
+        { "restored while the editor is open, PREV", Way::reopenedWhileOpen, false, "A first", 0.2f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FourPatches patches (tempFolder().getNonexistentChildFile ("gone name", {}, false));
+        const auto b = patches.file ("B second.xml");
+        const auto project = projectAt (b, 1);
+
+        if (c.way != Way::undo)
+        {
+            ASSERT_TRUE (b.deleteFile());
+        }
+
+        const auto restoreFirst = [&project] (WyxAudioProcessor& processor) { restoreProject (processor, project); };
+        PlayingRig rig (false, c.way == Way::reopenedThenOpened ? std::function<void (WyxAudioProcessor&)> (restoreFirst) : nullptr);
+        auto& editor = *rig.editor;
+        auto& list = editor.patchBrowser.presetList;
+
+        if (c.way == Way::undo)
+        {
+            editor.actionListenerCallback ("lp," + b.getFullPathName());
+            ASSERT_TRUE (waitForFiles (list, 4));
+            pumpMessages (settleMs);
+            click (editor.topPanel.nextButton);
+            ASSERT_EQ (viewOf (rig.processor).name, "C third");
+            pumpMessages (settleMs);
+
+            // The list notices the deletion by itself, as the musician waits.
+            ASSERT_TRUE (b.deleteFile());
+            ASSERT_TRUE (waitForFiles (list, 3));
+            rig.undo();
+        }
+
+        if (c.way == Way::reopenedWhileOpen)
+            restoreProject (rig.processor, project);
+
+        pumpMessages (settleMs);
+        expectLoaded (rig.processor, "B second", 0.4f, "before the step");
+
+        click (c.next ? editor.topPanel.nextButton : editor.topPanel.prevButton);
+        expectLoaded (rig.processor, c.expected, c.cutoff, c.name);
+    }
+}
+
+TEST (EditorPatchHistory, PrevFromAPatchDeletedAfterItWasSteppedToGoesToTheFileBeforeItsName)
+{
+    // C loaded with NEXT; "Bb" added, which sorts between B and C; PREV loads it; it is deleted.
+    FourPatches patches (tempFolder().getNonexistentChildFile ("added and gone", {}, false));
+    PlayingRig rig;
+    auto& editor = *rig.editor;
+    auto& list = editor.patchBrowser.presetList;
+    editor.actionListenerCallback ("lp," + patches.file ("B second.xml").getFullPathName());
+    ASSERT_TRUE (waitForFiles (list, 4));
+    pumpMessages (settleMs);
+    click (editor.topPanel.nextButton);
+    expectLoaded (rig.processor, "C third", 0.6f, "NEXT");
+    pumpMessages (settleMs);
+
+    const auto added = patches.folder.patch ("Bb.xml", 0.5f);
+    ASSERT_TRUE (waitForFiles (list, 5));
+    ASSERT_EQ (list.getFile (2), added);
+    click (editor.topPanel.prevButton);
+    expectLoaded (rig.processor, "Bb", 0.5f, "PREV to the added patch");
+    pumpMessages (settleMs);
+
+    ASSERT_TRUE (added.deleteFile());
+    ASSERT_TRUE (waitForFiles (list, 4));
+    click (editor.topPanel.prevButton);
+    expectLoaded (rig.processor, "B second", 0.4f, "PREV from the deleted patch");
+}
+
+TEST (EditorPatchHistory, TwoFilesOfOneNameAreTwoPlacesThatLoadAndNextAgreeOn)
+{
+    // "Pad.vym" and "Pad.xml" between "Alpha" and "Zed", in a user folder. Pad.xml is the
+    // current patch after UNDO (it was loaded, NEXT went to Zed, "Aaa" was added) or in a
+    // reopened project (saved with Pad.xml, "Aaa" added since). LOAD marks Pad.xml and NEXT
+    // goes to Zed. A project written before the file's own name was kept reads as it did:
+    // its row chooses between the two.
+    enum class Way { undo, reopened, reopenedOlderProject };
+    const struct
+    {
+        const char* name;
+        Way way;
+        bool aaaAdded;
+    } cases[] = {
+        { "UNDO after Aaa was added", Way::undo, true },
+        { "a project reopened after Aaa was added", Way::reopened, true },
+        { "an older project without the file's name", Way::reopenedOlderProject, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestFolder folder (juce::File (getUserPatchesFolder()).getChildFile ("Pads"));
+        folder.patch ("Alpha.xml", 0.2f);
+        folder.legacyPatch ("Pad.vym", 0.35f);
+        const auto pad = folder.patch ("Pad.xml", 0.5f);
+        folder.patch ("Zed.xml", 0.8f);
+
+        auto project = projectAt (pad, 2);
+
+        if (c.way == Way::reopenedOlderProject)
+            project = withoutPresetProperty (project, "presetFileName");
+
+        if (c.way != Way::undo && c.aaaAdded)
+            folder.patch ("Aaa.xml", 0.1f);
+
+        const auto restoreFirst = [&project] (WyxAudioProcessor& processor) { restoreProject (processor, project); };
+        PlayingRig rig (false, c.way != Way::undo ? std::function<void (WyxAudioProcessor&)> (restoreFirst) : nullptr);
+        auto& editor = *rig.editor;
+
+        if (c.way == Way::undo)
+        {
+            editor.actionListenerCallback ("lp," + pad.getFullPathName());
+            ASSERT_TRUE (waitForFiles (editor.patchBrowser.presetList, 4));
+            pumpMessages (settleMs);
+            click (editor.topPanel.nextButton);
+            ASSERT_EQ (viewOf (rig.processor).name, "Zed");
+            pumpMessages (settleMs);
+
+            folder.patch ("Aaa.xml", 0.1f);
+            ASSERT_TRUE (waitForFiles (editor.patchBrowser.presetList, 5));
+            rig.undo();
+        }
+
+        pumpMessages (settleMs);
+        expectLoaded (rig.processor, "Pad", 0.5f, "Pad.xml's sound");
+
+        pressLoad (editor);
+        EXPECT_TRUE (marks (editor.patchBrowser.userTab, folder.root, pad));
+        editor.patchCommands.closeBrowser();
+
+        click (editor.topPanel.nextButton);
+        expectLoaded (rig.processor, "Zed", 0.8f, "NEXT");
     }
 }

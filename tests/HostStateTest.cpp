@@ -70,6 +70,7 @@ TEST (HostState, RoundTripRestoresValuesPatchIdentityWindowLocksAndSequences)
     auto preset = state.getOrCreateChildWithName ("PRESET", nullptr);
     preset.setProperty ("presetName", "Night Drive", nullptr);
     preset.setProperty ("presetFilePath", "/somewhere/User", nullptr);
+    preset.setProperty ("presetFileName", "Night Drive.vym", nullptr);
     preset.setProperty ("presetIndex", 7, nullptr);
     preset.setProperty ("presetInit", true, nullptr);
     auto properties = state.getChildWithName ("PLUGINPROPERTIES");

@@ -294,14 +294,16 @@ TEST (PatchFilePanes, EntriesAreTheFolderAndTheirOwnNamesWhateverTheNamesBeginWi
     }
 }
 
-TEST (PatchFilePanes, AFolderStampedAheadOfTheClockIsLookedAtAgain)
+TEST (PatchFilePanes, AFolderStampedAheadOfTheClockIsLookedAtAgainOnceAndNotWhileItStaysAhead)
 {
     // A file server whose clock runs an hour ahead, with stamps of whole seconds: a second
-    // change within the same second of its clock leaves the folder's stamp as it was.
+    // change within the same second of its clock leaves the folder's stamp as it was. The
+    // list reads the computer's clock from the test, which moves it on as it likes.
     const ScratchFolder scratch;
     const auto folder = scratch.folder;
+    std::atomic<juce::int64> now { juce::Time::currentTimeMillis() };
     ASSERT_TRUE (folder.getChildFile ("A.xml").replaceWithText ("patch"));
-    const auto ahead = juce::Time ((juce::Time::currentTimeMillis() / 1000 + 3600) * 1000);
+    const auto ahead = juce::Time ((now / 1000 + 3600) * 1000);
     ASSERT_TRUE (folder.setLastModificationTime (ahead));
 
     /** Counts the reads of the folder: each passes its files through the filter. */
@@ -319,7 +321,7 @@ TEST (PatchFilePanes, AFolderStampedAheadOfTheClockIsLookedAtAgain)
 
     juce::TimeSliceThread thread ("folder list");
     thread.startThread();
-    PatchFolderList list (thread);
+    PatchFolderList list (thread, [&now] { return now.load(); });
     list.setFileFilter (&counter);
     list.setDirectory (folder, false, true);
     ASSERT_TRUE (pumpUntil ([&] { return list.getNumFiles() == 1 && ! list.isStillLoading(); }, 5000));
@@ -330,10 +332,19 @@ TEST (PatchFilePanes, AFolderStampedAheadOfTheClockIsLookedAtAgain)
     ASSERT_TRUE (folder.setLastModificationTime (ahead));
     thread.startThread();
 
+    // Two seconds on, by the computer's clock, the one more look finds it.
+    constexpr juce::int64 pastThePeriod = 2500;
+    now += pastThePeriod;
     EXPECT_TRUE (pumpUntil ([&] { return list.getNumFiles() == 2; }, 5000)) << list.getNumFiles() << " files listed";
 
-    // That was the one more look; while the stamp stays ahead, the idle list reads nothing.
+    // While the stamp stays ahead the idle list reads nothing, however long: two looks (the
+    // thread looks every half second) after each of two periods gone by.
     const auto readsBefore = counter.reads.load();
-    pumpMessages (1500);
-    EXPECT_LE (counter.reads - readsBefore, 1) << "an idle folder stamped ahead is read again and again";
+
+    for (int period = 1; period <= 2; ++period)
+    {
+        now += pastThePeriod;
+        pumpMessages (1100);
+        EXPECT_EQ (counter.reads - readsBefore, 0) << "an idle folder stamped ahead is read again in period " << period;
+    }
 }

@@ -27,7 +27,7 @@ namespace
     };
 
     const KnownChild knownChildren[] {
-        { "PRESET", { "presetName", "presetFilePath", "presetIndex", "presetInit" } },
+        { "PRESET", { "presetName", "presetFilePath", "presetFileName", "presetIndex", "presetInit" } },
         { "PLUGINPROPERTIES", { "pluginWidth", "pluginHeight", "currentTab", "flip", "extend", "arpExtend",
                                "normalWidth", "normalHeight" } },
         { "LOCKS", { "fxLock", "arpLock" } },

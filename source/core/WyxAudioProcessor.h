@@ -118,8 +118,9 @@ public:
     juce::Result savePatchFile (const juce::File& file);
     /** A patch chosen in the browser, or stepped to, as one undo step of its own: loads it and,
         only when that worked, names the patch after the file and, when index is not negative,
-        stores the file's folder and index as its position in that folder. Values, sequences,
-        name, folder and index are all in the undo history when this returns. */
+        stores the file's folder, its own name (with the extension) and index as its place in
+        that folder. Values, sequences, name, folder, file name and index are all in the undo
+        history when this returns. INIT leaves the place as it is. */
     bool loadNamedPatch (const juce::File& file, int index = -1);
     /** SAVE: writes the chosen file (".xml" appended when it lacks it) and loads it back as
         loadNamedPatch does: only when both worked, the saved patch is the current one, its

@@ -21,6 +21,7 @@ namespace
     const juce::Identifier locksType { "LOCKS" };
     const juce::Identifier presetName { "presetName" };
     const juce::Identifier presetFilePath { "presetFilePath" };
+    const juce::Identifier presetFileName { "presetFileName" };
     const juce::Identifier presetIndex { "presetIndex" };
     const juce::Identifier pluginWidth { "pluginWidth" };
     const juce::Identifier startNoteProperty { "startNote" };
@@ -287,10 +288,12 @@ bool WyxAudioProcessor::loadNamedPatch (const juce::File& file, int index)
         auto preset = parameters.state.getOrCreateChildWithName (presetType, nullptr);
         preset.setProperty (presetName, file.getFileNameWithoutExtension(), &undoManager);
 
-        // The folder goes with the index: undo brings back where PREV and NEXT step from.
+        // The folder and the file's own name go with the index: undo brings back where PREV
+        // and NEXT step from, also when the file is gone or shares its name with another.
         if (index >= 0)
         {
             preset.setProperty (presetFilePath, file.getParentDirectory().getFullPathName(), &undoManager);
+            preset.setProperty (presetFileName, file.getFileName(), &undoManager);
             preset.setProperty (presetIndex, index, &undoManager);
         }
     }
@@ -317,10 +320,11 @@ void WyxAudioProcessor::loadDefaultPreset()
     auto preset = parameters.state.getOrCreateChildWithName (presetType, nullptr);
     preset.setProperty (presetName, defaultPatchName, nullptr);
     preset.setProperty (presetFilePath, juce::File (getPatchesFolder()).getChildFile (defaultBankFolder).getFullPathName(), nullptr);
+    preset.setProperty (presetFileName, defaultPatchName + PatchFile::extension, nullptr);
     preset.setProperty (presetIndex, 0, nullptr);
 
     const juce::File folder (preset[presetFilePath].toString());
-    loadPatchFile (folder.getChildFile (preset[presetName].toString() + PatchFile::extension));
+    loadPatchFile (folder.getChildFile (preset[presetFileName].toString()));
 }
 
 bool WyxAudioProcessor::hasUntouchedStartUpSound() const

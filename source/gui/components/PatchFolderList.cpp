@@ -40,11 +40,6 @@ namespace
         return entry.isDirectory ? filter->isDirectorySuitable (file) : filter->isFileSuitable (file);
     }
 
-    juce::int64 millisecondsNow()
-    {
-        return juce::Time::currentTimeMillis();
-    }
-
    #if JUCE_WINDOWS
     PatchFolderList::FolderStamp stampOf (const juce::File& folder)
     {
@@ -114,8 +109,8 @@ namespace
    #endif
 }
 
-PatchFolderList::PatchFolderList (juce::TimeSliceThread& timeSliceThread)
-    : thread (timeSliceThread)
+PatchFolderList::PatchFolderList (juce::TimeSliceThread& timeSliceThread, Clock computerClock)
+    : thread (timeSliceThread), clock (computerClock != nullptr ? std::move (computerClock) : Clock (juce::Time::currentTimeMillis))
 {
 }
 
@@ -267,7 +262,7 @@ int PatchFolderList::useTimeSlice()
 
 bool PatchFolderList::hasChangedOnDisk() const
 {
-    const auto readAgain = scannedStamp.readAgainFrom != 0 && millisecondsNow() >= scannedStamp.readAgainFrom;
+    const auto readAgain = scannedStamp.readAgainFrom != 0 && clock() >= scannedStamp.readAgainFrom;
     return readAgain || stampOf (root) != scannedStamp;
 }
 
@@ -275,7 +270,7 @@ bool PatchFolderList::scan (const std::atomic<bool>& stopFlag)
 {
     // Stamped before reading: a change made while the folder is read shows at the next look.
     auto stamp = stampOf (root);
-    const auto started = millisecondsNow();
+    const auto started = clock();
     auto found = scanFolder (root, findDirectories, findFiles, fileFilter, stopFlag);
 
     if (stopFlag)

@@ -17,9 +17,10 @@
     folder's stamp (whether it is there, which folder it is, when its entries last changed) and
     scans it again when the stamp has changed since the last scan. A folder changed less than
     two seconds before its scan is scanned again at each look until the change lies further
-    back; one stamped ahead of this computer's clock is scanned once more, two seconds on. A folder that goes away
-    empties the list; one that comes back, or is created later, is listed again. The look reads
-    no entries, so an idle list of any size costs one status call per look.
+    back; one stamped ahead of this computer's clock is scanned once more, two seconds on, and
+    then not again while its stamp stays as it was. A folder that goes away empties the list;
+    one that comes back, or is created later, is listed again. The look reads no entries, so
+    an idle list of any size costs one status call per look.
 
     Every change of the entries is announced as a change message (on the message thread).
     Setting the folder, the filter and the flags, refreshing and clearing are for the message
@@ -29,13 +30,19 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class PatchFolderList : public juce::ChangeBroadcaster,
                         private juce::TimeSliceClient
 {
 public:
-    explicit PatchFolderList (juce::TimeSliceThread& thread);
+    /** This computer's clock in milliseconds, as the list reads it to judge a folder's stamp. */
+    using Clock = std::function<juce::int64()>;
+
+    /** Scans on thread; clock is this computer's clock unless another is given (one a test
+        sets), read on the scanning thread and the message thread. */
+    explicit PatchFolderList (juce::TimeSliceThread& thread, Clock clock = {});
     ~PatchFolderList() override;
 
     /** Lists folder (folders, files or both); a new folder empties the list and scans it. The
@@ -117,6 +124,7 @@ private:
     void publish (std::vector<Entry> newEntries);
 
     juce::TimeSliceThread& thread;
+    const Clock clock;
     juce::File root;
     bool findDirectories = false;
     bool findFiles = false;

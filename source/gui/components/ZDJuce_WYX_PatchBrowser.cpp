@@ -9,6 +9,7 @@ namespace
 {
     const juce::Identifier presetType { "PRESET" };
     const juce::Identifier presetFilePathProperty { "presetFilePath" };
+    const juce::Identifier presetFileNameProperty { "presetFileName" };
     const juce::Identifier presetIndexProperty { "presetIndex" };
     const juce::Identifier presetNameProperty { "presetName" };
     const char* const tabColour = "EAE2D6";
@@ -22,6 +23,18 @@ namespace
     juce::File fileFromPath (const juce::String& path)
     {
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+
+    /** A file's own name from the state: a name of one folder entry, nothing else (no path, and
+        neither "." nor ".."). Empty when the state holds none, as states written before it. */
+    juce::String plainFileName (const juce::var& value)
+    {
+        const auto name = value.toString();
+
+        if (name == "." || name == ".." || name.containsAnyOf ("/\\"))
+            return {};
+
+        return name;
     }
 }
 
@@ -199,13 +212,31 @@ void ZDJuce_WYX_PatchBrowser::takeStepFileFromState()
         return;
 
     stepFileFromState = false;
-    const auto file = currentPatchFile();
 
-    if (const auto row = presetList.indexOf (file); row >= 0)
-    {
-        stepFrom = file;
-        stepFromIndex = presetIndex = row;
-    }
+    // The file the state names is the place also when it is gone: steps go to the files that
+    // sort after and before its name. A state that names no file (written before the file's
+    // own name was kept) finds the patch by its name, and without one steps go on as before.
+    const auto named = fileNamedInState();
+    const auto file = named != juce::File() ? named : currentPatchFile();
+    const auto row = presetList.indexOf (file);
+
+    if (named == juce::File() && row < 0)
+        return;
+
+    stepFrom = file;
+    presetIndex = row >= 0 ? row : presetIndex;
+    stepFromIndex = presetIndex;
+}
+
+juce::File ZDJuce_WYX_PatchBrowser::fileNamedInState() const
+{
+    const auto folder = presetList.getDirectory();
+    const auto name = plainFileName (getPreset()[presetFileNameProperty]);
+
+    if (folder == juce::File() || name.isEmpty())
+        return {};
+
+    return NativeFileNames::childFile (folder, name);
 }
 
 int ZDJuce_WYX_PatchBrowser::positionOf (const juce::File& file) const
@@ -271,6 +302,13 @@ juce::File ZDJuce_WYX_PatchBrowser::currentPatchFile() const
 
     if (name.isEmpty() || folder == juce::File())
         return {};
+
+    // The file the patch was loaded from settles two files of one name ("Pad.xml", "Pad.vym").
+    if (const auto named = fileNamedInState(); named.getFileNameWithoutExtension() == name)
+    {
+        const auto listed = presetList.isStillLoading() ? NativeFileNames::isRegularFile (named) : presetList.indexOf (named) >= 0;
+        return listed ? named : juce::File();
+    }
 
     if (! presetList.isStillLoading())
     {

@@ -6,7 +6,10 @@
     "currentPatchDirectoryUpdate,<path>,<row>"; the browser takes the file's folder and its place
     there as the current folder and patch index, and passes every message on unchanged to its
     listeners: the editor, which loads the patch and, in the same undo step, stores its name,
-    folder and index in the state child "PRESET" (a file that is no patch changes nothing there).
+    folder, file name and index in the state child "PRESET" (a file that is no patch changes
+    nothing there). A patch's place is its file's name in the folder's order: PREV and NEXT
+    step from that file wherever the folder lists it, and from where its name would stand when
+    it is gone.
 
     The browser keeps its own list of the patch files of the current folder, scanned on a
     thread of its own, so that loadPreviousPatch and loadNextPatch can step to a neighbour
@@ -57,9 +60,11 @@ public:
         The file is the one the next step goes from while presetIndex is that position. */
     int locate (const juce::File& file);
     /** The current patch in "PRESET" has changed (a load, SAVE's reload, UNDO, REDO, a host
-        state): the next step goes from the file of its name in the current folder as the
-        folder is listed then, wherever the list has it (presetIndex decides between files of
-        one name). When the folder has no file of the name, steps go on as before. */
+        state): the next step goes from the file it names in the current folder, wherever the
+        folder's list has it then; when that file is gone, to the files that sort after and
+        before its name. A state without the file's own name names the file of the patch's
+        name (presetIndex decides between files of one name); when the folder has none, steps
+        go on as before. */
     void followPresetState() noexcept { stepFileFromState = true; }
     /** Makes the User tab's lists and the list of the current folder scan their folders again. */
     void refreshLists();
@@ -68,10 +73,11 @@ public:
         marks no patch. Nothing is sent. A patch outside both tabs' lists leaves the tab and the
         open folders as they are, with no patch marked. */
     void showCurrentPatch();
-    /** The current patch's file: the file at presetIndex of the current folder when its name
-        is the patch name "PRESET" holds, else the folder's first file of that name. Lists no
-        folder: while the folder is still being read, the patch name with ".xml" or ".vym"
-        that exists. The empty file when there is none. */
+    /** The current patch's file: the file "PRESET" names when it is there and is of the patch
+        name; with no file named there, the file at presetIndex of the current folder when its
+        name is the patch name, else the folder's first file of that name. Lists no folder:
+        while the folder is still being read, the file on the disk (by the patch name, with
+        ".xml" or ".vym"). The empty file when there is none. */
     juce::File currentPatchFile() const;
 
     ZDJuce_WYX_FileBrowserComponent factoryTab;
@@ -92,9 +98,13 @@ private:
     bool knowsStepFile() const;
     /** Takes the file at presetIndex of the list as it is now as the one steps go from. */
     void rememberStepFile();
-    /** Takes the current patch's file as the one steps go from, when the complete list of the
-        folder "PRESET" names has it; presetIndex becomes its place. */
+    /** Takes the file "PRESET" names as the one steps go from, listed or gone, when the list is
+        of the folder it names; presetIndex becomes its place when it is listed. A state without
+        the file's own name names the current patch's file when the list has it. */
     void takeStepFileFromState();
+    /** The file of the current folder with the name "PRESET" keeps of the patch's file (with
+        its extension), whether it is there or not; the empty file when it keeps none. */
+    juce::File fileNamedInState() const;
     void stepPatch (int step);
     void followPatchPosition (const juce::String& message);
     /** presetIndex into "PRESET" through the undo manager, in a new transaction (the browser's

@@ -104,18 +104,18 @@ void PatchCommands::loadPatchAsOneStep (const juce::File& file)
     if (file == juce::File())
         return;
 
-    // At once, not through a message: a second step right after this one starts from here.
+    // At once, not through a message: a second step right after this one starts from here,
+    // also when the file cannot be read (the sound then stays).
     const auto position = browser.locate (file);
+
+    if (position >= 0)
+        browser.presetIndex = position;
 
     if (processor.loadNamedPatch (file, position))
     {
         showPresetName();   // also a patch of the name shown before
         return;
     }
-
-    // The sound stays; the next step goes on from the file that could not be read.
-    if (position >= 0)
-        browser.presetIndex = position;
 
     showUnreadablePatch (file);
 }

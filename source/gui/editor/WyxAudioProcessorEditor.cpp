@@ -25,6 +25,7 @@ const juce::Identifier locksType { "LOCKS" };
 const juce::Identifier presetInitId { "presetInit" };
 const juce::Identifier presetIndexId { "presetIndex" };
 const juce::Identifier presetFilePathId { "presetFilePath" };
+const juce::Identifier presetFileNameId { "presetFileName" };
 const juce::Identifier fxLockId { "fxLock" };
 const juce::Identifier arpLockId { "arpLock" };
 
@@ -875,7 +876,8 @@ void WyxAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tree, c
             patchBrowser.presetList.setDirectory (juce::File (folder), false, true);
 
     // The position is the patch's file, wherever its folder lists it by then.
-    if (tree.hasType (presetType) && (property == presetIndexId || property == presetFilePathId || property == presetNameId))
+    if (tree.hasType (presetType)
+        && (property == presetIndexId || property == presetFilePathId || property == presetFileNameId || property == presetNameId))
         patchBrowser.followPresetState();
 }
 
