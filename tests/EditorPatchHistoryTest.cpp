@@ -836,11 +836,11 @@ bool marksAPatch (ZDJuce_PatchFileTab& tab)
     return tab.filePane.listView.getNumSelectedRows() > 0 || tab.folderPane.listView.getSelectedFile (0).existsAsFile();
 }
 
-/** The project a host keeps of an instance that loaded file. */
-juce::MemoryBlock projectWith (const juce::File& file)
+/** The project a host keeps of an instance that loaded file, at row index of its folder. */
+juce::MemoryBlock projectWith (const juce::File& file, int index = 0)
 {
     WyxAudioProcessor project { false };
-    EXPECT_TRUE (project.loadNamedPatch (file, 0)) << file.getFullPathName();
+    EXPECT_TRUE (project.loadNamedPatch (file, index)) << file.getFullPathName();
     return saveState (project);
 }
 } // namespace
@@ -1265,14 +1265,6 @@ struct FourPatches
     TestFolder folder;
 };
 
-/** The host's project of an instance whose current patch is file, at row index of its folder. */
-juce::MemoryBlock projectAt (const juce::File& file, int index)
-{
-    WyxAudioProcessor project { false };
-    EXPECT_TRUE (project.loadNamedPatch (file, index)) << file.getFullPathName();
-    return saveState (project);
-}
-
 void restoreProject (WyxAudioProcessor& processor, const juce::MemoryBlock& project)
 {
     processor.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
@@ -1328,7 +1320,7 @@ TEST (EditorPatchHistory, ThePlaceOfAPatchWhoseFileIsGoneIsItsNameAfterUndoAndIn
         SCOPED_TRACE (c.name);
         FourPatches patches (tempFolder().getNonexistentChildFile ("gone name", {}, false));
         const auto b = patches.file ("B second.xml");
-        const auto project = projectAt (b, 1);
+        const auto project = projectWith (b, 1);
 
         if (c.way != Way::undo)
         {
@@ -1421,7 +1413,7 @@ TEST (EditorPatchHistory, TwoFilesOfOneNameAreTwoPlacesThatLoadAndNextAgreeOn)
         const auto pad = folder.patch ("Pad.xml", 0.5f);
         folder.patch ("Zed.xml", 0.8f);
 
-        auto project = projectAt (pad, 2);
+        auto project = projectWith (pad, 2);
 
         if (c.way == Way::reopenedOlderProject)
             project = withoutPresetProperty (project, "presetFileName");

@@ -108,6 +108,7 @@ TEST_F (HostPersistenceTest, ProjectStateCarriesValuesPatchIdentityAndSequences)
     ASSERT_NE (preset, nullptr);
     preset->setAttribute ("presetName", "Night Drive");
     preset->setAttribute ("presetFilePath", "/home/someone/patches");
+    preset->setAttribute ("presetFileName", "Night Drive.xml");
     preset->setAttribute ("presetIndex", 3);
 
     auto* sequences = chunk.state->getChildByName ("SEQUENCES");
