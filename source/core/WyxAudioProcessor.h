@@ -148,8 +148,9 @@ public:
         had when construction ended (the start-up patch's): only then may an opening editor load
         the start-up patch, which then changes nothing. */
     bool hasUntouchedStartUpSound() const;
-    /** The undo history starts here: nothing done before can be undone. Called once the start-up sound stands (construction),
-        after a restored host state and when the first editor has opened. Message thread. */
+    /** The undo history starts here: nothing done before can be undone. Called once the
+        start-up sound stands (construction), after a restored host state and when the first
+        editor has opened. Message thread. */
     void startUndoHistory();
     /** Message thread: true for the first editor this instance opens, false ever after. */
     bool takeFirstEditorOpening() noexcept { return std::exchange (firstEditorPending, false); }
