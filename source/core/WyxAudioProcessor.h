@@ -22,9 +22,11 @@
     steps on a control clock of the audio's own, a tick every 32 samples at 48 kHz (as
     often a second at any rate) counted from the first sample after prepareToPlay(), so a
     render sounds the same however the host cuts it into blocks; MASTER's gain moves on
-    from each tick's value to the next one sample by sample. What was set before the first
-    block after prepareToPlay() sounds from that block's first sample: its ramps, and the
-    voice's smoothers, start at their targets.
+    from each tick's value to the next one sample by sample. The effects' gains (Delay Mix,
+    Delay Feedback, Reverb Mix, Reverb Decay) glide to a new value sample by sample over
+    effectFadeSeconds from where it acts. What was set before the first block after
+    prepareToPlay() sounds from that block's first sample: its ramps, the voice's smoothers and
+    the effects' gains start at their targets.
 */
 
 #include "core/MidiCCHandler.h"
@@ -351,6 +353,8 @@ public:
     GainFade delayFeedbackGain;
     GainFade reverbLevelGain;
     GainFade reverbDecayGain;
+    /** Set while any of the effects' gains moves. */
+    bool effectGainsMoving = false;
     SimpleParam* reverbSizeParam = nullptr;
     SimpleParam* reverbDampingParam = nullptr;
     SimpleParam* reverbDecayParam = nullptr;
@@ -442,7 +446,9 @@ private:
     /** Pops every queued parameter and takes its new value; an unsmoothed one acts at once. */
     void takeQueuedValues (ValueTaking taking);
     /** Before the sound starts: every queued value and every running ramp acts at once, and the
-        voice's smoothers and the output gain stand at their targets. */
+        voice's smoothers, the output gain and the effects' gains stand at their targets. Values
+        that the callbacks queue on the way are taken in the same pass and settle as well, as
+        applyNewValues() takes them in its own pass. */
     void settleNewValues();
     void scheduleRamp (SimpleParam& param);
     /** One step of every scheduled ramp (a control tick). */

@@ -171,6 +171,10 @@ void WyxAudioProcessor::takeMasterVolume()
 
 void WyxAudioProcessor::moveEffectGains() noexcept
 {
+    // The samples in which no effect gain moves cost one test.
+    if (! effectGainsMoving)
+        return;
+
     if (delayMixGain.isMoving())
         setDelayMixGain (delayMixGain.next());
 
@@ -182,12 +186,17 @@ void WyxAudioProcessor::moveEffectGains() noexcept
 
     if (reverbDecayGain.isMoving())
         reverb.setDecay (static_cast<float> (reverbDecayGain.next()));
+
+    effectGainsMoving = delayMixGain.isMoving() || delayFeedbackGain.isMoving() || reverbLevelGain.isMoving()
+                        || reverbDecayGain.isMoving();
 }
 
 void WyxAudioProcessor::settleEffectGains() noexcept
 {
     for (auto* gain : { &delayMixGain, &delayFeedbackGain, &reverbLevelGain, &reverbDecayGain })
         gain->jumpTo (gain->target());
+
+    effectGainsMoving = false;
 
     setDelayMixGain (delayMixGain.current());
     setDelayFeedbackGain (delayFeedbackGain.current());

@@ -313,5 +313,8 @@ void WyxAudioProcessor::moveEffectGain (GainFade& gain, float v) noexcept
     // nor the loop gain of the echoes and the reverb jumps; a value that is not finite is refused,
     // as the effects refuse it.
     if (std::isfinite (v) && static_cast<double> (v) != gain.target())
+    {
         gain.glideTo (v, effectFadeSamples);
+        effectGainsMoving = true;
+    }
 }
