@@ -18,7 +18,7 @@
 class GainFade
 {
 public:
-    explicit GainFade (double initial = 0.0) noexcept : gain (initial), goal (initial), start (initial) {}
+    explicit GainFade (double initial = 0.0) noexcept : gain (initial), goal (initial) {}
 
     /** Moves from the current gain to target in `samples` even steps (at least one), from the next read on. */
     void moveTo (double target, int64_t samples) noexcept
@@ -41,7 +41,7 @@ public:
     /** Stands at value from now on, ending a running move. */
     void jumpTo (double value) noexcept
     {
-        gain = goal = start = value;
+        gain = goal = value;
         steps = done = 0;
     }
 
@@ -51,19 +51,20 @@ public:
         if (done == steps)
             return gain;
 
-        const double previous = gain;
-
         if (++done == steps)
         {
+            lastStep = goal - gain;
             gain = goal;
         }
         else
         {
-            const double x = static_cast<double> (done) * inverseSteps;
-            gain = start + x * (curve.c1 + x * (curve.c2 + x * curve.c3));
+            // The curve's value one sample on, from its differences (a cubic's third is constant).
+            lastStep = differences.first;
+            gain += differences.first;
+            differences.first += differences.second;
+            differences.second += differences.third;
         }
 
-        lastStep = gain - previous;
         return gain;
     }
 
@@ -76,27 +77,37 @@ public:
     double louderEnd() const noexcept { return std::max (gain, goal); }
 
 private:
-    /** The curve of a move: the gain at x = samples read / steps is start + c1 x + c2 x^2 + c3 x^3. */
+    /** The curve of a move: the gain at x = samples read / steps is the gain it started from
+        + c1 x + c2 x^2 + c3 x^3. */
     struct Curve
     {
         double c1 = 0.0, c2 = 0.0, c3 = 0.0;
     };
 
-    void begin (double target, int64_t samples, Curve newCurve) noexcept
+    /** The differences of the curve from one sample to the next, at the first sample of a move
+        and sample by sample after: what is added to the gain, what is added to that, and so on. */
+    struct Differences
+    {
+        double first = 0.0, second = 0.0, third = 0.0;
+    };
+
+    void begin (double target, int64_t samples, Curve curve) noexcept
     {
         goal = target;
-        start = gain;
-        curve = newCurve;
         steps = std::max<int64_t> (samples, 1);
         done = 0;
-        inverseSteps = 1.0 / static_cast<double> (steps);
+
+        // With k samples read, the gain is the one it started from + b k + c k^2 + d k^3.
+        const double inverseSteps = 1.0 / static_cast<double> (steps);
+        const double b = curve.c1 * inverseSteps;
+        const double c = curve.c2 * inverseSteps * inverseSteps;
+        const double d = curve.c3 * inverseSteps * inverseSteps * inverseSteps;
+        differences = { b + c + d, 2.0 * c + 6.0 * d, 6.0 * d };
     }
 
     double gain = 0.0;
     double goal = 0.0;
-    double start = 0.0;
-    Curve curve;
-    double inverseSteps = 1.0;
+    Differences differences;
     double lastStep = 0.0;
     int64_t steps = 0;
     int64_t done = 0;

@@ -73,14 +73,6 @@ void ModulatedDelayLine::setDelayTime (int32_t samples) noexcept
     wake();
 }
 
-void ModulatedDelayLine::setFeedback (double amount) noexcept
-{
-    if (std::isfinite (amount))
-        feedback = std::clamp (amount, 0.0, maximumFeedback);
-
-    wake();
-}
-
 void ModulatedDelayLine::setFilter (double coefficient) noexcept
 {
     if (! std::isfinite (coefficient))
@@ -100,12 +92,6 @@ void ModulatedDelayLine::setHighPass (float amount) noexcept
     highPassB1 = 1.0 - x * x * x;
     highPassA0 = (1.0 + highPassB1) / 2.0;
     wake();
-}
-
-void ModulatedDelayLine::setWetGain (float gain) noexcept
-{
-    if (std::isfinite (gain))
-        wetGain = gain;
 }
 
 void ModulatedDelayLine::clear() noexcept
@@ -213,12 +199,6 @@ void ModulatedDelayLine::watchSteadiness (double input, double delayed, double w
         lastDelayed = delayed;
         lastWritten = written;
     }
-}
-
-void ModulatedDelayLine::wake() noexcept
-{
-    resting = false;
-    steadySamples = -1;
 }
 
 int32_t ModulatedDelayLine::toDelaySamples (double samples) noexcept

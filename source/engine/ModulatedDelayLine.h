@@ -3,7 +3,9 @@
 #include "RestLevel.h"
 #include "SlicedClear.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -153,3 +155,24 @@ private:
     double lastDelayed = 0.0;
     double lastWritten = 0.0;
 };
+
+// Inline: the processor glides the feedback and the wet gain a sample at a time.
+inline void ModulatedDelayLine::setFeedback (double amount) noexcept
+{
+    if (std::isfinite (amount))
+        feedback = std::clamp (amount, 0.0, maximumFeedback);
+
+    wake();
+}
+
+inline void ModulatedDelayLine::setWetGain (float gain) noexcept
+{
+    if (std::isfinite (gain))
+        wetGain = gain;
+}
+
+inline void ModulatedDelayLine::wake() noexcept
+{
+    resting = false;
+    steadySamples = -1;
+}

@@ -106,29 +106,6 @@ void StereoReverb::setDamping (float damping) noexcept
     }
 }
 
-void StereoReverb::setDecay (float decay) noexcept
-{
-    if (! std::isfinite (decay))
-        return;
-
-    if (std::clamp (decay, 0.0f, 1.0f) != reverbDecay)
-        wake();
-
-    reverbDecay = std::clamp (decay, 0.0f, 1.0f);
-    const float remaining = 1.0f - reverbDecay;
-    decayGain = (1.0f - remaining * remaining * remaining) * maximumDecayGain;
-}
-
-void StereoReverb::setLevel (float level) noexcept
-{
-    if (! std::isfinite (level))
-        return;
-
-    const float previous = reverbLevel;
-    reverbLevel = std::clamp (level, 0.0f, 1.0f);
-    updateRestTolerance (reverbLevel > previous);
-}
-
 void StereoReverb::setOutputGain (float gain) noexcept
 {
     if (! std::isfinite (gain))
@@ -137,21 +114,6 @@ void StereoReverb::setOutputGain (float gain) noexcept
     const float previous = outputGain;
     outputGain = std::clamp (gain, 0.0f, 1.0f);
     updateRestTolerance (outputGain > previous);
-}
-
-void StereoReverb::updateRestTolerance (bool louder) noexcept
-{
-    // What a line still moves reaches the output times the gain the reverb is heard with: within
-    // the bound of silence of what is heard, a rest leaves nothing audible in the rings. A tail
-    // kept silent by a level or an output gain of 0 is there to be heard when it comes up: it
-    // counts as heard at full gain.
-    const float level = reverbLevel > 0.0f ? reverbLevel : 1.0f;
-    const float gain = outputGain > 0.0f ? outputGain : 1.0f;
-    restTolerance = std::max (settleTolerance, settleTolerance / (ReverbBank::outputGain * level * gain));
-
-    // A tail that rested below the bound of a quieter setting may be heard now.
-    if (louder && resting)
-        wake();
 }
 
 float StereoReverb::nextModulation() noexcept
@@ -299,22 +261,14 @@ int32_t StereoReverb::ringLength() const noexcept
     return std::max (bankLeft.getCapacity(), preDelayLeft.size);
 }
 
-void StereoReverb::wake() noexcept
+void StereoReverb::skipRestedSamples() noexcept
 {
     // The write indexes move on as the rest went: where a reading falls between samples depends
     // on them. The rings hold nothing but the held values by then.
-    if (restedSamples > 0)
-    {
-        bankLeft.skip (restedSamples);
-        bankRight.skip (restedSamples);
-        preDelayLeft.skip (restedSamples);
-        preDelayRight.skip (restedSamples);
-    }
-
-    restedSamples = 0;
-    steadyWrites = 0;
-    resting = false;
-    quietSamples = 0;
+    bankLeft.skip (restedSamples);
+    bankRight.skip (restedSamples);
+    preDelayLeft.skip (restedSamples);
+    preDelayRight.skip (restedSamples);
 }
 
 void StereoReverb::updateSettleLength() noexcept

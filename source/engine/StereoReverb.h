@@ -3,7 +3,9 @@
 #include "ReverbBank.h"
 #include "RestLevel.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -123,6 +125,8 @@ private:
     /** The lines' tolerance for the gain they are heard with; wakes resting networks that get louder. */
     void updateRestTolerance (bool louder) noexcept;
     void wake() noexcept;
+    /** Moves the write indexes on as the samples counted in the rest would have. */
+    void skipRestedSamples() noexcept;
     /** One sample of a rest: the rings are written with the held values until each has been
         written whole, then only the sample is counted. */
     void restOneSample() noexcept;
@@ -167,3 +171,53 @@ private:
     std::array<float, ReverbBank::lineCount> heldLinesLeft {};
     std::array<float, ReverbBank::lineCount> heldLinesRight {};
 };
+
+// Inline: the processor glides the decay and the level a sample at a time.
+inline void StereoReverb::setDecay (float decay) noexcept
+{
+    if (! std::isfinite (decay))
+        return;
+
+    if (std::clamp (decay, 0.0f, 1.0f) != reverbDecay)
+        wake();
+
+    reverbDecay = std::clamp (decay, 0.0f, 1.0f);
+    const float remaining = 1.0f - reverbDecay;
+    decayGain = (1.0f - remaining * remaining * remaining) * maximumDecayGain;
+}
+
+inline void StereoReverb::setLevel (float level) noexcept
+{
+    if (! std::isfinite (level))
+        return;
+
+    const float previous = reverbLevel;
+    reverbLevel = std::clamp (level, 0.0f, 1.0f);
+    updateRestTolerance (reverbLevel > previous);
+}
+
+inline void StereoReverb::updateRestTolerance (bool louder) noexcept
+{
+    // What a line still moves reaches the output times the gain the reverb is heard with: within
+    // the bound of silence of what is heard, a rest leaves nothing audible in the rings. A tail
+    // kept silent by a level or an output gain of 0 is there to be heard when it comes up: it
+    // counts as heard at full gain.
+    const float level = reverbLevel > 0.0f ? reverbLevel : 1.0f;
+    const float gain = outputGain > 0.0f ? outputGain : 1.0f;
+    restTolerance = std::max (settleTolerance, settleTolerance / (ReverbBank::outputGain * level * gain));
+
+    // A tail that rested below the bound of a quieter setting may be heard now.
+    if (louder && resting)
+        wake();
+}
+
+inline void StereoReverb::wake() noexcept
+{
+    if (restedSamples > 0)
+        skipRestedSamples();
+
+    restedSamples = 0;
+    steadyWrites = 0;
+    resting = false;
+    quietSamples = 0;
+}
