@@ -4,6 +4,7 @@
 // ControlClockTest.)
 
 #include "PhraseRender.h"
+#include "engine/GainFade.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,65 @@ TEST (OutputGains, AMovedEffectGainGlidesWithoutAClick)
             EXPECT_LT (ms, 12.0);
         }
     }
+}
+
+TEST (OutputGains, AFadeFollowsItsCurveAndLandsExactlyOnTheNewValue)
+{
+    // The fade adds up its curve sample by sample: it must follow the curve to within rounding
+    // over every length it is used with (10 ms at up to 192 kHz) and end on the value exactly.
+    struct Case
+    {
+        double from, to;
+        int64_t samples;
+        bool glide;
+    };
+
+    for (const Case c : { Case { 0.0, 1.0, 480, true }, Case { 0.97, 0.1, 1920, true }, Case { 0.3, 0.3001, 1, true },
+                          Case { 1.0, 0.0, 7, true }, Case { 0.2, 0.9, 1920, false } })
+    {
+        SCOPED_TRACE (std::to_string (c.from) + " -> " + std::to_string (c.to) + " in " + std::to_string (c.samples));
+        GainFade fade (c.from);
+
+        if (c.glide)
+            fade.glideTo (c.to, c.samples);
+        else
+            fade.moveTo (c.to, c.samples);
+
+        double worst = 0.0;
+
+        for (int64_t k = 1; k <= c.samples; ++k)
+        {
+            const double x = static_cast<double> (k) / static_cast<double> (c.samples);
+            const double shape = c.glide ? x * x * (3.0 - 2.0 * x) : x;
+            const double value = fade.next();
+            worst = std::max (worst, std::abs (value - (c.from + (c.to - c.from) * shape)));
+            EXPECT_LE (std::abs (value - c.from), std::abs (c.to - c.from)) << "beyond the new value at " << k;
+        }
+
+        EXPECT_LT (worst, 1.0e-12);
+        EXPECT_EQ (fade.current(), c.to);
+        EXPECT_FALSE (fade.isMoving());
+        EXPECT_EQ (fade.next(), c.to);
+    }
+
+    // A new value arriving during a move: the fade turns without overshooting and lands on it.
+    GainFade fade (0.0);
+    fade.glideTo (1.0, 1920);
+
+    for (int i = 0; i < 700; ++i)
+        fade.next();
+
+    // It stands near 0.3, rising fast: the glide to 0.6 leaves with that slope and never passes 0.6.
+    fade.glideTo (0.6, 1920);
+    double previous = fade.current();
+
+    for (int i = 0; i < 1920; ++i)
+    {
+        const double value = fade.next();
+        ASSERT_GE (value, previous) << "turned back at " << i;
+        ASSERT_LE (value, 0.6) << "beyond the new value at " << i;
+        previous = value;
+    }
+
+    EXPECT_EQ (previous, 0.6);
 }
