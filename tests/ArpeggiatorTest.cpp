@@ -2,8 +2,12 @@
 // the host transport, the play orders, octaves, third and fifth, the states and sequences.
 
 #include "ArpRig.h"
+#include "LearntControllers.h"
+#include "PhraseRender.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <set>
 
 using vym::test::ArpRig;
@@ -638,4 +642,163 @@ TEST (Arpeggiator, KeysTakenUpWhenSwitchedOnFollowTheSustainPedal)
     pedal (rig, false);
     rig.run (1);
     EXPECT_FALSE (rig.p.arpeggiator.running);
+}
+
+namespace
+{
+    constexpr int sixteenthAt120 = 6000;   // "1/16" at 48000 Hz and 120 BPM
+    constexpr int arpStateController = 20;
+
+    /** ARP STATE's controller values: 0 .. 127 spread over Off, On, Hold and DAW Start. */
+    int arpStateControllerValue (int state) { return std::array { 0, 43, 85, 127 }[static_cast<size_t> (state)]; }
+
+    /** A rig playing VCO3's saw alone, whose pitch the zero crossings measure, with the
+        arpeggio in steps of 1/16 in the given mode and state. */
+    void setUpSteadyArpeggio (ArpRig& rig, int mode, int state)
+    {
+        for (const auto& [id, plain] : vym::test::steadySaw())
+            rig.set (id, plain);
+
+        rig.set ("arpSyncRate", 9.0f);
+        rig.set ("arpMode", static_cast<float> (mode));
+        rig.set ("arpState", static_cast<float> (state));
+        rig.run (4800);
+        rig.fired.clear();
+    }
+
+    /** The note heard in the middle of each step fired from the given one on, measured from
+        the output (MIDI note numbers with fractions; 0 where nothing sounds). */
+    std::vector<double> heardSteps (const ArpRig& rig, size_t firstStep = 0)
+    {
+        std::vector<double> notes;
+
+        for (size_t i = firstStep; i < rig.fired.size(); ++i)
+        {
+            const auto begin = static_cast<size_t> (rig.fired[i].sample + sixteenthAt120 / 4);
+            const auto end = begin + sixteenthAt120 / 2;
+
+            if (end > rig.output.size())
+                break;
+
+            const vym::test::Signal window (rig.output.begin() + static_cast<std::ptrdiff_t> (begin),
+                                            rig.output.begin() + static_cast<std::ptrdiff_t> (end));
+            const double hz = vym::test::rms (window) > 1.0e-3 ? vym::test::crossingFrequency (window, ArpRig::rate) : 0.0;
+            notes.push_back (hz > 0.0 ? 69.0 + 12.0 * std::log2 (hz / 440.0) : 0.0);
+        }
+
+        return notes;
+    }
+
+    /** Each heard note within a fifth of a semitone of the expected one. */
+    void expectNotes (const std::vector<double>& heard, const std::vector<int>& expected)
+    {
+        ASSERT_GE (heard.size(), expected.size()) << "steps heard";
+
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR (heard[i], expected[i], 0.2) << "step " << i;
+    }
+}
+
+TEST (Arpeggiator, ASwitchOfStateKeepsTheKeysThatAreDownWhicheverWayTheValueCame)
+{
+    const vym::test::LearntControllers learnt ({ { "arpState", arpStateController } });
+    constexpr int on = 1, hold = 2, dawStart = 3;
+
+    // C3 E3 G3 held in Up; the state switched after four steps, in one jump by the host's value or
+    // the learnt controller, or through Hold as the knob goes.
+    enum class Way { hostValue, controller, throughHold };
+    const struct
+    {
+        int from, to;
+        bool hostPlays;
+    } cases[] = {
+        { dawStart, on, false },
+        { dawStart, on, true },
+        { on, dawStart, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<std::vector<int>> stepsByWay;
+
+        for (const auto way : { Way::hostValue, Way::controller, Way::throughHold })
+        {
+            SCOPED_TRACE (testing::Message() << "from " << c.from << " to " << c.to << (c.hostPlays ? ", host playing" : ", host stopped")
+                                             << ", way " << static_cast<int> (way));
+            ArpRig rig;
+            setUpSteadyArpeggio (rig, 1, c.from);
+
+            if (c.hostPlays)
+                rig.playHost (0);
+
+            holdChord (rig, { 48, 52, 55 });
+            rig.run (4 * sixteenthAt120);
+            ASSERT_GE (rig.fired.size(), 3u) << "the arpeggio plays before the switch";
+            const auto before = rig.fired.size();
+
+            if (way == Way::controller)
+                rig.pending.addEvent (juce::MidiMessage::controllerEvent (1, arpStateController, arpStateControllerValue (c.to)), 0);
+            else if (way == Way::throughHold)
+            {
+                rig.set ("arpState", static_cast<float> (hold));
+                rig.run (1);
+            }
+
+            if (way != Way::controller)
+                rig.set ("arpState", static_cast<float> (c.to));
+
+            rig.run (6 * sixteenthAt120);
+            ASSERT_EQ (rig.p.arpeggiator.state, c.to);
+
+            // The next step after the switch is the one after the last played, Up goes on.
+            const auto last = rig.pitches()[before - 1];
+            const std::vector<int> up { 48, 52, 55 };
+            const auto next = static_cast<size_t> (std::find (up.begin(), up.end(), last) - up.begin()) + 1;
+            std::vector<int> expected;
+
+            for (size_t i = 0; i < 5; ++i)
+                expected.push_back (up[(next + i) % up.size()]);
+
+            expectNotes (heardSteps (rig, before), expected);
+            stepsByWay.push_back (rig.pitches());
+        }
+
+        EXPECT_EQ (stepsByWay[0], stepsByWay[2]) << "one jump plays as the way through Hold";
+        EXPECT_EQ (stepsByWay[1], stepsByWay[2]) << "the controller plays as the way through Hold";
+    }
+}
+
+TEST (Arpeggiator, APatternStartsOnItsFirstStepHoweverManyKeysArriveAtItsFirstSample)
+{
+    // C3 E3 G3 pressed in that order, at one sample or 5 ms apart, with the host stopped or playing.
+    const struct
+    {
+        int mode;
+        int64_t gap;
+        bool hostPlays;
+    } cases[] = {
+        { 1, 0, false }, { 0, 0, false }, { 1, 240, false }, { 0, 240, false }, { 1, 0, true }, { 0, 0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", keys " << c.gap << " samples apart"
+                                         << (c.hostPlays ? ", host playing" : ", host stopped"));
+        ArpRig rig;
+        setUpSteadyArpeggio (rig, c.mode, 1);
+
+        if (c.hostPlays)
+            rig.playHost (0);
+
+        for (int key : { 48, 52, 55 })
+        {
+            rig.key (key);
+
+            if (c.gap > 0)
+                rig.run (c.gap);
+        }
+
+        rig.run (4 * sixteenthAt120);
+        expectNotes (heardSteps (rig), { 48, 52, 55, 48 });
+    }
 }

@@ -427,7 +427,9 @@ void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
     setStartNote (heldSteps[heldSteps.size() - 1].pitch);
     updateMode (static_cast<float> (mode));
 
-    if (stepIndex == 0 && playSteps.size() == 2 && ! hostPlaying)
+    // A second key after the first one sounded alone goes next; keys that arrive together
+    // before any step sounded start the pattern from its first step.
+    if (stepIndex == 0 && playSteps.size() == 2 && ! hostPlaying && lastNote.pitch > -1)
         stepIndex = 1;
 
     startRunning();
@@ -631,6 +633,16 @@ void ZDJuce_Arpeggiator::setState (float value, std::span<const int32_t> keysDow
     if (x == state)
         return;
 
+    // Between On and DAW Start the switch goes through Hold, as the knob does: the keys that
+    // are down stay, whichever way the value came.
+    if ((state == on && x == dawStart) || (state == dawStart && x == on))
+        switchState (hold, keysDown);
+
+    switchState (x, keysDown);
+}
+
+void ZDJuce_Arpeggiator::switchState (int32_t x, std::span<const int32_t> keysDown) noexcept
+{
     if (state == on && x == hold)
     {
         // The held notes stay and, without note-offs, become latched.

@@ -117,7 +117,8 @@ public:
     void setSwing (float amount) noexcept;
     void updateMode (float value) noexcept;
     /** keysDown: the keys that are down now. Between ON and HOLD the pattern plays on; from
-        HOLD to ON the latched keys that are not down are let go, as ON lets go of a key. */
+        HOLD to ON the latched keys that are not down are let go, as ON lets go of a key.
+        Between ON and DAW START the switch passes HOLD, so the keys that are down stay. */
     void setState (float value, std::span<const int32_t> keysDown = {}) noexcept;
     void setOctaves (float value) noexcept;
     void setThird (bool on) noexcept;
@@ -215,6 +216,9 @@ public:
 
 private:
     void fullReset() noexcept;
+    /** One step between two states: between neighbours (ON and HOLD, HOLD and DAW START) the
+        pattern keeps its notes, every other step is a full reset. */
+    void switchState (int32_t newState, std::span<const int32_t> keysDown) noexcept;
     /** ON from HOLD: each held key that is not among keysDown goes as its note-off would in ON. */
     void letGoOfKeysNotDown (std::span<const int32_t> keysDown) noexcept;
     void dropLatchedNotes (int32_t newStartNote) noexcept;
