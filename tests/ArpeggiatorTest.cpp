@@ -747,7 +747,7 @@ TEST (Arpeggiator, ASwitchOfStateKeepsTheKeysThatAreDownWhicheverWayTheValueCame
             if (way != Way::controller)
                 rig.set ("arpState", static_cast<float> (c.to));
 
-            rig.run (6 * sixteenthAt120);
+            rig.run (11 * sixteenthAt120 - rig.now);   // to the same end on every way
             ASSERT_EQ (rig.p.arpeggiator.state, c.to);
 
             // The next step after the switch is the one after the last played, Up goes on.
