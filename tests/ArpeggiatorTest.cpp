@@ -802,3 +802,123 @@ TEST (Arpeggiator, APatternStartsOnItsFirstStepHoweverManyKeysArriveAtItsFirstSa
         expectNotes (heardSteps (rig), { 48, 52, 55, 48 });
     }
 }
+
+namespace
+{
+    using vym::test::HostSettings;
+    using Steps = std::vector<std::pair<int64_t, int>>;
+
+    // The arpeggio every case starts from: On, in steps of 1/32, Up.
+    const HostSettings lockBase { { "arpState", 1.0f }, { "arpSyncRate", 11.0f }, { "arpMode", 1.0f } };
+
+    enum class LockWay { restoredBeforePrepare, restoredAfterPrepare, hostAutomation };
+
+    void setPlainValues (WyxAudioProcessor& p, const HostSettings& settings)
+    {
+        for (const auto& [id, plain] : settings)
+        {
+            auto* parameter = p.parameters.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        }
+    }
+
+    void setArpLock (WyxAudioProcessor& p, bool locked)
+    {
+        p.parameters.state.getOrCreateChildWithName ("LOCKS", nullptr).setProperty ("arpLock", locked, nullptr);
+        p.deliverArpReports(); // the message thread's turn
+    }
+
+    /** A project saved by another instance with the given values and ARP LOCK. */
+    juce::MemoryBlock savedWithArpLock (const HostSettings& settings, bool locked)
+    {
+        WyxAudioProcessor source (false);
+        setPlainValues (source, settings);
+        source.parameters.state.getOrCreateChildWithName ("LOCKS", nullptr).setProperty ("arpLock", locked, nullptr);
+        juce::MemoryBlock chunk;
+        source.getStateInformation (chunk);
+        return chunk;
+    }
+
+    /** The steps (block start, pitch) of C3 E3 G3 held for eight steps and let go for eight, once
+        the values reached the processor the given way with ARP LOCK on or off. */
+    Steps arpeggioAfter (LockWay way, const HostSettings& settings, bool locked)
+    {
+        constexpr int blockSize = 16;
+        constexpr int64_t step = 3000; // "1/32" at 120 BPM
+        WyxAudioProcessor p (false);
+        const auto prepare = [&p] {
+            p.setRateAndBufferSizeDetails (ArpRig::rate, blockSize);
+            p.prepareToPlay (ArpRig::rate, blockSize);
+        };
+        const auto restore = [&p, state = savedWithArpLock (settings, locked)] {
+            p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            p.deliverArpReports();
+        };
+
+        switch (way)
+        {
+            case LockWay::restoredBeforePrepare: restore(); prepare(); break;
+            case LockWay::restoredAfterPrepare:  prepare(); restore(); break;
+            case LockWay::hostAutomation:        prepare(); setArpLock (p, locked); setPlainValues (p, settings); break;
+        }
+
+        EXPECT_EQ (p.arpLock.load(), locked);
+        Steps steps;
+        int64_t now = 0;
+        p.arpeggiator.setStepCallback ([&] (bool on) {
+            if (on)
+                steps.emplace_back (now, p.arpeggiator.currentNote.pitch);
+        });
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (; now < 16 * step; now += blockSize)
+        {
+            midi.clear();
+
+            for (int key : { 48, 52, 55 })
+            {
+                if (now == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, key, static_cast<juce::uint8> (100)), 0);
+                else if (now == 8 * step)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, key), 0);
+            }
+
+            p.processBlock (buffer, midi);
+        }
+
+        return steps;
+    }
+}
+
+TEST (Arpeggiator, WithArpLockOnTheArpeggioFollowsEveryValueItHolds)
+{
+    // Each value the lock covers, moved away from the start; the lock keeps patch loads and learnt
+    // controllers off these values, but what is restored or automated is heard as it is unlocked.
+    const HostSettings moved[] {
+        { { "arpState", 2.0f } },   { { "arpSyncRate", 9.0f } }, { { "arpMode", 2.0f } }, { { "arpOctaves", 1.0f } },
+        { { "arpThird", 1.0f } },   { { "arpFifth", 1.0f } },    { { "arpSwing", 1.0f } },
+    };
+    const std::pair<LockWay, const char*> ways[] {
+        { LockWay::restoredBeforePrepare, "restored before prepareToPlay" },
+        { LockWay::restoredAfterPrepare, "restored after prepareToPlay" },
+        { LockWay::hostAutomation, "host automation" },
+    };
+
+    for (const auto& [way, wayName] : ways)
+    {
+        const auto base = arpeggioAfter (way, lockBase, false);
+        ASSERT_GE (base.size(), 8u) << wayName;
+
+        for (const auto& value : moved)
+        {
+            SCOPED_TRACE (testing::Message() << wayName << ", " << value[0].first << " " << value[0].second);
+            auto settings = lockBase;
+            settings.insert (settings.end(), value.begin(), value.end());
+            const auto unlocked = arpeggioAfter (way, settings, false);
+            ASSERT_NE (unlocked, base) << "the value changes the arpeggio";
+            EXPECT_EQ (arpeggioAfter (way, settings, true), unlocked) << "with ARP LOCK on as without it";
+        }
+    }
+}
