@@ -704,17 +704,19 @@ TEST (Arpeggiator, ASwitchOfStateKeepsTheKeysThatAreDownWhicheverWayTheValueCame
     const vym::test::LearntControllers learnt ({ { "arpState", arpStateController } });
     constexpr int on = 1, hold = 2, dawStart = 3;
 
-    // C3 E3 G3 held in Up; the state switched after four steps, in one jump by the host's value or
-    // the learnt controller, or through Hold as the knob goes.
+    // C3 E3 G3 held in Up; the state switched four and a half steps in, in one jump by the host's value or
+    // the learnt controller, or through Hold as the knob goes. A stopped host may keep DAW START
+    // waiting: its transport starts two steps after the switch, and the keys play from the first.
     enum class Way { hostValue, controller, throughHold };
     const struct
     {
         int from, to;
-        bool hostPlays;
+        bool hostPlays, hostStartsLater;
     } cases[] = {
-        { dawStart, on, false },
-        { dawStart, on, true },
-        { on, dawStart, true },
+        { dawStart, on, false, false },
+        { dawStart, on, true, false },
+        { on, dawStart, true, false },
+        { on, dawStart, false, true },
     };
 
     for (const auto& c : cases)
@@ -732,7 +734,7 @@ TEST (Arpeggiator, ASwitchOfStateKeepsTheKeysThatAreDownWhicheverWayTheValueCame
                 rig.playHost (0);
 
             holdChord (rig, { 48, 52, 55 });
-            rig.run (4 * sixteenthAt120);
+            rig.run (4 * sixteenthAt120 + sixteenthAt120 / 2);   // the switch halfway through a step
             ASSERT_GE (rig.fired.size(), 3u) << "the arpeggio plays before the switch";
             const auto before = rig.fired.size();
 
@@ -747,19 +749,32 @@ TEST (Arpeggiator, ASwitchOfStateKeepsTheKeysThatAreDownWhicheverWayTheValueCame
             if (way != Way::controller)
                 rig.set ("arpState", static_cast<float> (c.to));
 
-            rig.run (11 * sixteenthAt120 - rig.now);   // to the same end on every way
-            ASSERT_EQ (rig.p.arpeggiator.state, c.to);
-
-            // The next step after the switch is the one after the last played, Up goes on.
-            const auto last = rig.pitches()[before - 1];
             const std::vector<int> up { 48, 52, 55 };
-            const auto next = static_cast<size_t> (std::find (up.begin(), up.end(), last) - up.begin()) + 1;
+            auto from = before;
+            size_t next = 0;
+
+            if (c.hostStartsLater)
+            {
+                rig.run (8 * sixteenthAt120 - rig.now);
+                EXPECT_EQ (rig.fired.size(), before) << "waiting for the transport";
+                from = rig.fired.size();
+                rig.playHost (0);
+            }
+            else
+            {
+                // The next step after the switch is the one after the last played: Up goes on.
+                const auto last = rig.pitches()[before - 1];
+                next = static_cast<size_t> (std::find (up.begin(), up.end(), last) - up.begin()) + 1;
+            }
+
+            rig.run (14 * sixteenthAt120 - rig.now);   // to the same end on every way
+            ASSERT_EQ (rig.p.arpeggiator.state, c.to);
             std::vector<int> expected;
 
             for (size_t i = 0; i < 5; ++i)
                 expected.push_back (up[(next + i) % up.size()]);
 
-            expectNotes (heardSteps (rig, before), expected);
+            expectNotes (heardSteps (rig, from), expected);
             stepsByWay.push_back (rig.pitches());
         }
 
