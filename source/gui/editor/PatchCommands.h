@@ -55,7 +55,7 @@ public:
     /** The open question or notice about a patch file; nullptr when none has been shown. */
     EditorAlert* getPatchAlert() noexcept { return patchAlert.get(); }
 
-    /** SAVE's dialog, open or closed; nullptr before SAVE. */
+    /** SAVE's dialog while it is open; nullptr when none is. */
     PatchSaveDialog* getSaveDialog() noexcept { return saveDialog.get(); }
 
 private:
@@ -82,7 +82,7 @@ private:
     ZDJuce_VYM_TopPanel& topPanel;
     std::function<void()> beforeLoad;
     std::unique_ptr<PatchSaveDialog> saveDialog;
-    juce::File typedInDialog;   // the dialog's choice while its save is under way
+    juce::File typedInDialog;   // the dialog's choice while its save is under way, also after the question
     std::unique_ptr<EditorAlert> patchAlert;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchCommands)
