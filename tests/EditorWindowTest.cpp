@@ -17,9 +17,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace vym::test;
@@ -830,21 +834,55 @@ TEST (EditorWindow, SaveDialogIsGoneFromTheScreenOnceAnsweredWhateverAnsweredIt)
     }
 }
 
+namespace
+{
+/** While it lives, no file of this process grows past a few bytes: a write meets what a full
+    disk gives it, a refusal part way through the data. */
+struct ScopedFileSizeLimit
+{
+    ScopedFileSizeLimit()
+    {
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        ignored = std::signal (SIGXFSZ, SIG_IGN);   // the refusal, not the signal that ends the process
+        rlimit limit = previous;
+        limit.rlim_cur = 16;
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, ignored);
+    }
+
+    ScopedFileSizeLimit (const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator= (const ScopedFileSizeLimit&) = delete;
+
+    rlimit previous {};
+    void (*ignored) (int) = nullptr;
+};
+} // namespace
+
 TEST (EditorWindow, EverySaveRefusedOpensTheDialogAgainWithTheNameTyped)
 {
     const vym::test::ScratchFolder elsewhere;
     const auto locked = elsewhere.file ("locked");
     ASSERT_TRUE (locked.createDirectory());
+    const auto copyOfPatch = [] (ReplaceRig& rig, const juce::File& file) { rig.existing.copyFileTo (file); };
 
-    // What stands under the name in the rig's folder; whether it is refused only once Replace
-    // has been answered (as is a disk found full while writing).
+    // When the save is refused: at once, when the file or the folder it links into is read-only;
+    // only by the write after Replace, when the file became read-only while the question was
+    // open or the disk takes no more data.
+    enum class Refused { atOnce, madeReadOnlyMeanwhile, byTheDisk };
     const struct
     {
         const char* name;
         std::function<void (ReplaceRig&, const juce::File&)> prepare;
-        bool refusedAfterReplace;
+        Refused refused;
+        juce::String reason;
     } cases[] = {
-        { "RoFile", [] (ReplaceRig& rig, const juce::File& file) { rig.existing.copyFileTo (file); file.setReadOnly (true); }, false },
+        { "RoFile", [] (ReplaceRig& rig, const juce::File& file) { rig.existing.copyFileTo (file); file.setReadOnly (true); },
+          Refused::atOnce, "read-only" },
         { "Linked", [&] (ReplaceRig& rig, const juce::File& file)
           {
               const auto real = locked.getChildFile ("Real.xml");
@@ -852,8 +890,10 @@ TEST (EditorWindow, EverySaveRefusedOpensTheDialogAgainWithTheNameTyped)
               rig.existing.copyFileTo (real);
               locked.setReadOnly (true);
               ::symlink (real.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
-          }, false },
-        { "Changed", [] (ReplaceRig& rig, const juce::File& file) { rig.existing.copyFileTo (file); }, true },
+          },
+          Refused::atOnce, "read-only" },
+        { "Changed", copyOfPatch, Refused::madeReadOnlyMeanwhile, "read-only" },
+        { "Full", copyOfPatch, Refused::byTheDisk, std::strerror (EFBIG) },
     };
 
     for (const auto& c : cases)
@@ -870,16 +910,23 @@ TEST (EditorWindow, EverySaveRefusedOpensTheDialogAgainWithTheNameTyped)
         buttonOf (*dialog, "Save")->triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return rig.editor->patchCommands.getPatchAlert() != nullptr; })) << c.name;
 
-        if (c.refusedAfterReplace)
+        // What will be refused is told at once; else the question comes first.
+        if (c.refused != Refused::atOnce)
         {
-            // The file is made read-only while the question is open: only the write finds it.
             EXPECT_EQ (rig.editor->patchCommands.getPatchAlert()->getWindow().getName(), "Replace the patch?") << c.name;
-            file.setReadOnly (true);
+
+            if (c.refused == Refused::madeReadOnlyMeanwhile)
+                file.setReadOnly (true);
+
+            std::optional<ScopedFileSizeLimit> diskFull;
+
+            if (c.refused == Refused::byTheDisk)
+                diskFull.emplace();
+
             ASSERT_TRUE (rig.answer ("Replace")) << c.name;
         }
 
-        // What will be refused is told at once, not asked about first.
-        expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch", { file.getFullPathName(), "read-only" },
+        expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch", { file.getFullPathName(), c.reason },
                       c.name);
         ASSERT_TRUE (rig.answer ("OK")) << c.name;
 
@@ -891,6 +938,7 @@ TEST (EditorWindow, EverySaveRefusedOpensTheDialogAgainWithTheNameTyped)
         EXPECT_EQ (browser->getSelectedFile (0), rig.folder.getChildFile (c.name)) << c.name;
         EXPECT_EQ (rig.patchName(), before) << c.name;
         EXPECT_NEAR (cutoffIn (file), 0.25f, 1.0e-4f) << c.name;
+        EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles, ".vym-*"), 0) << c.name << ": a temporary file is left";
 
         buttonOf (*dialog, "Cancel")->triggerClick();
         pumpMessages (20);
