@@ -3,6 +3,7 @@
 // that paints nothing.
 
 #include "AlertRecorder.h"
+#include "FrameworkDisplay.h"
 #include "GuiTestSupport.h"
 #include "PersistenceTestSupport.h"
 #include "core/DataFolders.h"
@@ -16,9 +17,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace vym::test;
@@ -522,10 +527,10 @@ TEST (EditorWindow, AReadOnlyPatchOrFolderIsNotReplacedAndAFailedSaveSaysWhyInAn
     const auto before = rig.patchName();
 
     {
-        // Read-only by its permission bits, also for a process that may write anything.
+        // Read-only by its permission bits, also for a process that may write anything: told
+        // at once, not asked about.
         const ScopedReadOnly readOnly (rig.existing);
-        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.existing), Result::asking);
-        ASSERT_TRUE (rig.answer ("Replace"));
+        EXPECT_EQ (rig.editor->patchCommands.savePresetChosen (rig.existing), Result::failed);
         EXPECT_TRUE (rig.untouched());
         EXPECT_EQ (permissionsOf (rig.existing) & 0222, 0u);
         EXPECT_EQ (rig.patchName(), before);
@@ -577,13 +582,13 @@ TEST (EditorWindow, ASaveOverALinkNamesThePlaceThatFailedAndNeverReplacesAPipe)
     {
         const char* name;
         juce::File linkedTo;
-        Result result;
         juce::String reason;
     } cases[] = {
-        // The user patch folder is writable; the folder the link leads into is not.
-        { "Linked", locked.getChildFile ("Real.xml"), Result::asking, "The folder " + locked.getFullPathName() + " is read-only." },
-        { "Dangling", gone.getChildFile ("Real.xml"), Result::failed, "The folder " + gone.getFullPathName() + " does not exist." },
-        { "Piped", pipe, Result::failed, "Something else has that name." },
+        // The user patch folder is writable; the folder the link leads into is not: told at
+        // once, not asked about.
+        { "Linked", locked.getChildFile ("Real.xml"), "The folder " + locked.getFullPathName() + " is read-only." },
+        { "Dangling", gone.getChildFile ("Real.xml"), "The folder " + gone.getFullPathName() + " does not exist." },
+        { "Piped", pipe, "Something else has that name." },
     };
 
     const ScopedReadOnly readOnly (locked);
@@ -592,13 +597,7 @@ TEST (EditorWindow, ASaveOverALinkNamesThePlaceThatFailedAndNeverReplacesAPipe)
     {
         const auto link = rig.folder.getChildFile (juce::String (c.name) + ".xml");
         ASSERT_EQ (::symlink (c.linkedTo.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << c.name;
-        ASSERT_EQ (rig.editor->patchCommands.savePresetChosen (link), c.result) << c.name;
-
-        if (c.result == Result::asking)
-        {
-            ASSERT_TRUE (rig.answer ("Replace")) << c.name;
-        }
-
+        ASSERT_EQ (rig.editor->patchCommands.savePresetChosen (link), Result::failed) << c.name;
         expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch",
                       { link.getFullPathName(), c.linkedTo.getFullPathName(), c.reason }, c.name);
         ASSERT_TRUE (rig.answer ("OK")) << c.name;
@@ -744,6 +743,209 @@ TEST (EditorWindow, SaveDialogMakesAFolderTypedWithTheNameAndOpensAgainOnANameTh
     pumpMessages (20);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     fresh.deleteRecursively();
+}
+
+namespace
+{
+/** SAVE's dialog once it is the modal window and the X server shows it; nullptr when it does not come. */
+PatchSaveDialog* shownSaveDialog (PatchCommands& commands)
+{
+    PatchSaveDialog* dialog = nullptr;
+    const bool shown = pumpUntil ([&]
+    {
+        dialog = commands.getSaveDialog();
+        return dialog != nullptr && juce::Component::getCurrentlyModalComponent() == &dialog->getWindow()
+               && isShownOnScreen (dialog->getWindow());
+    });
+    return shown ? dialog : nullptr;
+}
+
+juce::TextEditor* nameFieldOf (PatchSaveDialog& dialog)
+{
+    return findDescendant<juce::TextEditor> (dialog.getWindow(), [] (juce::TextEditor& e) { return ! e.isReadOnly(); });
+}
+
+juce::TextButton* buttonOf (PatchSaveDialog& dialog, const juce::String& text)
+{
+    return findDescendant<juce::TextButton> (dialog.getWindow(), [&] (juce::TextButton& b) { return b.getButtonText() == text; });
+}
+
+/** The window is gone from the screen: destroyed, or neither showing nor mapped by the X server. */
+bool goneFromScreen (const juce::Component::SafePointer<juce::Component>& window)
+{
+    return window == nullptr || (! window->isShowing() && ! isShownOnScreen (*window));
+}
+} // namespace
+
+TEST (EditorWindow, SaveDialogIsGoneFromTheScreenOnceAnsweredWhateverAnsweredIt)
+{
+    enum class Key { save, returnKey, cancel };
+    // The name typed in the user patch folder, the key or button that answers the dialog, and
+    // the answer to the question a patch of that name is asked about.
+    const struct
+    {
+        const char* typed;
+        Key key;
+        const char* question;
+    } cases[] = {
+        { "Fresh1", Key::save, nullptr },
+        { "Fresh2", Key::returnKey, nullptr },
+        { "My Bass", Key::save, "Replace" },
+        { "My Bass", Key::returnKey, "Cancel" },
+        { "Fresh3", Key::cancel, nullptr },
+    };
+
+    const juce::File userFolder (getUserPatchesFolder());
+    userFolder.createDirectory();
+
+    for (const auto& c : cases)
+    {
+        const auto when = std::string (c.typed) + " " + std::to_string (static_cast<int> (c.key));
+        ReplaceRig rig;
+        const auto taken = userFolder.getChildFile ("My Bass.xml");
+        ASSERT_TRUE (rig.existing.copyFileTo (taken)) << when;
+
+        rig.editor->topPanel.saveButton.clickCallback (1.0f);
+        auto* dialog = shownSaveDialog (rig.editor->patchCommands);
+        ASSERT_NE (dialog, nullptr) << when;
+        const juce::Component::SafePointer<juce::Component> window (&dialog->getWindow());
+        auto* name = nameFieldOf (*dialog);
+        ASSERT_NE (name, nullptr) << when;
+        name->setText (c.typed);
+
+        if (c.key == Key::returnKey)
+            name->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        else
+            buttonOf (*dialog, c.key == Key::save ? "Save" : "Cancel")->triggerClick();
+
+        if (c.question != nullptr)
+        {
+            // Gone before the question, which would otherwise stand in front of a dead dialog.
+            ASSERT_TRUE (pumpUntil ([&] { return rig.editor->patchCommands.getPatchAlert() != nullptr; })) << when;
+            EXPECT_TRUE (goneFromScreen (window)) << when << ": shown under the question";
+            ASSERT_TRUE (rig.answer (c.question)) << when;
+        }
+
+        EXPECT_TRUE (pumpUntil ([&] { return goneFromScreen (window); })) << when << ": still shown";
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << when;
+        EXPECT_EQ (userFolder.getChildFile (juce::String (c.typed) + ".xml").existsAsFile(), c.key != Key::cancel) << when;
+        userFolder.getChildFile (juce::String (c.typed) + ".xml").deleteFile();
+        taken.deleteFile();
+    }
+}
+
+namespace
+{
+/** While it lives, no file of this process grows past a few bytes: a write meets what a full
+    disk gives it, a refusal part way through the data. */
+struct ScopedFileSizeLimit
+{
+    ScopedFileSizeLimit()
+    {
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        ignored = std::signal (SIGXFSZ, SIG_IGN);   // the refusal, not the signal that ends the process
+        rlimit limit = previous;
+        limit.rlim_cur = 16;
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, ignored);
+    }
+
+    ScopedFileSizeLimit (const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator= (const ScopedFileSizeLimit&) = delete;
+
+    rlimit previous {};
+    void (*ignored) (int) = nullptr;
+};
+} // namespace
+
+TEST (EditorWindow, EverySaveRefusedOpensTheDialogAgainWithTheNameTyped)
+{
+    const vym::test::ScratchFolder elsewhere;
+    const auto locked = elsewhere.file ("locked");
+    ASSERT_TRUE (locked.createDirectory());
+    const auto copyOfPatch = [] (ReplaceRig& rig, const juce::File& file) { rig.existing.copyFileTo (file); };
+
+    // When the save is refused: at once, when the file or the folder it links into is read-only;
+    // only by the write after Replace, when the file became read-only while the question was
+    // open or the disk takes no more data.
+    enum class Refused { atOnce, madeReadOnlyMeanwhile, byTheDisk };
+    const struct
+    {
+        const char* name;
+        std::function<void (ReplaceRig&, const juce::File&)> prepare;
+        Refused refused;
+        juce::String reason;
+    } cases[] = {
+        { "RoFile", [] (ReplaceRig& rig, const juce::File& file) { rig.existing.copyFileTo (file); file.setReadOnly (true); },
+          Refused::atOnce, "read-only" },
+        { "Linked", [&] (ReplaceRig& rig, const juce::File& file)
+          {
+              const auto real = locked.getChildFile ("Real.xml");
+              locked.setReadOnly (false);
+              rig.existing.copyFileTo (real);
+              locked.setReadOnly (true);
+              ::symlink (real.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
+          },
+          Refused::atOnce, "read-only" },
+        { "Changed", copyOfPatch, Refused::madeReadOnlyMeanwhile, "read-only" },
+        { "Full", copyOfPatch, Refused::byTheDisk, std::strerror (EFBIG) },
+    };
+
+    for (const auto& c : cases)
+    {
+        ReplaceRig rig;
+        const auto file = rig.folder.getChildFile (juce::String (c.name) + ".xml");
+        c.prepare (rig, file);
+        const auto before = rig.patchName();
+
+        rig.editor->topPanel.saveButton.clickCallback (1.0f);
+        auto* dialog = shownSaveDialog (rig.editor->patchCommands);
+        ASSERT_NE (dialog, nullptr) << c.name;
+        nameFieldOf (*dialog)->setText (rig.folder.getFileName() + "/" + c.name);
+        buttonOf (*dialog, "Save")->triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return rig.editor->patchCommands.getPatchAlert() != nullptr; })) << c.name;
+
+        // What will be refused is told at once; else the question comes first.
+        if (c.refused != Refused::atOnce)
+        {
+            EXPECT_EQ (rig.editor->patchCommands.getPatchAlert()->getWindow().getName(), "Replace the patch?") << c.name;
+
+            if (c.refused == Refused::madeReadOnlyMeanwhile)
+                file.setReadOnly (true);
+
+            std::optional<ScopedFileSizeLimit> diskFull;
+
+            if (c.refused == Refused::byTheDisk)
+                diskFull.emplace();
+
+            ASSERT_TRUE (rig.answer ("Replace")) << c.name;
+        }
+
+        expectNotice (rig.editor->patchCommands.getPatchAlert(), "Could not save the patch", { file.getFullPathName(), c.reason },
+                      c.name);
+        ASSERT_TRUE (rig.answer ("OK")) << c.name;
+
+        dialog = shownSaveDialog (rig.editor->patchCommands);
+        ASSERT_NE (dialog, nullptr) << c.name << ": not opened again";
+        auto* browser = findDescendant<juce::FileBrowserComponent> (dialog->getWindow());
+        ASSERT_NE (browser, nullptr) << c.name;
+        EXPECT_EQ (browser->getRoot(), rig.folder) << c.name;
+        EXPECT_EQ (browser->getSelectedFile (0), rig.folder.getChildFile (c.name)) << c.name;
+        EXPECT_EQ (rig.patchName(), before) << c.name;
+        EXPECT_NEAR (cutoffIn (file), 0.25f, 1.0e-4f) << c.name;
+        EXPECT_EQ (rig.folder.getNumberOfChildFiles (juce::File::findFiles, ".vym-*"), 0) << c.name << ": a temporary file is left";
+
+        buttonOf (*dialog, "Cancel")->triggerClick();
+        pumpMessages (20);
+        file.setReadOnly (false);
+    }
+
+    locked.setReadOnly (false);
 }
 
 TEST (EditorWindow, LocksSurviveOpeningAndUndoRedoOfALockFollowsEverywhere)

@@ -14,4 +14,20 @@ const void* reopenFrameworkDisplay()
     return juce::XWindowSystem::getInstance()->getDisplay();
 }
 
+bool isShownOnScreen (const juce::Component& component)
+{
+    auto* peer = component.getPeer();
+
+    if (peer == nullptr || &peer->getComponent() != &component)
+        return false;
+
+    // The server's answer, after every request the framework has made so far.
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    XWindowAttributes attributes {};
+    const auto window = reinterpret_cast<::Window> (peer->getNativeHandle());
+    return juce::X11Symbols::getInstance()->xGetWindowAttributes (display, window, &attributes) != 0
+           && attributes.map_state == IsViewable;
+}
+
 } // namespace vym::test

@@ -147,10 +147,14 @@ void PatchCommands::openSaveDialog (const juce::File& start)
     // be replaced is known only once ".xml" has been added to the name typed.
     saveDialog = std::make_unique<PatchSaveDialog> (editor, start, [this] (const juce::File& chosen)
     {
-        typedInDialog = chosen;
+        // Answered: the dialog has left the screen, and goes with the file browser's thread.
+        const auto answered = std::move (saveDialog);
 
-        if (savePresetChosen (chosen) != SaveResult::failed)
-            typedInDialog = juce::File();
+        // A refusal, now or after the question whether to replace, takes the name typed to
+        // open the dialog on it again.
+        typedInDialog = chosen;
+        savePresetChosen (chosen);
+        typedInDialog = juce::File();
     });
 }
 
@@ -190,6 +194,14 @@ PatchCommands::SaveResult PatchCommands::savePresetChosen (const juce::File& cho
         return SaveResult::failed;
     }
 
+    // What would be refused is told at once rather than asked about first: a read-only file,
+    // or one in a read-only folder, also at the end of a link.
+    if (const auto savable = FileSaving::checkSavable (file); savable.failed())
+    {
+        showSaveFailure (file, savable.getErrorMessage());
+        return SaveResult::failed;
+    }
+
     if (NativeFileNames::isRegularFile (file))
     {
         askToReplace (file);
@@ -201,15 +213,19 @@ PatchCommands::SaveResult PatchCommands::savePresetChosen (const juce::File& cho
 
 void PatchCommands::askToReplace (const juce::File& file)
 {
+    // The name typed waits with the question: a Replace the disk then refuses opens the
+    // dialog again on it.
     patchAlert = std::make_unique<EditorAlert> (editor, "Replace the patch?",
                                                 "\"" + file.getFileName() + "\" is already in\n" + file.getParentDirectory().getFullPathName()
                                                     + "\nReplace it with the current sound?",
                                                 juce::MessageBoxIconType::QuestionIcon, juce::StringArray ("Replace", "Cancel"),
-                                                [this, file] (int answer)
+                                                [this, file, typed = std::exchange (typedInDialog, juce::File())] (int answer)
                                                 {
-                                                    if (answer == 1)
-                                                        savePatch (file);
+                                                    if (answer != 1)
+                                                        return;
 
+                                                    typedInDialog = typed;
+                                                    savePatch (file);
                                                     typedInDialog = juce::File();
                                                 });
 }

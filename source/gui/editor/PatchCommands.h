@@ -42,8 +42,9 @@ public:
     enum class SaveResult { cancelled, saved, failed, asking };
     /** The SAVE chooser's result as the chooser gives it (".xml" is appended when missing).
         A file that is already there is replaced only after the musician's yes to the question
-        this shows (asking); a save that fails is reported in an alert naming the file and
-        the reason (a read-only file is not replaced). A name the patch lists hide (one that
+        this shows (asking); one that could not be replaced (read-only, or in a read-only
+        folder, also at the end of a link) is refused at once instead of asked about. A save
+        that fails is reported in an alert naming the file and the reason. A name the patch lists hide (one that
         begins with a dot) is refused with its reason. A patch is saved only where the User tab
         lists it (the user patch folder and the folders directly inside it, which is made when
         it is missing): anywhere else nothing is written and the alert says where patches go. */
@@ -55,7 +56,7 @@ public:
     /** The open question or notice about a patch file; nullptr when none has been shown. */
     EditorAlert* getPatchAlert() noexcept { return patchAlert.get(); }
 
-    /** SAVE's dialog, open or closed; nullptr before SAVE. */
+    /** SAVE's dialog while it is open; nullptr when none is. */
     PatchSaveDialog* getSaveDialog() noexcept { return saveDialog.get(); }
 
 private:
@@ -82,7 +83,7 @@ private:
     ZDJuce_VYM_TopPanel& topPanel;
     std::function<void()> beforeLoad;
     std::unique_ptr<PatchSaveDialog> saveDialog;
-    juce::File typedInDialog;   // the dialog's choice while its save is under way
+    juce::File typedInDialog;   // the dialog's choice while its save is under way, also after the question
     std::unique_ptr<EditorAlert> patchAlert;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchCommands)

@@ -36,9 +36,13 @@ juce::String PatchSaveDialog::instructions (const juce::File& userFolder)
 
 void PatchSaveDialog::finished (int result)
 {
-    // Called once: a dialog closed by its owner answers nothing.
+    // Answered, by whichever button or key: off the screen before the answer is acted on, so
+    // that a question or notice it leads to stands alone. The framework's Save only ends the
+    // modal state. Called once: a dialog closed by its owner answers nothing.
+    window.setVisible (false);
     const auto chosen = result != 0 ? browser.getSelectedFile (0) : juce::File();
 
+    // Last: the owner may destroy the dialog in its callback.
     if (auto callback = std::exchange (onChosen, nullptr))
         callback (chosen);
 }

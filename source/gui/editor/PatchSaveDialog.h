@@ -16,8 +16,9 @@ class PatchSaveDialog
 {
 public:
     /** Opens the dialog modally at once, on start (a folder, or a file name in its folder).
-        onChosen gets the file chosen, or none when the dialog was cancelled, on the message
-        thread after the dialog has closed, unless the dialog is destroyed first. */
+        Answered, it leaves the screen; then onChosen gets the file chosen, or none when the
+        dialog was cancelled, on the message thread, unless the dialog is destroyed first.
+        onChosen may destroy the dialog. */
     PatchSaveDialog (juce::Component& editor, const juce::File& start, std::function<void (const juce::File&)> onChosen);
     ~PatchSaveDialog();
 
