@@ -1450,3 +1450,116 @@ TEST (EditorPatchHistory, TwoFilesOfOneNameAreTwoPlacesThatLoadAndNextAgreeOn)
         expectLoaded (rig.processor, "Zed", 0.8f, "NEXT");
     }
 }
+
+TEST (EditorPatchHistory, AGoneFileAmongNamesThatDifferOnlyInCaseStepsFromItsOwnPlace)
+{
+    // The list sorts without letter case and puts capitals first among names that differ in
+    // case alone. The current file is deleted; PREV and NEXT go to the rows before and after
+    // its own place, never from the place of its twin. At the end, NEXT changes nothing.
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> files;  // in the list's order
+        const char* gone;
+        bool next;
+        const char* expected;
+        float cutoff;
+    } cases[] = {
+        { "mm gone, NEXT", { { "Alpha", 0.1f }, { "Mm", 0.3f }, { "mm", 0.5f }, { "Zulu", 0.7f } }, "mm", true, "Zulu", 0.7f },
+        { "mm gone, PREV", { { "Alpha", 0.1f }, { "Mm", 0.3f }, { "mm", 0.5f }, { "Zulu", 0.7f } }, "mm", false, "Mm", 0.3f },
+        { "B gone, NEXT", { { "B.old", 0.2f }, { "B", 0.4f }, { "b", 0.6f } }, "B", true, "b", 0.6f },
+        { "B gone, PREV", { { "B.old", 0.2f }, { "B", 0.4f }, { "b", 0.6f } }, "B", false, "B.old", 0.2f },
+        { "b gone, NEXT at the end", { { "B.old", 0.2f }, { "B", 0.4f }, { "b", 0.6f } }, "b", true, "b", 0.6f },
+        { "b gone, PREV", { { "B.old", 0.2f }, { "B", 0.4f }, { "b", 0.6f } }, "b", false, "B", 0.4f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestFolder folder (tempFolder().getNonexistentChildFile ("case twins", {}, false));
+
+        for (const auto& [name, cutoff] : c.files)
+            folder.patch (juce::String (name) + ".xml", cutoff);
+
+        PlayingRig rig;
+        auto& editor = *rig.editor;
+        auto& list = editor.patchBrowser.presetList;
+        const auto gone = folder.root.getChildFile (juce::String (c.gone) + ".xml");
+        editor.actionListenerCallback ("lp," + gone.getFullPathName());
+        ASSERT_TRUE (waitForFiles (list, static_cast<int> (c.files.size())));
+
+        for (size_t row = 0; row < c.files.size(); ++row)
+            EXPECT_EQ (list.getFile (static_cast<int> (row)).getFileNameWithoutExtension(), c.files[row].first) << "row " << row;
+
+        pumpMessages (settleMs);
+        ASSERT_EQ (viewOf (rig.processor).name, c.gone);
+
+        ASSERT_TRUE (gone.deleteFile());
+        ASSERT_TRUE (waitForFiles (list, static_cast<int> (c.files.size()) - 1));
+        click (c.next ? editor.topPanel.nextButton : editor.topPanel.prevButton);
+        expectLoaded (rig.processor, c.expected, c.cutoff, c.name);
+    }
+}
+
+TEST (EditorPatchHistory, LoadMarksTheFileTheStateNamesNeverAnotherOfItsName)
+{
+    // "Pad.vym" and "Pad.xml" between "Alpha" and "Zed", in a user folder. LOAD marks the file
+    // the state names: nothing once Pad.xml, the current one, is deleted while Pad.vym stays,
+    // and the current one when LOAD is pressed while the folder is still being listed.
+    const struct
+    {
+        const char* name;
+        const char* current;
+        bool deleted;
+        bool stillListing;
+    } cases[] = {
+        { "Pad.xml current, then deleted", "Pad.xml", true, false },
+        { "Pad.vym current, LOAD while the folder is listed", "Pad.vym", false, true },
+        { "Pad.xml current, LOAD while the folder is listed", "Pad.xml", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestFolder folder (juce::File (getUserPatchesFolder()).getChildFile ("Pads"));
+        folder.patch ("Alpha.xml", 0.2f);
+        folder.legacyPatch ("Pad.vym", 0.35f);
+        folder.patch ("Pad.xml", 0.5f);
+        folder.patch ("Zed.xml", 0.8f);
+        const auto current = folder.root.getChildFile (c.current);
+
+        PlayingRig rig;
+        auto& editor = *rig.editor;
+        auto& browser = editor.patchBrowser;
+        editor.actionListenerCallback ("lp," + current.getFullPathName());
+        ASSERT_TRUE (waitForFiles (browser.presetList, 4));
+        pumpMessages (settleMs);
+        ASSERT_EQ (viewOf (rig.processor).name, "Pad");
+
+        if (c.deleted)
+        {
+            ASSERT_TRUE (current.deleteFile());
+            ASSERT_TRUE (waitForFiles (browser.presetList, 3));
+        }
+
+        // LOAD lists the folder again; with the list's thread held it is still being listed
+        // when LOAD looks for the current patch, however quick the folder is read.
+        if (c.stillListing)
+            browser.listThread.stopThread (2000);
+
+        pressLoad (editor);
+
+        if (c.stillListing)
+        {
+            EXPECT_TRUE (browser.presetList.isStillLoading());
+            browser.listThread.startThread();
+        }
+
+        if (c.deleted)
+            EXPECT_FALSE (pumpUntil ([&] { return marksAPatch (browser.userTab); }, 1000)) << "a patch is marked";
+        else
+            EXPECT_TRUE (marks (browser.userTab, folder.root, current));
+
+        editor.patchCommands.closeBrowser();
+    }
+}

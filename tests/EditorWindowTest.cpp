@@ -640,6 +640,71 @@ TEST (EditorWindow, AControllerMapChangeThatCannotBeSavedIsToldAndTheFileKept)
     }
 }
 
+TEST (EditorWindow, ABindingLearntWhileTheMapLeadsToAPipeOrADeviceIsToldAndActsWithTheLinkKept)
+{
+    struct Control final : MidiLearnControl
+    {
+        juce::String getLearnParameterID() const override { return ParameterIDs::vcfresonance; }
+        void showLearntController (int) override {}
+        bool isLearnTargetMarked() const override { return false; }
+        void setLearnTargetMarked (bool) override {}
+    };
+
+    const vym::test::ScratchFolder scratch;
+    const auto pipe = scratch.file ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const struct
+    {
+        const char* name;
+        juce::File target;
+        bool (*isKind) (mode_t);
+    } cases[] = {
+        { "a link to a pipe", pipe, [] (mode_t mode) { return S_ISFIFO (mode); } },
+        { "a link to a device", juce::File ("/dev/null"), [] (mode_t mode) { return S_ISCHR (mode); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DefaultViewProcessor processor;
+        const auto map = processor.midiCCFile;
+        ASSERT_TRUE (map.deleteFile());
+        ASSERT_TRUE (c.target.createSymbolicLink (map, true));
+        processor.midiCCHandler.reload();
+        WyxAudioProcessorEditor editor (processor);
+
+        Control control;
+        auto* resonance = processor.parameters.getParameter (ParameterIDs::vcfresonance);
+        processor.setMidiLearnTarget (resonance, &control);
+        processor.midiCCHandler.assignLearnedController (30);
+        processor.setMidiLearnTarget (nullptr, nullptr);
+
+        // The binding acts in this run.
+        processor.prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 30, 127), 0);
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (resonance->getValue(), 1.0f);
+
+        // The notice is on the screen, and the link and what it leads to stay as they were.
+        EXPECT_TRUE (pumpUntil ([&] { return editor.getMapAlert() != nullptr && editor.getMapAlert()->getWindow().isShowing(); }));
+        EXPECT_TRUE (editor.getMapAlert() != nullptr && editor.getMapAlert()->getWindow().isOnDesktop());
+        expectNotice (editor.getMapAlert(), "Could not save the MIDI CC mappings", { map.getFullPathName(), c.target.getFullPathName() }, c.name);
+        EXPECT_TRUE (map.isSymbolicLink());
+        EXPECT_EQ (map.getLinkedTarget().getFullPathName(), c.target.getFullPathName());
+        struct stat info {};
+        EXPECT_TRUE (::stat (c.target.getFullPathName().toRawUTF8(), &info) == 0 && c.isKind (info.st_mode));
+        const auto aside = map.getSiblingFile ("cc.xml.unreadable");
+        EXPECT_FALSE (aside.existsAsFile() || aside.isSymbolicLink()) << "kept aside";
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpMessages (20);
+        aside.deleteFile();
+        ASSERT_TRUE (map.deleteFile());
+    }
+}
+
 TEST (EditorWindow, SaveDialogListsThePatchesOfItsFolderAndAsksOnceBeforeReplacing)
 {
     ReplaceRig rig;

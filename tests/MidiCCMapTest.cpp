@@ -1,6 +1,8 @@
 // The MIDI controller map: learning, applying controllers on the audio thread, the locks,
 // clearing, the file "cc.xml" (also when it is broken) and editors that close and reopen.
 
+#include "PersistenceTestSupport.h"
+
 #include "core/DataFolders.h"
 #include "core/MidiCCMapFile.h"
 #include "core/ParameterIDs.h"
@@ -21,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace
@@ -513,7 +516,8 @@ TEST_F (MidiCCMapTest, BrokenFilesGiveWhatCanBeReadAndTheNextWriteIsComplete)
     }
 }
 
-/** What stands at a path: a regular file's bytes, "pipe", "folder" or "nothing". */
+/** What stands at a path: a regular file's bytes, "pipe", "device", "folder", "nothing", or
+    for a link where it leads and what stands there. */
 std::string whatStandsAt (const juce::File& file)
 {
     struct stat info {};
@@ -521,8 +525,17 @@ std::string whatStandsAt (const juce::File& file)
     if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return "nothing";
 
+    if (S_ISLNK (info.st_mode))
+    {
+        const auto target = file.getLinkedTarget();
+        return "link to " + target.getFullPathName().toStdString() + ": " + whatStandsAt (target);
+    }
+
     if (S_ISFIFO (info.st_mode))
         return "pipe";
+
+    if (S_ISCHR (info.st_mode))
+        return "device";
 
     if (S_ISDIR (info.st_mode))
         return "folder";
@@ -549,6 +562,7 @@ TEST_F (MidiCCMapTest, CraftedFilesAreReadWherePossibleAndNeverLost)
     const std::string cutoff21 { "<Mapping ParameterID=\"vcfcutoff\" CCNumber=\"21\"/>" };
     const auto map = [] (const std::string& inner) { return "<MidiCCMappings>" + inner + "</MidiCCMappings>"; };
     const bool root = ::geteuid() == 0; // reads a file without read permission
+    const vym::test::ScratchFolder elsewhere;
 
     const struct
     {
@@ -579,11 +593,24 @@ TEST_F (MidiCCMapTest, CraftedFilesAreReadWherePossibleAndNeverLost)
           }, root },
         { "a named pipe", [] { ASSERT_EQ (::mkfifo (ccFile().getFullPathName().toRawUTF8(), 0600), 0); }, false },
         { "a folder", [] { ASSERT_TRUE (ccFile().createDirectory()); }, false },
+        { "a link to a named pipe",
+          [&]
+          {
+              ASSERT_EQ (::mkfifo (elsewhere.file ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+              ASSERT_TRUE (elsewhere.file ("pipe").createSymbolicLink (ccFile(), true));
+          }, false },
+        { "a link to a device", [] { ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (ccFile(), true)); }, false },
+        { "a device", [] { ASSERT_EQ (::mknod (ccFile().getFullPathName().toRawUTF8(), S_IFCHR | 0666, ::makedev (1, 3)), 0); }, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+
+        // A copy of /dev/null needs the administrator to be made.
+        if (c.name == std::string ("a device") && ! root)
+            continue;
+
         removeMapAndKeptFiles();
         c.make();
         const auto before = whatStandsAt (ccFile());
@@ -603,10 +630,12 @@ TEST_F (MidiCCMapTest, CraftedFilesAreReadWherePossibleAndNeverLost)
         EXPECT_EQ (processor->midiCCHandler.getControllerFor (ID::vcfresonance), 30);
         const auto kept = ccFile().getSiblingFile ("cc.xml.unreadable");
 
-        if (before == "folder" || c.name == std::string ("no read permission"))
+        const auto regularFile = before != "folder" && before != "pipe" && before != "device" && before.rfind ("link to ", 0) != 0;
+
+        if (! regularFile || c.name == std::string ("no read permission"))
         {
-            // A folder, or a file without write permission, is never moved or replaced: the
-            // binding lives in memory.
+            // Anything but a regular file (also at the end of a link), or a file without write
+            // permission, is never moved or replaced: the binding lives in memory.
             EXPECT_TRUE (whatStandsAt (ccFile()) == before) << "the file changed";
             EXPECT_EQ (whatStandsAt (kept), "nothing");
             sendControllers ({ { 30, 127 } });

@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -504,50 +507,88 @@ std::string kindAt (const juce::File& file)
     if (S_ISLNK (mode)) return "link";
     if (S_ISFIFO (mode)) return "pipe";
     if (S_ISCHR (mode)) return "device";
+    if (S_ISBLK (mode)) return "block device";
+    if (S_ISSOCK (mode)) return "socket";
     if (S_ISREG (mode)) return "file";
     return "other";
 }
 
-TEST_F (SettingsFilesTest, NoWriterReplacesAPipeOrADeviceNorTheLinkToOne)
+/** A socket bound to path, left there when the process lets go of it; 0 when it stands. */
+int makeSocket (const char* path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+
+    if (std::strlen (path) >= sizeof (address.sun_path))
+        return -1;
+
+    std::strcpy (address.sun_path, path);
+    const int descriptor = ::socket (AF_UNIX, SOCK_STREAM, 0);
+
+    if (descriptor < 0)
+        return -1;
+
+    const int bound = ::bind (descriptor, reinterpret_cast<const sockaddr*> (&address), sizeof (address));
+    ::close (descriptor);
+    return bound;
+}
+
+TEST_F (SettingsFilesTest, NoWriterReplacesAPipeADeviceOrASocketNorALinkOrAChainOfLinksToOne)
 {
     const FileWriters files;
 
-    // A copy of /dev/null needs the administrator to be made; a pipe anyone can make.
+    // A copy of /dev/null needs the administrator to be made; a pipe or a socket anyone can
+    // make. A block device may be refused even to the administrator (a container): then it
+    // is not tried.
     const bool root = ::geteuid() == 0;
     const struct
     {
         const char* kind;
         std::function<int (const char*)> make;
+        bool needsRoot, mayBeRefused;
     } targets[] = {
-        { "pipe", [] (const char* path) { return ::mkfifo (path, 0666); } },
-        { "device", [] (const char* path) { return ::mknod (path, S_IFCHR | 0666, ::makedev (1, 3)); } },
+        { "pipe", [] (const char* path) { return ::mkfifo (path, 0666); }, false, false },
+        { "device", [] (const char* path) { return ::mknod (path, S_IFCHR | 0666, ::makedev (1, 3)); }, true, false },
+        { "socket", makeSocket, false, false },
+        { "block device", [] (const char* path) { return ::mknod (path, S_IFBLK | 0600, ::makedev (7, 0)); }, true, true },
     };
 
     for (const auto& w : files.all)
     {
         for (const auto& t : targets)
         {
-            if (std::string (t.kind) == "device" && ! root)
+            if (t.needsRoot && ! root)
                 continue;
 
             SCOPED_TRACE (std::string (w.what) + " over a " + t.kind);
             const vym::test::ScratchFolder scratch;
             const auto target = scratch.file ("elsewhere/target");
             ASSERT_TRUE (target.getParentDirectory().createDirectory());
-            ASSERT_EQ (t.make (pathOf (target)), 0);
-            const auto linked = scratch.file ("Linked.xml");
-            ASSERT_EQ (::symlink (pathOf (target), pathOf (linked)), 0);
 
-            for (const auto& name : { target, linked })
+            const auto made = t.make (pathOf (target));
+
+            if (made != 0 && t.mayBeRefused)
+                continue;
+
+            ASSERT_EQ (made, 0);
+
+            // A link, and a link to that link.
+            const auto linked = scratch.file ("Linked.xml");
+            const auto chained = scratch.file ("Chained.xml");
+            ASSERT_EQ (::symlink (pathOf (target), pathOf (linked)), 0);
+            ASSERT_EQ (::symlink ("Linked.xml", pathOf (chained)), 0);
+
+            for (const auto& name : { target, linked, chained })
             {
                 const auto written = w.write (name);
                 EXPECT_TRUE (written.failed()) << name.getFileName();
                 EXPECT_TRUE (written.getErrorMessage().contains ("Something else has that name.")) << written.getErrorMessage();
                 EXPECT_EQ (kindAt (target), t.kind) << name.getFileName();
                 EXPECT_EQ (kindAt (linked), "link") << name.getFileName();
+                EXPECT_EQ (kindAt (chained), "link") << name.getFileName();
             }
 
-            EXPECT_EQ (allNamesIn (scratch.folder), "Linked.xml|elsewhere");
+            EXPECT_EQ (allNamesIn (scratch.folder), "Chained.xml|Linked.xml|elsewhere");
             EXPECT_EQ (allNamesIn (target.getParentDirectory()), "target");
         }
     }

@@ -93,22 +93,32 @@ namespace
         return std::nullopt;
     }
 
+    /** Why what stands at path (no link) is not a file that may be replaced: a folder, and,
+        with otherThanFiles, anything else but a regular file. Ok where nothing stands. */
+    juce::Result checkKind (const std::string& path, bool otherThanFiles)
+    {
+        struct stat info {};
+
+        if (::stat (path.c_str(), &info) != 0)
+            return juce::Result::ok();
+
+        if (S_ISDIR (info.st_mode))
+            return juce::Result::fail ("A folder has that name.");
+
+        if (otherThanFiles && ! S_ISREG (info.st_mode))
+            return juce::Result::fail ("Something else has that name.");
+
+        return juce::Result::ok();
+    }
+
     /** Why the file at path (no link) cannot be written: checkSavable after the links. With
         writingNow, also what only the write itself would meet: a missing folder, and what is
         neither a folder nor a regular file, a pipe, a device or a socket, which would be
         replaced by a plain file (a device such as /dev/null then for every program). */
     juce::Result checkTarget (const std::string& path, bool writingNow)
     {
-        struct stat info {};
-
-        if (::stat (path.c_str(), &info) == 0)
-        {
-            if (S_ISDIR (info.st_mode))
-                return juce::Result::fail ("A folder has that name.");
-
-            if (writingNow && ! S_ISREG (info.st_mode))
-                return juce::Result::fail ("Something else has that name.");
-        }
+        if (const auto kind = checkKind (path, writingNow); kind.failed())
+            return kind;
 
         if (isReadOnlyPath (path))
             return juce::Result::fail ("The file is read-only.");
@@ -260,6 +270,21 @@ juce::Result checkSavable (const juce::File& file)
         return resolved;
 
     return naming (checkTarget (target, false), NativeFileNames::nativePath (file), target);
+}
+
+juce::Result checkReplaceable (const juce::File& file)
+{
+    std::string target;
+
+    if (const auto resolved = resolve (file, target); resolved.failed())
+        return resolved;
+
+    const auto named = NativeFileNames::nativePath (file);
+
+    if (const auto kind = checkKind (target, true); kind.failed())
+        return naming (kind, named, target);
+
+    return naming (checkTarget (target, false), named, target);
 }
 
 juce::Result makeFolder (const juce::File& folder)

@@ -33,8 +33,13 @@ namespace FileSaving
 
     /** Why file cannot be saved, found without writing: no name, a folder at the path, the
         file or its folder read-only. Links are followed first. Ok when nothing stands in the
-        way; also for a pipe or device, which a caller may move aside before it writes. */
+        way; also for a pipe, a device or a socket, which replace refuses. */
     juce::Result checkSavable (const juce::File& file);
+
+    /** checkSavable, and also why a pipe, a device or a socket at the end of the links cannot
+        be replaced ("Something else has that name."): ok only where replace would find a
+        regular file or nothing. */
+    juce::Result checkReplaceable (const juce::File& file);
 
     /** Makes folder and the missing folders above it, unless the nearest one that exists is
         read-only. Ok when the folder exists afterwards. */

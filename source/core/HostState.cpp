@@ -1,6 +1,7 @@
 #include "HostState.h"
 
 #include "PatchFile.h"
+#include "PresetState.h"
 #include "engine/SequenceStore.h"
 
 #include <array>
@@ -17,17 +18,17 @@ namespace
     const juce::String paramTag { "PARAM" };
     const juce::String sequencesTag { "SEQUENCES" };
 
-    using Names = std::initializer_list<const char*>;
+    using Names = std::initializer_list<juce::StringRef>;
 
     /** The known children besides "PARAM" and "SEQUENCES", with their known attributes. */
     struct KnownChild
     {
-        const char* tag;
+        juce::StringRef tag;
         Names attributes;
     };
 
     const KnownChild knownChildren[] {
-        { "PRESET", { "presetName", "presetFilePath", "presetFileName", "presetIndex", "presetInit" } },
+        { PresetState::type, { PresetState::name, PresetState::filePath, PresetState::fileName, PresetState::index, PresetState::init } },
         { "PLUGINPROPERTIES", { "pluginWidth", "pluginHeight", "currentTab", "flip", "extend", "arpExtend",
                                "normalWidth", "normalHeight" } },
         { "LOCKS", { "fxLock", "arpLock" } },
@@ -45,9 +46,9 @@ namespace
         source's attributes once, so a crafted element costs its size times the few names. */
     void copyAttributes (const juce::XmlElement& source, juce::XmlElement& target, Names names)
     {
-        for (const auto* name : names)
+        for (const auto& name : names)
             if (source.hasAttribute (name))
-                target.setAttribute (name, source.getStringAttribute (name));
+                target.setAttribute (juce::String (name), source.getStringAttribute (name));
     }
 
     std::unique_ptr<juce::XmlElement> keepParameter (const juce::XmlElement& child, juce::AudioProcessorValueTreeState& parameters)

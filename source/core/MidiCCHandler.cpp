@@ -224,12 +224,13 @@ void MidiCCHandler::changed (const juce::String& parameterID, Change change)
     read stays and nothing they write meanwhile is lost. When another instance holds the lock
     for the whole wait, the changes wait for the next try. Where no lock can be had at all the
     changes are written without one. A file that cannot be read is kept aside before it is
-    replaced; the changes then go onto this instance's own map. A folder at the path is never
-    replaced: the changes then live in memory only. */
+    replaced; the changes then go onto this instance's own map. Anything but a regular file at
+    the path or at the end of its links (a folder, a pipe, a device such as /dev/null) is left
+    as it is: the changes then live in memory only. */
 bool MidiCCHandler::store (int maxLockWaitMs)
 {
     // Nothing is made beside a map that may not be written, not even the lock.
-    if (const auto savable = FileSaving::checkSavable (file); savable.failed())
+    if (const auto savable = FileSaving::checkReplaceable (file); savable.failed())
         return notSaved (savable);
 
     const MidiCCMapLock lock (file, maxLockWaitMs);

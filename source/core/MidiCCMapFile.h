@@ -55,7 +55,8 @@ namespace MidiCCMapFile
         map,        // a map was read (text that is not UTF-8 is read as Latin-1)
         unreadable  // something the reader refuses: a folder, a pipe, a file too large, not
                     // readable, not a plain XML document or with another root. It is the
-                    // user's: it is never overwritten without being kept aside first.
+                    // user's: a regular file is never overwritten without being kept aside
+                    // first, and anything else is never written over nor moved.
     };
 
     /** Reads a map file into a complete document: what can be read of it is kept, the rest

@@ -3,6 +3,7 @@
 #include "DataFolders.h"
 #include "NativeFileNames.h"
 #include "ParameterIDs.h"
+#include "PresetState.h"
 #include "XmlInput.h"
 
 #include <cmath>
@@ -116,7 +117,7 @@ juce::File withPatchExtension (const juce::File& chosen)
 
 juce::File presetFolderFromState (const juce::ValueTree& preset)
 {
-    const auto path = preset.getProperty ("presetFilePath").toString();
+    const auto path = preset.getProperty (PresetState::filePath).toString();
 
     if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
         return juce::File (path);

@@ -12,17 +12,13 @@
 #include "core/MidiCCMapFile.h"
 #include "core/NativeFileNames.h"
 #include "core/PatchFile.h"
+#include "core/PresetState.h"
 #include "core/XmlInput.h"
 
 namespace
 {
-    const juce::Identifier presetType { "PRESET" };
     const juce::Identifier sequencesType { "SEQUENCES" };
     const juce::Identifier locksType { "LOCKS" };
-    const juce::Identifier presetName { "presetName" };
-    const juce::Identifier presetFilePath { "presetFilePath" };
-    const juce::Identifier presetFileName { "presetFileName" };
-    const juce::Identifier presetIndex { "presetIndex" };
     const juce::Identifier pluginWidth { "pluginWidth" };
     const juce::Identifier startNoteProperty { "startNote" };
     const juce::Identifier fxLockProperty { "fxLock" };
@@ -58,9 +54,9 @@ void WyxAudioProcessor::initialisePersistentState()
 
     midiCCFile = juce::File (getMidiCCFile());
 
-    const auto preset = parameters.state.getOrCreateChildWithName (presetType, nullptr);
+    const auto preset = parameters.state.getOrCreateChildWithName (PresetState::type, nullptr);
 
-    if (! preset.hasProperty (presetName) && wrapperType != wrapperType_AAX)
+    if (! preset.hasProperty (PresetState::name) && wrapperType != wrapperType_AAX)
         loadDefaultPreset();
 
     if (! parameters.state.getOrCreateChildWithName (GuiSettings::pluginPropertiesType, nullptr).hasProperty (pluginWidth))
@@ -285,16 +281,16 @@ bool WyxAudioProcessor::loadNamedPatch (const juce::File& file, int index)
 
     if (loaded)
     {
-        auto preset = parameters.state.getOrCreateChildWithName (presetType, nullptr);
-        preset.setProperty (presetName, file.getFileNameWithoutExtension(), &undoManager);
+        auto preset = parameters.state.getOrCreateChildWithName (PresetState::type, nullptr);
+        preset.setProperty (PresetState::name, file.getFileNameWithoutExtension(), &undoManager);
 
         // The folder and the file's own name go with the index: undo brings back where PREV
         // and NEXT step from, also when the file is gone or shares its name with another.
         if (index >= 0)
         {
-            preset.setProperty (presetFilePath, file.getParentDirectory().getFullPathName(), &undoManager);
-            preset.setProperty (presetFileName, file.getFileName(), &undoManager);
-            preset.setProperty (presetIndex, index, &undoManager);
+            preset.setProperty (PresetState::filePath, file.getParentDirectory().getFullPathName(), &undoManager);
+            preset.setProperty (PresetState::fileName, file.getFileName(), &undoManager);
+            preset.setProperty (PresetState::index, index, &undoManager);
         }
     }
 
@@ -317,14 +313,14 @@ juce::Result WyxAudioProcessor::savePatchAs (const juce::File& chosen, const std
 
 void WyxAudioProcessor::loadDefaultPreset()
 {
-    auto preset = parameters.state.getOrCreateChildWithName (presetType, nullptr);
-    preset.setProperty (presetName, defaultPatchName, nullptr);
-    preset.setProperty (presetFilePath, juce::File (getPatchesFolder()).getChildFile (defaultBankFolder).getFullPathName(), nullptr);
-    preset.setProperty (presetFileName, defaultPatchName + PatchFile::extension, nullptr);
-    preset.setProperty (presetIndex, 0, nullptr);
+    auto preset = parameters.state.getOrCreateChildWithName (PresetState::type, nullptr);
+    preset.setProperty (PresetState::name, defaultPatchName, nullptr);
+    preset.setProperty (PresetState::filePath, juce::File (getPatchesFolder()).getChildFile (defaultBankFolder).getFullPathName(), nullptr);
+    preset.setProperty (PresetState::fileName, defaultPatchName + PatchFile::extension, nullptr);
+    preset.setProperty (PresetState::index, 0, nullptr);
 
-    const juce::File folder (preset[presetFilePath].toString());
-    loadPatchFile (folder.getChildFile (preset[presetFileName].toString()));
+    const juce::File folder (preset[PresetState::filePath].toString());
+    loadPatchFile (folder.getChildFile (preset[PresetState::fileName].toString()));
 }
 
 bool WyxAudioProcessor::hasUntouchedStartUpSound() const
@@ -364,10 +360,10 @@ bool WyxAudioProcessor::initialisePatch()
     const bool loaded = loadPatchFile (juce::File (getInitialisePatchFile()));
 
     // The patch is named "Initialise" even when its file is missing.
-    auto preset = parameters.state.getChildWithName (presetType);
+    auto preset = parameters.state.getChildWithName (PresetState::type);
 
     if (preset.isValid())
-        preset.setProperty (presetName, initialisePatchName, &undoManager);
+        preset.setProperty (PresetState::name, initialisePatchName, &undoManager);
 
     return loaded;
 }

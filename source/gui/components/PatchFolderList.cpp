@@ -24,7 +24,15 @@ namespace
             return a.isDirectory;
        #endif
 
-        return a.name.compareNatural (b.name) < 0;
+        // Names that differ only in letter case ("Mm", "mm") have one order too, capitals
+        // first, so that every name has one place in the list, also one that is gone.
+        if (const auto natural = a.name.compareNatural (b.name); natural != 0)
+            return natural < 0;
+
+        if (const auto cased = a.name.compareNatural (b.name, true); cased != 0)
+            return cased < 0;
+
+        return a.name.compare (b.name) < 0;
     }
 
     bool isWanted (const juce::File& folder, const PatchFolderList::Entry& entry, bool includeDirectories,

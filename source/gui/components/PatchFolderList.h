@@ -3,7 +3,10 @@
 /*
     The entries of one folder, for the lists of the patch browser: its sub-folders and/or its
     files (those a filter accepts), without hidden ones, in the framework's order for file
-    lists (natural order of the names; folders first on Windows).
+    lists (natural order of the names; folders first on Windows). Names that this order
+    takes as equal (they differ only in letter case, "Mm" and "mm") follow each other in the
+    natural order with letter case, capitals first, and then by their characters: every name
+    has one place, whether the folder holds it or not.
 
     A scan runs on a time-slice thread given by the owner: it reads the whole folder, sorts it
     once and only then replaces the entries, so the list holds either a complete scan of its

@@ -4,14 +4,10 @@
 #include "core/ColourStrings.h"
 #include "core/DataFolders.h"
 #include "core/NativeFileNames.h"
+#include "core/PresetState.h"
 
 namespace
 {
-    const juce::Identifier presetType { "PRESET" };
-    const juce::Identifier presetFilePathProperty { "presetFilePath" };
-    const juce::Identifier presetFileNameProperty { "presetFileName" };
-    const juce::Identifier presetIndexProperty { "presetIndex" };
-    const juce::Identifier presetNameProperty { "presetName" };
     const char* const tabColour = "EAE2D6";
 
     constexpr int stopTimeoutMilliseconds = 2000;
@@ -60,8 +56,8 @@ ZDJuce_WYX_PatchBrowser::ZDJuce_WYX_PatchBrowser (juce::AudioProcessorValueTreeS
     listThread.startThread();
 
     const auto preset = getPreset();
-    presetList.setDirectory (fileFromPath (preset[presetFilePathProperty].toString()), false, true);
-    presetIndex = static_cast<int> (preset[presetIndexProperty]);
+    presetList.setDirectory (fileFromPath (preset[PresetState::filePath].toString()), false, true);
+    presetIndex = static_cast<int> (preset[PresetState::index]);
 
     setWantsKeyboardFocus (true);
 }
@@ -208,7 +204,7 @@ void ZDJuce_WYX_PatchBrowser::takeStepFileFromState()
 {
     // The folder the browser lists may be another one while a file from there that is no
     // patch is the place steps go from.
-    if (fileFromPath (getPreset()[presetFilePathProperty].toString()) != presetList.getDirectory())
+    if (fileFromPath (getPreset()[PresetState::filePath].toString()) != presetList.getDirectory())
         return;
 
     stepFileFromState = false;
@@ -216,6 +212,11 @@ void ZDJuce_WYX_PatchBrowser::takeStepFileFromState()
     // The file the state names is the place also when it is gone: steps go to the files that
     // sort after and before its name. A state that names no file (written before the file's
     // own name was kept) finds the patch by its name, and without one steps go on as before.
+    //
+    // The place is the named file whatever the patch is called, while currentPatchFile also
+    // asks that the file's name be the patch's. The two differ after INIT on purpose: INIT
+    // names the patch "Initialise" and keeps the place, so PREV and NEXT go on from the file
+    // before it, while LOAD marks no file, as INIT's sound is none of the folder's.
     const auto named = fileNamedInState();
     const auto file = named != juce::File() ? named : currentPatchFile();
     const auto row = presetList.indexOf (file);
@@ -231,7 +232,7 @@ void ZDJuce_WYX_PatchBrowser::takeStepFileFromState()
 juce::File ZDJuce_WYX_PatchBrowser::fileNamedInState() const
 {
     const auto folder = presetList.getDirectory();
-    const auto name = plainFileName (getPreset()[presetFileNameProperty]);
+    const auto name = plainFileName (getPreset()[PresetState::fileName]);
 
     if (folder == juce::File() || name.isEmpty())
         return {};
@@ -266,7 +267,7 @@ void ZDJuce_WYX_PatchBrowser::storePresetIndex()
     if (undoManager != nullptr)
         undoManager->beginNewTransaction();
 
-    preset.setProperty (presetIndexProperty, presetIndex, undoManager);
+    preset.setProperty (PresetState::index, presetIndex, undoManager);
 }
 
 void ZDJuce_WYX_PatchBrowser::refreshLists()
@@ -297,12 +298,14 @@ void ZDJuce_WYX_PatchBrowser::showCurrentPatch()
 
 juce::File ZDJuce_WYX_PatchBrowser::currentPatchFile() const
 {
-    const auto name = getPreset()[presetNameProperty].toString();
+    const auto name = getPreset()[PresetState::name].toString();
     const auto folder = presetList.getDirectory();
 
     if (name.isEmpty() || folder == juce::File())
         return {};
 
+    // Only a file of the patch's own name: after INIT the state still names the file PREV and
+    // NEXT step from (takeStepFileFromState), which is not the patch that sounds.
     // The file the patch was loaded from settles two files of one name ("Pad.xml", "Pad.vym").
     if (const auto named = fileNamedInState(); named.getFileNameWithoutExtension() == name)
     {
@@ -331,5 +334,5 @@ juce::File ZDJuce_WYX_PatchBrowser::currentPatchFile() const
 
 juce::ValueTree ZDJuce_WYX_PatchBrowser::getPreset() const
 {
-    return valueTreeState->state.getChildWithName (presetType);
+    return valueTreeState->state.getChildWithName (PresetState::type);
 }

@@ -4,11 +4,12 @@
 #include "core/FileSaving.h"
 #include "core/NativeFileNames.h"
 #include "core/PatchFile.h"
+#include "core/PresetState.h"
 
 namespace
 {
-const juce::Identifier presetType { "PRESET" };
-const juce::Identifier presetNameId { "presetName" };
+const juce::Identifier& presetType = PresetState::type;
+const juce::Identifier& presetNameId = PresetState::name;
 
 /** Why SAVE writes no patch under the name: a name of spaces alone names nothing, a folder is
     never replaced (also an empty one), and a patch the lists would hide could not be found

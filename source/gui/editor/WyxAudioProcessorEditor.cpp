@@ -4,6 +4,7 @@
 #include "core/GuiSettings.h"
 #include "core/NativeFileNames.h"
 #include "core/PatchFile.h"
+#include "core/PresetState.h"
 #include "gui/components/WholePixelImageCache.h"
 #include "gui/editor/AudioMidiSettingsDialog.h"
 #include "gui/editor/EditorWindowSize.h"
@@ -14,18 +15,18 @@
 namespace
 {
 const juce::Identifier pluginPropertiesType { "PLUGINPROPERTIES" };
-const juce::Identifier presetType { "PRESET" };
+const juce::Identifier& presetType = PresetState::type;
 const juce::Identifier pluginWidthId { "pluginWidth" };
 const juce::Identifier pluginHeightId { "pluginHeight" };
 const juce::Identifier currentTabId { "currentTab" };
 const juce::Identifier flipId { "flip" };
 const juce::Identifier extendId { "extend" };
-const juce::Identifier presetNameId { "presetName" };
+const juce::Identifier& presetNameId = PresetState::name;
 const juce::Identifier locksType { "LOCKS" };
-const juce::Identifier presetInitId { "presetInit" };
-const juce::Identifier presetIndexId { "presetIndex" };
-const juce::Identifier presetFilePathId { "presetFilePath" };
-const juce::Identifier presetFileNameId { "presetFileName" };
+const juce::Identifier& presetInitId = PresetState::init;
+const juce::Identifier& presetIndexId = PresetState::index;
+const juce::Identifier& presetFilePathId = PresetState::filePath;
+const juce::Identifier& presetFileNameId = PresetState::fileName;
 const juce::Identifier fxLockId { "fxLock" };
 const juce::Identifier arpLockId { "arpLock" };
 
@@ -146,7 +147,7 @@ void WyxAudioProcessorEditor::loadStartUpPatch()
     if (! wyxProcessor.hasUntouchedStartUpSound())
         return;
 
-    const auto folder = preset.getProperty ("presetFilePath").toString();
+    const auto folder = preset.getProperty (presetFilePathId).toString();
 
     if (! juce::File::isAbsolutePath (folder))
         return;
@@ -767,12 +768,12 @@ void WyxAudioProcessorEditor::timerCallback()
     {
         patchCommands.showPresetName();
         const auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
-        const auto folder = preset.getProperty ("presetFilePath").toString();
+        const auto folder = preset.getProperty (presetFilePathId).toString();
 
         if (juce::File::isAbsolutePath (folder))
             patchBrowser.presetList.setDirectory (juce::File (folder), false, true);
 
-        patchBrowser.presetIndex = static_cast<int> (preset.getProperty ("presetIndex", 0));
+        patchBrowser.presetIndex = static_cast<int> (preset.getProperty (presetIndexId, 0));
         patchBrowser.followPresetState();
         applyPluginProperties();
     }
