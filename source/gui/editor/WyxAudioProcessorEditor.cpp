@@ -727,13 +727,13 @@ void WyxAudioProcessorEditor::resetControl (ZDJuce_View& control)
 
 void WyxAudioProcessorEditor::setFxLock (int value)
 {
-    ParameterUndoManager::beginNewStep (&undoManager);
+    const ParameterUndoManager::Edit edit { &undoManager };
     valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (fxLockId, value, &undoManager);
 }
 
 void WyxAudioProcessorEditor::setArpLock (bool on)
 {
-    ParameterUndoManager::beginNewStep (&undoManager);
+    const ParameterUndoManager::Edit edit { &undoManager };
     valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (arpLockId, on, &undoManager);
 }
 
@@ -968,11 +968,9 @@ void WyxAudioProcessorEditor::onMidiDragFinished (bool dropTaken)
         return;
 
     // A sequence dropped elsewhere plays there: the arpeggiator stops here, as an undo step of
-    // its own, so that nothing before or after joins it.
-    ParameterUndoManager::beginNewStep (&undoManager);
+    // its own.
     const ParameterUndoManager::Edit edit { &undoManager };
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (0.0f));
     parameter->endChangeGesture();
-    ParameterUndoManager::beginNewStep (&undoManager);
 }
