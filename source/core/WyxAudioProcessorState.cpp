@@ -452,11 +452,15 @@ void WyxAudioProcessor::applySequencesFromState()
 }
 
 //==============================================================================
+bool WyxAudioProcessor::isLockOn (const juce::ValueTree& state, const juce::Identifier& lock)
+{
+    return isOn (state.getChildWithName (locksType).getProperty (lock, false));
+}
+
 void WyxAudioProcessor::updateLocksFromState()
 {
-    const auto locks = parameters.state.getChildWithName (locksType);
-    fxLock = isOn (locks.getProperty (fxLockProperty, false));
-    arpLock = isOn (locks.getProperty (arpLockProperty, false));
+    fxLock = isLockOn (parameters.state, fxLockProperty);
+    arpLock = isLockOn (parameters.state, arpLockProperty);
 }
 
 void WyxAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)

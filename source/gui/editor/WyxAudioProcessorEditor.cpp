@@ -174,8 +174,14 @@ void WyxAudioProcessorEditor::createLocks()
         if (! locks.hasProperty (id))
             locks.setProperty (id, 0, &undoManager);
 
-    const auto fx = static_cast<bool> (locks.getProperty (fxLockId));
-    const auto arp = static_cast<bool> (locks.getProperty (arpLockId));
+    showLocks();
+}
+
+void WyxAudioProcessorEditor::showLocks()
+{
+    // The flags read as the processor reads them: what the lamps show is what it honours.
+    const auto fx = WyxAudioProcessor::isLockOn (valueTreeState.state, fxLockId);
+    const auto arp = WyxAudioProcessor::isLockOn (valueTreeState.state, arpLockId);
     container.setFxLockMarks (fx);
     container.rightSidePanel.fxLockButton.setValue (fx ? 1.0f : 0.0f);
     container.setArpLockMarks (arp);
@@ -763,8 +769,11 @@ void WyxAudioProcessorEditor::timerCallback()
 {
     pollIndicators();
 
+    // A restored state (on any thread) replaced the whole tree: everything read from it is read again.
     if (wyxProcessor.presetChanged.exchange (false))
     {
+        showLocks();
+        container.leftSidePanel.followArpExtend();
         patchCommands.showPresetName();
         const auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
         const auto folder = preset.getProperty ("presetFilePath").toString();
@@ -851,18 +860,8 @@ int WyxAudioProcessorEditor::shownSequenceStep (int sequence, int reported) cons
 void WyxAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     // The processor follows "LOCKS" itself; the editor shows the marks and the lock buttons.
-    if (property == fxLockId)
-    {
-        const auto on = static_cast<bool> (tree.getProperty (property));
-        container.setFxLockMarks (on);
-        container.rightSidePanel.fxLockButton.setValue (on ? 1.0f : 0.0f);
-    }
-    else if (property == arpLockId)
-    {
-        const auto on = static_cast<bool> (tree.getProperty (property));
-        container.setArpLockMarks (on);
-        container.leftSidePanel.arpLockButton.setValue (on ? 1.0f : 0.0f);
-    }
+    if (tree.hasType (locksType) && (property == fxLockId || property == arpLockId))
+        showLocks();
 
     if (tree.hasType (presetType) && property == presetNameId)
         topPanel.patchNameDisplay.showText (tree.getProperty (presetNameId).toString());
@@ -959,7 +958,7 @@ void WyxAudioProcessorEditor::onMidiDragFinished (bool dropTaken)
         return;
 
     // ARP LOCK promises that nothing changes the arpeggiator: it keeps playing.
-    if (static_cast<bool> (valueTreeState.state.getChildWithName (locksType).getProperty (arpLockId)))
+    if (WyxAudioProcessor::isLockOn (valueTreeState.state, arpLockId))
         return;
 
     auto* parameter = valueTreeState.getParameter ("arpState");
