@@ -328,3 +328,95 @@ TEST (EditorUndoSteps, TheFifthTheMusiciansThirdSwitchedOffComesBackWithTheUndoO
     pumpMessages (200);
     EXPECT_EQ (switches(), (std::pair { 1.0f, 0.0f })) << "REDO of THIRD";
 }
+
+namespace
+{
+/** An editor on a processor that plays, for step recordings made with the keys. */
+struct RecordingRig
+{
+    /** A key pressed and let go, each on a block of its own. */
+    void play (int note)
+    {
+        audio.press (note);
+        awaitBlocks();
+        audio.release (note);
+        awaitBlocks();
+    }
+
+    void awaitBlocks()
+    {
+        const auto now = audio.blocks();
+        ASSERT_TRUE (pumpUntil ([&] { return audio.blocks() >= now + 2; }));
+    }
+
+    struct Shown
+    {
+        float cutoff, mode, state;
+        size_t steps;
+
+        bool operator== (const Shown& o) const
+        {
+            return cutoff == o.cutoff && mode == o.mode && state == o.state && steps == o.steps;
+        }
+    };
+
+    Shown shown()
+    {
+        return { plainValue (rig.processor, "vcfcutoff"), plainValue (rig.processor, "arpMode"),
+                 plainValue (rig.processor, "arpState"), rig.processor.sequenceStore.getSteps (0).size() };
+    }
+
+    UndoRig rig;
+    RunningAudio audio { rig.processor };
+};
+
+std::ostream& operator<< (std::ostream& out, const RecordingRig::Shown& s)
+{
+    return out << "cutoff " << s.cutoff << ", MODE " << s.mode << ", STATE " << s.state << ", " << s.steps << " steps";
+}
+} // namespace
+
+TEST (EditorUndoSteps, AStepRecordingIsAStepOfItsOwnAfterTheKnobDragBeforeIt)
+{
+    // MODE "Sequence 1" and STATE on come with the recording: UNDO takes them back with it, and
+    // never with the drag the musician made before.
+    constexpr float sequence1Mode = 6.0f;
+    RecordingRig r;
+    auto& left = r.rig.editor->container.leftSidePanel;
+    ASSERT_EQ (r.rig.processor.sequenceStore.getSteps (0).size(), 0u);
+    const auto atStart = r.shown();
+
+    r.rig.dragUp (r.rig.editor->moduleView.frontPanel->vcfCutoffKnob, "vcfcutoff", 30.0f);
+    pumpMessages (100);
+    const auto dragged = r.shown();
+
+    click (left.seq1RecButton);
+    r.awaitBlocks();
+    r.play (60);
+    r.play (67);
+    click (left.seq1RecButton);
+    ASSERT_TRUE (pumpUntil ([&] { return r.shown().steps == 2 && r.shown().state == 1.0f; }));
+    pumpMessages (100);
+    const auto recorded = r.shown();
+    ASSERT_EQ (recorded.mode, sequence1Mode);
+
+    const struct
+    {
+        const char* step;
+        RecordingRig::Shown expected;
+        bool moreToUndo;
+    } history[] = {
+        { "UNDO 1: the recording", dragged, true },
+        { "UNDO 2: the drag", atStart, false },
+        { "REDO 1: the drag", dragged, true },
+        { "REDO 2: the recording", recorded, true },
+    };
+
+    for (const auto& h : history)
+    {
+        juce::String (h.step).startsWith ("UNDO") ? r.rig.undo() : r.rig.redo();
+        pumpMessages (100);
+        EXPECT_EQ (r.shown(), h.expected) << h.step;
+        EXPECT_EQ (r.rig.processor.undoManager.canUndo(), h.moreToUndo) << h.step;
+    }
+}

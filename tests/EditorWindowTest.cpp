@@ -3,6 +3,7 @@
 // that paints nothing.
 
 #include "AlertRecorder.h"
+#include "ControlTestSupport.h"
 #include "FrameworkDisplay.h"
 #include "GuiTestSupport.h"
 #include "PersistenceTestSupport.h"
@@ -1034,6 +1035,123 @@ TEST (EditorWindow, LocksSurviveOpeningAndUndoRedoOfALockFollowsEverywhere)
     editor.onRedoClicked (1.0f);
     EXPECT_TRUE (processor.arpLock.load());
     EXPECT_EQ (arpLock.getParameterValue(), 1.0f);
+}
+
+namespace
+{
+/** The brightest opaque pixel of a lamp as it is drawn. */
+float lampBrightness (juce::Component& lamp)
+{
+    const auto image = render (lamp);
+    float brightest = 0.0f;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto pixel = image.getPixelAt (x, y); pixel.getAlpha() == 255)
+                brightest = std::max (brightest, pixel.getBrightness());
+
+    return brightest;
+}
+
+/** Whether a drag of the control up by 30 px moves its parameter (plain values). */
+bool dragMoves (WyxAudioProcessor& processor, ZDJuce_View& control, const juce::String& id)
+{
+    const auto before = plainValue (processor, id);
+    const auto press = control.getLocalBounds().getCentre().toFloat();
+    dragVertically (control, press, { -15.0f, -30.0f });
+    pumpMessages (50);
+    const auto moved = plainValue (processor, id) != before;
+    setPlainValue (processor, id, before);
+    pumpMessages (50);
+    return moved;
+}
+} // namespace
+
+TEST (EditorWindow, AStateRestoredWhileTheEditorIsOpenSetsTheLockLampsAndWhatTheMouseMoves)
+{
+    // A project switched or a preset chosen in the host while the window stays open, from an
+    // editor opened with both locks on. The ARP LOCK lamp shows with the sequencer rows; a lit
+    // lamp is clearly brighter than a dark one. A flag in text reads as the processor reads it,
+    // also in an editor opened on it.
+    const auto stateWith = [] (const juce::var& fx, const juce::var& arp)
+    {
+        DefaultViewProcessor project;
+        setDefaultView (project.parameters.state, true, true);
+        auto locks = project.parameters.state.getOrCreateChildWithName ("LOCKS", nullptr);
+        locks.setProperty ("fxLock", fx, nullptr);
+        locks.setProperty ("arpLock", arp, nullptr);
+        juce::MemoryBlock chunk;
+        project.getStateInformation (chunk);
+        return chunk;
+    };
+
+    DefaultViewProcessor processor;
+    const auto restore = [&processor] (const juce::MemoryBlock& state)
+    {
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    };
+    restore (stateWith (1, 1));
+    auto editor = std::make_unique<WyxAudioProcessorEditor> (processor);
+    const auto fxLamp = [&editor]() -> juce::Component& { return editor->container.rightSidePanel.fxLockButton; };
+    const auto arpLamp = [&editor]() -> juce::Component& { return editor->container.leftSidePanel.arpLockButton; };
+    const auto litFx = lampBrightness (fxLamp());
+    const auto litArp = lampBrightness (arpLamp());
+
+    const auto expectShown = [&] (bool fx, bool arp)
+    {
+        ASSERT_EQ (processor.fxLock.load(), fx);
+        ASSERT_EQ (processor.arpLock.load(), arp);
+        EXPECT_EQ (lampBrightness (fxLamp()) > litFx - 0.1f, fx) << "FX LOCK lamp " << lampBrightness (fxLamp()) << ", lit " << litFx;
+        EXPECT_EQ (lampBrightness (arpLamp()) > litArp - 0.1f, arp) << "ARP LOCK lamp " << lampBrightness (arpLamp()) << ", lit " << litArp;
+        EXPECT_EQ (dragMoves (processor, editor->container.rightSidePanel.delayMixKnob, "delayMix"), ! fx) << "DELAY MIX";
+        EXPECT_EQ (dragMoves (processor, editor->container.leftSidePanel.arpRateKnob, "arpSyncRate"), ! arp) << "ARP RATE";
+    };
+    expectShown (true, true);
+
+    const struct
+    {
+        juce::var fxFlag, arpFlag;
+        bool fx, arp;
+    } cases[] = {
+        { 0, 0, false, false },
+        { 1, 1, true, true },
+        { 0, 1, false, true },
+        { 1, 0, true, false },
+        { "yes", "true", false, true },
+    };
+
+    for (const auto& [fxFlag, arpFlag, fx, arp] : cases)
+    {
+        SCOPED_TRACE ("FX LOCK " + fxFlag.toString() + ", ARP LOCK " + arpFlag.toString());
+        restore (stateWith (fxFlag, arpFlag));
+        pumpMessages (100);
+        expectShown (fx, arp);
+    }
+
+    SCOPED_TRACE ("an editor opened on FX LOCK yes, ARP LOCK true");
+    editor = std::make_unique<WyxAudioProcessorEditor> (processor);
+    expectShown (false, true);
+}
+
+TEST (EditorWindow, AStateRestoredWhileTheEditorIsOpenLaysTheArpeggiatorOutAsItHolds)
+{
+    DefaultViewProcessor processor;
+    setDefaultView (processor.parameters.state, true, false);
+    WyxAudioProcessorEditor editor (processor);
+    auto& rec = editor.container.leftSidePanel.seq1RecButton;
+    const auto shown = [&rec] { return rec.isVisible() && ! rec.getBounds().isEmpty(); };
+    ASSERT_FALSE (shown());
+
+    for (const bool arpExtend : { true, false })
+    {
+        DefaultViewProcessor project;
+        setDefaultView (project.parameters.state, true, arpExtend);
+        juce::MemoryBlock chunk;
+        project.getStateInformation (chunk);
+        processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+        pumpMessages (100);
+        EXPECT_EQ (shown(), arpExtend) << "the sequencer rows with arpExtend " << arpExtend;
+    }
 }
 
 namespace

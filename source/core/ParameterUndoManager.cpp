@@ -99,8 +99,23 @@ void ParameterUndoManager::parameterValueChanged (int parameterIndex, float newV
 }
 
 //==============================================================================
-ParameterUndoManager::Edit::Edit (juce::UndoManager* undoManager) noexcept
-    : steps (dynamic_cast<ParameterUndoManager*> (undoManager))
+ParameterUndoManager::Edit::Edit (juce::UndoManager* undoManager, const juce::String& stepName) noexcept
+    : history (undoManager),
+      steps (dynamic_cast<ParameterUndoManager*> (undoManager))
+{
+    // Only the outermost Edit of an action marks where its step begins and ends.
+    opensStep = history != nullptr && (steps == nullptr || steps->openEdits.load() == 0);
+
+    if (opensStep)
+        history->beginNewTransaction (stepName);
+
+    if (steps != nullptr)
+        ++steps->openEdits;
+}
+
+ParameterUndoManager::Edit::Edit (juce::UndoManager* undoManager, JoinOpenStep) noexcept
+    : history (undoManager),
+      steps (dynamic_cast<ParameterUndoManager*> (undoManager))
 {
     if (steps != nullptr)
         ++steps->openEdits;
@@ -110,4 +125,7 @@ ParameterUndoManager::Edit::~Edit()
 {
     if (steps != nullptr)
         --steps->openEdits;
+
+    if (opensStep)
+        history->beginNewTransaction();
 }

@@ -18,8 +18,8 @@
     every value of the patch, and a bound on the stored values alone would keep only a few
     dozen loads. Steps beyond that stay while they fit in the framework's usual room.
 
-    Controls reach it through the plain juce::UndoManager pointer they are given; the static
-    beginNewStep and Edit work on any undo manager (Edit records only into this class).
+    Controls reach it through the plain juce::UndoManager pointer they are given; an Edit works
+    on any undo manager (it records parameter values only into this class).
     Message thread only, but for the listener, which may be called on any thread.
 */
 
@@ -44,29 +44,38 @@ public:
     void watch (const juce::Array<juce::AudioProcessorParameter*>& parameters);
     void stopWatching();
 
-    /** Opens a new step on any undo manager: what was recorded so far stays in the steps before. */
-    static void beginNewStep (juce::UndoManager* undoManager)
-    {
-        if (undoManager != nullptr)
-            undoManager->beginNewTransaction();
-    }
-
     /** True when the parameter's latest change was recorded: the musician set its value. */
     bool holdsRecordedValue (const juce::AudioProcessorParameter& parameter) const noexcept;
 
-    /** While one lives, the parameter values the message thread sets are the musician's and
-        are recorded in the open step. Nested Edits are one. On an undo manager that is not a
-        ParameterUndoManager, or none, it does nothing. Message thread. */
+    /** The one way into the history: one action of the musician. While one lives, the
+        parameter values the message thread sets are the musician's and are recorded.
+
+        An Edit opens a new step, named as given, and closes it when it ends: what was recorded
+        before stays in the steps before, nothing done after joins it, and everything the action
+        changes through the undo manager meanwhile (parameter values, the state tree) is this
+        one step. Nested Edits join the step of the outermost one. An Edit made with
+        joinOpenStep continues the action whose step is open (a drag's later values after the
+        Edit that began the drag, a value that follows from the one just recorded): it opens
+        and closes nothing.
+
+        On an undo manager that is not a ParameterUndoManager only the step is opened and
+        closed; on none, it does nothing. Message thread. */
     class Edit
     {
     public:
-        explicit Edit (juce::UndoManager* undoManager) noexcept;
+        struct JoinOpenStep {};
+        static constexpr JoinOpenStep joinOpenStep {};
+
+        explicit Edit (juce::UndoManager* undoManager, const juce::String& stepName = {}) noexcept;
+        Edit (juce::UndoManager* undoManager, JoinOpenStep) noexcept;
         ~Edit();
         Edit (const Edit&) = delete;
         Edit& operator= (const Edit&) = delete;
 
     private:
+        juce::UndoManager* const history;
         ParameterUndoManager* const steps;
+        bool opensStep = false;
     };
 
 private:

@@ -138,6 +138,10 @@ public:
     /** The head of the action message "<head>,<reason>" the processor sends its listeners (an
         open editor) when a change of the controller map could not be written to its file. */
     static inline const juce::String mapNotSavedMessage { "ccMapNotSaved" };
+    /** Whether the state tree's "LOCKS" child holds the lock on ("fxLock" or "arpLock"): true,
+        a non-zero number, or text that reads as either ("1", "true"); missing, anything else is
+        off. The one reading of the flag, for the processor and the editor alike. */
+    static bool isLockOn (const juce::ValueTree& state, const juce::Identifier& lock);
     /** The name of the undo steps that change the whole sound: a patch loaded by name, INIT. */
     static inline const juce::String patchChangeStep { "Patch change" };
     /** Notes that the whole sound changes now (a patch load, a state restored, a patch change

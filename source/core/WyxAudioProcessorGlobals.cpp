@@ -162,7 +162,7 @@ void WyxAudioProcessor::setForcedOff (SimpleParam& forced, const SimpleParam& ca
     // Part of the musician's edit when the musician switched the other one on: UNDO gives both
     // back. Switched on by the host or a controller, the other one is no edit of the musician's.
     const auto byMusician = cause.hostParameter != nullptr && undoManager.holdsRecordedValue (*cause.hostParameter);
-    const ParameterUndoManager::Edit edit { byMusician ? &undoManager : nullptr };
+    const ParameterUndoManager::Edit edit { byMusician ? &undoManager : nullptr, ParameterUndoManager::Edit::joinOpenStep };
     forced.setValue (0.0f);
 }
 

@@ -451,17 +451,14 @@ void WyxAudioProcessor::commitArpSequence (int sequence)
     const auto steps = sequenceStore.getSteps (sequence);
     stored.setSteps (steps.data(), static_cast<int32_t> (steps.size()));
 
-    // The musician's recording: the mode and the switch it sets are recorded as the sequence is.
+    // The musician's recording is one undo step: the sequence with the mode and the switch it sets.
     const ParameterUndoManager::Edit edit { &undoManager };
     arpModeParam->setValue (static_cast<float> (ZDJuce_Arpeggiator::sequence1 + sequence));
-    undoManager.beginNewTransaction();
 
     // Inserting the tree makes the arpeggiator load it again (valueTreeChildAdded).
     auto sequences = parameters.state.getOrCreateChildWithName ("SEQUENCES", nullptr);
     sequences.removeChild (sequences.getChildWithName (ArpSequence::treeType (sequence)), &undoManager);
     sequences.addChild (stored.toValueTree(), std::min (sequence, sequences.getNumChildren()), &undoManager);
-
-    undoManager.beginNewTransaction();
 
     // The host parameter's value: the engine parameter's smoother belongs to the audio thread.
     if (const auto* state = parameters.getParameter (ParameterIDs::arpState);

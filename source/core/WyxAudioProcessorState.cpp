@@ -146,7 +146,7 @@ bool WyxAudioProcessor::readPatchFile (const juce::File& file)
     if (! NativeFileNames::isRegularFile (file))
         return false;
 
-    // A patch's values are the musician's choice: they are recorded in the open undo step.
+    // A patch's values are the musician's choice: one undo step, or part of the load that reads it.
     const ParameterUndoManager::Edit edit { &undoManager };
 
     // The browser lists patch files whatever the letter case of their extension: such a
@@ -275,7 +275,7 @@ juce::Result WyxAudioProcessor::savePatchFile (const juce::File& file)
 
 bool WyxAudioProcessor::loadNamedPatch (const juce::File& file, int index)
 {
-    undoManager.beginNewTransaction (patchChangeStep);
+    const ParameterUndoManager::Edit edit { &undoManager, patchChangeStep };
 
     const auto loaded = loadPatchFile (file);
 
@@ -344,7 +344,7 @@ void WyxAudioProcessor::startUndoHistory()
 
 bool WyxAudioProcessor::initialisePatch()
 {
-    undoManager.beginNewTransaction (patchChangeStep);
+    const ParameterUndoManager::Edit edit { &undoManager, patchChangeStep };
 
     // A recording in progress ends first, unstored, as before any other patch.
     updateArpSequenceChoice();
@@ -448,11 +448,15 @@ void WyxAudioProcessor::applySequencesFromState()
 }
 
 //==============================================================================
+bool WyxAudioProcessor::isLockOn (const juce::ValueTree& state, const juce::Identifier& lock)
+{
+    return isOn (state.getChildWithName (locksType).getProperty (lock, false));
+}
+
 void WyxAudioProcessor::updateLocksFromState()
 {
-    const auto locks = parameters.state.getChildWithName (locksType);
-    fxLock = isOn (locks.getProperty (fxLockProperty, false));
-    arpLock = isOn (locks.getProperty (arpLockProperty, false));
+    fxLock = isLockOn (parameters.state, fxLockProperty);
+    arpLock = isLockOn (parameters.state, arpLockProperty);
 }
 
 void WyxAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
@@ -468,10 +472,19 @@ void WyxAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& 
     }
 }
 
-void WyxAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+void WyxAudioProcessor::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    if (child.hasType (locksType))
+    if (const auto index = SequenceStore::indexForType (child.getType()))
+    {
+        // Taken out for good (the undo of the first recording or patch that brought it): the
+        // sequence holds no steps. One put back in its place at once is loaded as it comes.
+        if (! parent.getChildWithName (child.getType()).isValid())
+            sequenceStore.loadSequences (*index, juce::XmlElement (child.getType().toString()));
+    }
+    else if (child.hasType (locksType))
+    {
         updateLocksFromState();
+    }
 }
 
 void WyxAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)

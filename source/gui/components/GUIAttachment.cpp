@@ -41,8 +41,8 @@ GUIAttachment::~GUIAttachment()
 void GUIAttachment::actionListenerCallback (const juce::String& message)
 {
     {
-        // The musician moved the control: the new value is recorded in the open undo step.
-        const ParameterUndoManager::Edit edit { undoManager };
+        // The musician moved the control: the new value joins the step its gesture began.
+        const ParameterUndoManager::Edit edit { undoManager, ParameterUndoManager::Edit::joinOpenStep };
         attachment->setValueAsPartOfGesture (control->getParameterValue());
     }
 

@@ -8,8 +8,11 @@
 
 void ValueGestures::beginUndoStep (ZDJuce_View& view)
 {
+    // The gesture's values join this step as they come (GUIAttachment).
     if (! view.locked)
-        ParameterUndoManager::beginNewStep (view.undoManager);
+    {
+        const ParameterUndoManager::Edit gestureStart { view.undoManager };
+    }
 }
 
 void ValueGestures::applyDragStep (ZDJuce_View& view, float v)

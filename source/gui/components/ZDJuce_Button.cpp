@@ -39,7 +39,11 @@ void ZDJuce_Button::mouseDown (const juce::MouseEvent&)
 
     if (attachment != nullptr && ! gestureOpen)
     {
-        ParameterUndoManager::beginNewStep (undoManager); // what changed a moment ago stays in its own step
+        {
+            // What changed a moment ago stays in its own step; the click's value joins the new one.
+            const ParameterUndoManager::Edit gestureStart { undoManager };
+        }
+
         attachment->beginGesture();
         gestureOpen = true;
     }

@@ -153,17 +153,17 @@ void ZDJuce_Knob::mouseUp (const juce::MouseEvent&)
 
 void ZDJuce_Knob::beginHostGesture()
 {
-    // What changed a moment ago (another control, a display) stays in its own step.
-    ParameterUndoManager::beginNewStep (undoManager);
+    // What changed a moment ago (another control, a display) stays in its own step; the turn's
+    // values join the new one as they come (GUIAttachment).
+    {
+        const ParameterUndoManager::Edit gestureStart { undoManager };
+    }
 
     if (attachment != nullptr)
     {
-        attachment->beginGesture(); // its own undo manager opens a transaction first
+        attachment->beginGesture();
         gestureOpen = true;
     }
-
-    if (undoManager != nullptr)
-        undoManager->beginNewTransaction();
 }
 
 void ZDJuce_Knob::endHostGesture()

@@ -116,7 +116,6 @@ void ZDJuce_TextDisplay::applyTypedValue()
 
     // A typed value is the musician's edit: one undo step of its own.
     auto* steps = processor != nullptr ? &processor->undoManager : nullptr;
-    ParameterUndoManager::beginNewStep (steps);
     const ParameterUndoManager::Edit edit { steps };
     lastParameter->setValueNotifyingHost (lastParameter->getValueForText (valueLabel.getText()));
 }

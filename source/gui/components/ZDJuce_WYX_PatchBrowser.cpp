@@ -4,6 +4,7 @@
 #include "core/ColourStrings.h"
 #include "core/DataFolders.h"
 #include "core/NativeFileNames.h"
+#include "core/ParameterUndoManager.h"
 #include "core/PresetState.h"
 
 namespace
@@ -264,9 +265,7 @@ void ZDJuce_WYX_PatchBrowser::storePresetIndex()
     if (! preset.isValid())
         return;
 
-    if (undoManager != nullptr)
-        undoManager->beginNewTransaction();
-
+    const ParameterUndoManager::Edit edit { undoManager };
     preset.setProperty (PresetState::index, presetIndex, undoManager);
 }
 

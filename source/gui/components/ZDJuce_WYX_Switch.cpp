@@ -79,8 +79,10 @@ void ZDJuce_WYX_Switch::mouseDown (const juce::MouseEvent&)
         return;
     }
 
-    // What changed a moment ago stays in its own step.
-    ParameterUndoManager::beginNewStep (undoManager);
+    {
+        // What changed a moment ago stays in its own step; the switch's value joins the new one.
+        const ParameterUndoManager::Edit gestureStart { undoManager };
+    }
 
     if (attachment != nullptr)
     {

@@ -175,8 +175,14 @@ void WyxAudioProcessorEditor::createLocks()
         if (! locks.hasProperty (id))
             locks.setProperty (id, 0, &undoManager);
 
-    const auto fx = static_cast<bool> (locks.getProperty (fxLockId));
-    const auto arp = static_cast<bool> (locks.getProperty (arpLockId));
+    showLocks();
+}
+
+void WyxAudioProcessorEditor::showLocks()
+{
+    // The flags read as the processor reads them: what the lamps show is what it honours.
+    const auto fx = WyxAudioProcessor::isLockOn (valueTreeState.state, fxLockId);
+    const auto arp = WyxAudioProcessor::isLockOn (valueTreeState.state, arpLockId);
     container.setFxLockMarks (fx);
     container.rightSidePanel.fxLockButton.setValue (fx ? 1.0f : 0.0f);
     container.setArpLockMarks (arp);
@@ -728,13 +734,13 @@ void WyxAudioProcessorEditor::resetControl (ZDJuce_View& control)
 
 void WyxAudioProcessorEditor::setFxLock (int value)
 {
-    ParameterUndoManager::beginNewStep (&undoManager);
+    const ParameterUndoManager::Edit edit { &undoManager };
     valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (fxLockId, value, &undoManager);
 }
 
 void WyxAudioProcessorEditor::setArpLock (bool on)
 {
-    ParameterUndoManager::beginNewStep (&undoManager);
+    const ParameterUndoManager::Edit edit { &undoManager };
     valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (arpLockId, on, &undoManager);
 }
 
@@ -764,8 +770,11 @@ void WyxAudioProcessorEditor::timerCallback()
 {
     pollIndicators();
 
+    // A restored state (on any thread) replaced the whole tree: everything read from it is read again.
     if (wyxProcessor.presetChanged.exchange (false))
     {
+        showLocks();
+        container.leftSidePanel.followArpExtend();
         patchCommands.showPresetName();
         const auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
         const auto folder = preset.getProperty (presetFilePathId).toString();
@@ -852,18 +861,8 @@ int WyxAudioProcessorEditor::shownSequenceStep (int sequence, int reported) cons
 void WyxAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     // The processor follows "LOCKS" itself; the editor shows the marks and the lock buttons.
-    if (property == fxLockId)
-    {
-        const auto on = static_cast<bool> (tree.getProperty (property));
-        container.setFxLockMarks (on);
-        container.rightSidePanel.fxLockButton.setValue (on ? 1.0f : 0.0f);
-    }
-    else if (property == arpLockId)
-    {
-        const auto on = static_cast<bool> (tree.getProperty (property));
-        container.setArpLockMarks (on);
-        container.leftSidePanel.arpLockButton.setValue (on ? 1.0f : 0.0f);
-    }
+    if (tree.hasType (locksType) && (property == fxLockId || property == arpLockId))
+        showLocks();
 
     if (tree.hasType (presetType) && property == presetNameId)
         topPanel.patchNameDisplay.showText (tree.getProperty (presetNameId).toString());
@@ -960,7 +959,7 @@ void WyxAudioProcessorEditor::onMidiDragFinished (bool dropTaken)
         return;
 
     // ARP LOCK promises that nothing changes the arpeggiator: it keeps playing.
-    if (static_cast<bool> (valueTreeState.state.getChildWithName (locksType).getProperty (arpLockId)))
+    if (WyxAudioProcessor::isLockOn (valueTreeState.state, arpLockId))
         return;
 
     auto* parameter = valueTreeState.getParameter ("arpState");
@@ -969,11 +968,9 @@ void WyxAudioProcessorEditor::onMidiDragFinished (bool dropTaken)
         return;
 
     // A sequence dropped elsewhere plays there: the arpeggiator stops here, as an undo step of
-    // its own, so that nothing before or after joins it.
-    ParameterUndoManager::beginNewStep (&undoManager);
+    // its own.
     const ParameterUndoManager::Edit edit { &undoManager };
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (0.0f));
     parameter->endChangeGesture();
-    ParameterUndoManager::beginNewStep (&undoManager);
 }

@@ -122,6 +122,8 @@ private:
     int shownSequenceStep (int sequence, int reported) const;
     void initialiseControls();
     void createLocks();
+    /** The lock lamps and the locked controls as "LOCKS" holds them. */
+    void showLocks();
     /** The first editor of a processor loads the patch that "PRESET" names, once. */
     void loadStartUpPatch();
     /** Sets a control to 0 and lets its binding tell the host. */

@@ -195,6 +195,18 @@ void ZDJuce_VYM_SidePanel_Left::toggleArpExtend()
     repaint();
 }
 
+void ZDJuce_VYM_SidePanel_Left::followArpExtend()
+{
+    const auto kept = static_cast<bool> (state.state.getChildWithName (pluginProperties).getProperty (arpExtendProperty, false));
+
+    if (kept == arpExtend)
+        return;
+
+    arpExtend = kept;
+    resized();
+    repaint();
+}
+
 void ZDJuce_VYM_SidePanel_Left::setFxLockMarks (bool on)
 {
     setLockMarks ({ &delayMixKnob, &reverbLevelKnob }, on);

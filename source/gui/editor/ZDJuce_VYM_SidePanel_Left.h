@@ -39,6 +39,8 @@ public:
     void setParameterIDs();
     /** Switches between the normal and the extended arpeggiator layout and remembers the choice. */
     void toggleArpExtend();
+    /** Lays the arpeggiator out as "PLUGINPROPERTIES" holds it now (a state restored). */
+    void followArpExtend();
     /** Marks the delay-mix and reverb-mix knobs that the FX lock keeps. No repaint. */
     void setFxLockMarks (bool on);
     /** Marks the arpeggiator and sequencer controls that the arpeggiator lock keeps. No repaint. */
