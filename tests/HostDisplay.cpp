@@ -64,9 +64,13 @@ namespace
     [[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment (new OpenHostDisplay());
 } // namespace
 
+#ifndef VYM_HOST_SCREEN
+ #define VYM_HOST_SCREEN "1920x1080x24"
+#endif
+
 struct HostDisplay::Connection
 {
-    PrivateXServer server { "1920x1080x24" };   // first made, last gone
+    PrivateXServer server { VYM_HOST_SCREEN };   // first made, last gone
     Display* display = nullptr;
 };
 
@@ -128,6 +132,28 @@ void HostDisplay::click (unsigned long window, juce::Point<int> position)
     XTestFakeButtonEvent (display, 1, True, CurrentTime);
     XTestFakeButtonEvent (display, 1, False, CurrentTime);
     XSync (display, False);
+}
+
+void HostDisplay::drag (unsigned long window, juce::Point<int> from, juce::Point<int> to, const std::function<void()>& between)
+{
+    auto* display = connection->display;
+    XWarpPointer (display, None, window, 0, 0, 0, 0, from.x, from.y);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XSync (display, False);
+    between();
+    constexpr int steps = 8;
+
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto at = from + (to - from) * step / steps;
+        XWarpPointer (display, None, window, 0, 0, 0, 0, at.x, at.y);
+        XSync (display, False);
+        between();
+    }
+
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XSync (display, False);
+    between();
 }
 
 void HostDisplay::typeWithAlt (char key)

@@ -2,7 +2,7 @@
 
 /*
     The X display of the hosted editor tests: a virtual X server that the test process starts for
-    itself (so that no window of a test running beside it takes its clicks, keys or pictures),
+    itself (of 1920 x 1080, or the size VYM_HOST_SCREEN names where it is compiled) (so that no window of a test running beside it takes its clicks, keys or pictures),
     seen through a connection of the test's own besides the framework's: real key presses
     typed through the XTEST extension, pictures of what a window shows on the screen, and a
     count of the X errors that any connection of this process received.
@@ -17,6 +17,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 
 namespace vym::test
@@ -44,6 +45,10 @@ public:
 
     /** Clicks the left button at a point of the window, as a person does to work in it. */
     void click (unsigned long window, juce::Point<int> position);
+
+    /** Drags with the left button from a point of the window to another, in steps, as a person
+        drags a window's corner; between (after each step) lets the windows answer. */
+    void drag (unsigned long window, juce::Point<int> from, juce::Point<int> to, const std::function<void()>& between);
 
     /** Types the key with Alt held down: Alt down, key down, key up, Alt up. */
     void typeWithAlt (char key);

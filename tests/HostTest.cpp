@@ -9,8 +9,7 @@
 */
 
 #include "ExpectedHostParameters.h"
-#include "HostDisplay.h"
-#include "PluginChunk.h"
+#include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,38 +33,7 @@ namespace
 
 using namespace vym::test;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int numOutputChannels = 2;
-
-struct HostedFormat
-{
-    const char* formatName;         // as JUCE names the format
-    const char* pluginPath;         // what the host is given to scan
-    const char* libraryPath;        // the shared library inside it
-    std::vector<const char*> entryPoints;
-    const char* category;
-    const char* version;            // as JUCE's host for the format writes it
-    std::function<std::unique_ptr<juce::AudioPluginFormat>()> createFormat;
-};
-
-const std::vector<HostedFormat>& hostedFormats()
-{
-    static const std::vector<HostedFormat> formats {
-        { "VST3", VYM_VST3_BUNDLE_PATH, VYM_VST3_LIBRARY_PATH,
-          { "GetPluginFactory", "ModuleEntry", "ModuleExit" }, "Instrument|Synth", "1.0.0",
-          [] { return std::make_unique<juce::VST3PluginFormat>(); } },
-        { "VST", VYM_VST2_LIBRARY_PATH, VYM_VST2_LIBRARY_PATH,
-          { "VSTPluginMain" }, "Synth", "1.0.0.0",
-          [] { return std::make_unique<juce::VSTPluginFormat>(); } },
-    };
-    return formats;
-}
-
-void PrintTo (const HostedFormat& hostedFormat, std::ostream* stream)
-{
-    *stream << hostedFormat.formatName;
-}
 
 /** JUCE's VST3 wrapper hands MIDI controllers, pitch bend and channel pressure to the
     processor through extra parameters named "MIDI CC channel|controller", one per
@@ -154,43 +122,6 @@ void render (juce::AudioPluginInstance& plugin, juce::MidiBuffer& midi, RenderSt
     statistics.add (buffer);
     midi.clear();
 }
-
-class HostTest : public ::testing::TestWithParam<HostedFormat>
-{
-protected:
-    void SetUp() override
-    {
-        format = GetParam().createFormat();
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, GetParam().pluginPath);
-        ASSERT_EQ (found.size(), 1) << "plug-ins found in " << GetParam().pluginPath;
-        description = *found.getFirst();
-
-        instance = createInstance();
-        ASSERT_NE (instance, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (instance != nullptr)
-            instance->releaseResources();
-
-        instance.reset();
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> createInstance() const
-    {
-        juce::String error;
-        auto result = format->createInstanceFromDescription (description, sampleRate, blockSize, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return result;
-    }
-
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::PluginDescription description;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-};
 
 TEST_P (HostTest, LibraryExportsTheEntryPoints)
 {
@@ -506,52 +437,6 @@ TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterFromTheStart)
     ccFile.deleteFile();
 }
 
-/** Runs the message loop for the given time: the host's own messages and, through the loop
-    the host lends them, the plug-in's. */
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-/** Runs the message loop until done() holds or the time is up; returns done(). */
-bool pumpUntil (const std::function<bool()>& done, int timeoutMilliseconds = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
-
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        pump (10);
-
-    return done();
-}
-
-/** The plug-in's own state (its XML) inside what the host saves: for VST3 the component state
-    in the host's XML, for VST2 the chunk inside the program the host writes. */
-std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
-
-    if (auto chunk = pluginChunkOf (state); chunk.state != nullptr)
-        return std::move (chunk.state);
-
-    // The framework's binary XML starts with the bytes "VC2!".
-    const auto* bytes = static_cast<const char*> (state.getData());
-
-    for (size_t i = 0; i + 8 < state.getSize(); ++i)
-        if (bytes[i] == 'V' && bytes[i + 1] == 'C' && bytes[i + 2] == '2' && bytes[i + 3] == '!')
-            return juce::AudioProcessor::getXmlFromBinary (bytes + i, static_cast<int> (state.getSize() - i));
-
-    return {};
-}
-
-/** One property of the plug-in's state, as the host's saved state holds it. */
-juce::String stateProperty (juce::AudioPluginInstance& plugin, const char* element, const char* name)
-{
-    const auto state = pluginStateOf (plugin);
-    const auto* child = state != nullptr ? state->getChildByName (element) : nullptr;
-    return child != nullptr ? child->getStringAttribute (name) : juce::String();
-}
-
 TEST_P (HostTest, HostSeesTheStartUpPatchWithoutEditsFromThePlugIn)
 {
     // With the factory patches installed a new instance starts with the first of them, whose
@@ -775,55 +660,6 @@ TEST_P (HostTest, AProjectSavedOnceTheLoopRanKeepsAMovedControllerInAHostThatApp
     reopened->releaseResources();
     ccFile.deleteFile();
 }
-
-/** A host's window around a plug-in's editor: a top-level window on the desktop that takes the
-    editor's size and follows it, as hosts show plug-in editors. */
-struct HostWindow : juce::DocumentWindow
-{
-    HostWindow (juce::AudioProcessorEditor& editor, int left)
-        : DocumentWindow ("VYM", juce::Colours::black, 0, false)
-    {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editor, true);
-        setTopLeftPosition (left, 20);
-        addToDesktop();
-        setVisible (true);
-    }
-
-    ~HostWindow() override { clearContentComponent(); }
-
-    void closeButtonPressed() override {}
-
-    unsigned long windowId() { return reinterpret_cast<unsigned long> (getWindowHandle()); }
-};
-
-/** An editor that the host opened in a window of its own. */
-struct OpenEditor
-{
-    OpenEditor (juce::AudioPluginInstance& plugin, int left = 20)
-        : editor (plugin.createEditorIfNeeded()),
-          window (editor != nullptr ? std::make_unique<HostWindow> (*editor, left) : nullptr)
-    {
-    }
-
-    ~OpenEditor()
-    {
-        window.reset();
-        editor.reset();
-    }
-
-    /** What the window shows once the plug-in has painted it, within a few seconds. */
-    juce::Image picture()
-    {
-        juce::Image image;
-        pumpUntil ([&] { pump (50); image = HostDisplay::get().capture (window->windowId()); return looksPainted (image); });
-        pump (100);
-        return HostDisplay::get().capture (window->windowId());
-    }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<HostWindow> window;
-};
 
 /** Pictures of the hosted editor go next to the in-process editor's snapshots. */
 void savePicture (const juce::Image& image, const juce::String& name)

@@ -1,7 +1,8 @@
 // The plug-in's editor, in a host, on a laptop's screen of 1366 x 768 (the X server that this
 // executable starts for its standalone window tests): a size fitted to the screen is shown but
 // not kept; the size the musician chose goes with the project and "gui.xml" to the next
-// instance, which a larger screen then shows at that size.
+// instance, which a larger screen then shows at that size. A drag of the corner never takes the
+// window past the screen.
 
 #include "StandaloneWindowFixture.h"
 
@@ -78,5 +79,72 @@ TEST (PluginOnALaptopScreen, ExtendIsShownFittedAndTheNextInstanceHasTheSizeTheM
 
         shown.toggleExtend();
         EXPECT_EQ (shown.size(), juce::Point<int> (824, 676));
+    }
+}
+
+TEST (PluginOnALaptopScreen, ACornerDragNeverTakesTheWindowPastTheScreen)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> left;                  // the normal size in "gui.xml"
+        bool extended;                          // EXTEND pressed before the drag
+        juce::Point<float> drag;
+        std::optional<juce::Point<int>> grown;  // the size the drag leaves (and keeps); nothing: as before
+    };
+
+    const Case cases[] = {
+        { "extended, fitted, dragged out a little", { 824, 676 }, true, { 24.0f, 10.0f }, std::nullopt },
+        { "extended, fitted, dragged far out", { 824, 676 }, true, { 400.0f, 300.0f }, std::nullopt },
+        { "normal, fitted, dragged out a little", { 1236, 1014 }, false, { 20.0f, 10.0f }, std::nullopt },
+        { "normal with room, dragged far out: as far as the screen's edge", { 824, 676 }, false, { 300.0f, 300.0f },
+          juce::Point<int> { 936, 768 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        leaveGuiSettings (c.left);
+        juce::MemoryBlock project;
+        KeptSettings expected;
+        juce::Point<int> shownBefore;
+        {
+            WyxAudioProcessor processor { false };
+            ShownEditor shown (processor);
+            if (c.extended)
+                shown.toggleExtend();
+
+            expected = keptSettings (processor.parameters.state);
+            shownBefore = shown.size();
+            dragCorner (shown.editor, c.drag);
+
+            const auto window = shown.editor.getPeer()->getBounds();
+            EXPECT_TRUE (laptopScreen.contains (window)) << window.toString();
+            EXPECT_TRUE (laptopScreen.contains (resizeCorner (shown.editor).getScreenBounds()));
+            EXPECT_EQ (shown.size(), c.grown.value_or (shownBefore)) << "shown at " << shownBefore.toString();
+
+            if (c.grown.has_value())
+            {
+                expected.settings.pluginWidth = c.grown->x;
+                expected.settings.pluginHeight = c.grown->y;
+            }
+
+            EXPECT_EQ (keptSettings (processor.parameters.state), expected) << "in the project";
+            processor.getStateInformation (project);
+        }
+        EXPECT_EQ (keptSettings(), expected) << "in gui.xml";
+
+        // The project's next instance shows what the first did after the drag, and EXTEND returns
+        // to the normal size the musician chose.
+        WyxAudioProcessor next { false };
+        next.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+        ShownEditor shown (next);
+        EXPECT_EQ (shown.size(), c.grown.value_or (shownBefore));
+
+        if (c.extended)
+        {
+            shown.toggleExtend();
+            EXPECT_EQ (shown.size(), c.left);
+        }
     }
 }

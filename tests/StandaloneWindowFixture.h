@@ -21,6 +21,15 @@
 #include <ostream>
 #include <stdexcept>
 
+namespace juce
+{
+/** Sizes and places in test messages as width x height. */
+inline void PrintTo (const Point<int>& point, std::ostream* os)
+{
+    *os << point.x << "x" << point.y;
+}
+} // namespace juce
+
 namespace vym::test
 {
 
@@ -88,6 +97,27 @@ inline void PrintTo (const KeptSettings& kept, std::ostream* os)
         *os << ", normal " << kept.normal->width << "x" << kept.normal->height;
 }
 
+/** The resize corner of the instrument's editor. */
+inline juce::Component& resizeCorner (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* resizer = dynamic_cast<juce::ResizableCornerComponent*> (child))
+            return *resizer;
+
+    throw std::logic_error ("the editor has no resize corner");
+}
+
+/** Drags the editor's resize corner by the offset, as the framework passes a drag on to it. */
+inline void dragCorner (juce::Component& editor, juce::Point<float> offset)
+{
+    auto& resizer = resizeCorner (editor);
+    const auto start = resizer.getLocalBounds().getCentre().toFloat();
+    resizer.mouseDown (mouseEventAt (resizer, start, start));
+    resizer.mouseDrag (mouseEventAt (resizer, start + offset, start));
+    resizer.mouseUp (mouseEventAt (resizer, start + offset, start));
+    pumpMessages (20);
+}
+
 class StandaloneWindowFixture : public testing::Test
 {
 public:
@@ -123,22 +153,12 @@ public:
 
     juce::Component& corner()
     {
-        for (auto* child : editor().getChildren())
-            if (auto* resizer = dynamic_cast<juce::ResizableCornerComponent*> (child))
-                return *resizer;
-
-        throw std::logic_error ("the editor has no resize corner");
+        return resizeCorner (editor());
     }
 
-    /** Drags the editor's resize corner by the offset, as the framework passes a drag on to it. */
     void dragCorner (juce::Point<float> offset)
     {
-        auto& resizer = corner();
-        const auto start = resizer.getLocalBounds().getCentre().toFloat();
-        resizer.mouseDown (mouseEventAt (resizer, start, start));
-        resizer.mouseDrag (mouseEventAt (resizer, start + offset, start));
-        resizer.mouseUp (mouseEventAt (resizer, start + offset, start));
-        pumpMessages (20);
+        vym::test::dragCorner (editor(), offset);
     }
 
     void toggleExtend()

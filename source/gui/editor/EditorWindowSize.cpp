@@ -48,6 +48,54 @@ juce::Point<int> fittedSize (juce::Point<int> size, juce::Point<int> space, doub
     return { width, std::min (space.y, juce::roundToInt (width / ratio)) };
 }
 
+std::optional<juce::Rectangle<int>> workArea (const juce::Component& window)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds());
+
+    if (display == nullptr)
+        return std::nullopt;
+
+    auto area = display->userArea;
+
+    if (const auto* peer = window.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            area = frame->subtractedFrom (area);
+
+    return area;
+}
+
+std::optional<juce::Point<int>> roomToGrow (const juce::Component& window)
+{
+    const auto area = workArea (window);
+
+    if (! area.has_value())
+        return std::nullopt;
+
+    const auto bounds = window.getScreenBounds();
+    return juce::Point<int> { std::max (0, area->getRight() - bounds.getRight()),
+                              std::max (0, area->getBottom() - bounds.getBottom()) };
+}
+
+juce::Point<int> draggedSize (juce::Point<int> asked, juce::Point<int> start, juce::Point<int> limit, double ratio) noexcept
+{
+    if (asked.x <= limit.x && asked.y <= limit.y)
+        return asked;
+
+    auto largest = juce::Point<int> { std::min (asked.x, limit.x), std::min (asked.y, limit.y) };
+
+    // The edge that the ratio meets first is reached; the other side keeps the ratio to within a
+    // pixel, as the constrainer does.
+    if (ratio > 0.0 && limit.x >= limit.y * ratio)
+        largest = { static_cast<int> (std::floor (limit.y * ratio)), limit.y };
+    else if (ratio > 0.0)
+        largest = { limit.x, std::min (limit.y, juce::roundToInt (limit.x / ratio)) };
+
+    if (largest.x <= start.x + 1 && largest.y <= start.y + 1)
+        return start;
+
+    return largest;
+}
+
 void Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
                                const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                                bool isStretchingBottom, bool isStretchingRight)
@@ -58,16 +106,33 @@ void Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectang
 
     if (std::abs (bounds.getWidth() - asked.getWidth()) <= 1 && std::abs (bounds.getHeight() - asked.getHeight()) <= 1)
         bounds = asked;
+
+    if (! dragRoom.has_value())
+        return;
+
+    // The first bounds checked in a drag start from the size the drag started at.
+    if (! dragStart.has_value())
+        dragStart = juce::Point<int> { previousBounds.getWidth(), previousBounds.getHeight() };
+
+    const auto size = draggedSize ({ bounds.getWidth(), bounds.getHeight() }, *dragStart, *dragStart + *dragRoom,
+                                   getFixedAspectRatio());
+    bounds.setSize (size.x, size.y);
 }
 
 void Constrainer::resizeStart()
 {
+    dragStart.reset();
+    dragRoom = measureRoomToGrow ? measureRoomToGrow() : std::nullopt;
+
     if (onDragStart)
         onDragStart();
 }
 
 void Constrainer::resizeEnd()
 {
+    dragRoom.reset();
+    dragStart.reset();
+
     if (onDragEnd)
         onDragEnd();
 }

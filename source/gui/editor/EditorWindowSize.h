@@ -10,6 +10,11 @@
     The editor's constrainer keeps the ratio, but leaves a size that keeps it to within a
     pixel's rounding exactly as asked, so that a size passed back through it (a window restoring
     the size the musician left) comes back unchanged.
+
+    One rule keeps the window on its screen, in the standalone and in a host: a drag of the
+    corner never takes the window's right or bottom edge past the work area of its screen (nor
+    further past it than it was); where the screen leaves no room to grow, the window stays as it
+    was.
 */
 
 #include "core/GuiSettings.h"
@@ -47,17 +52,39 @@ juce::Point<int> fittedWithinLimits (bool extended, juce::Point<int> size, juce:
     (width / height; 0 keeps none) within the space. */
 juce::Point<int> fittedSize (juce::Point<int> size, juce::Point<int> space, double ratio) noexcept;
 
+/** The part of the work area of its screen that a window may cover: without the frame that the
+    platform puts around it. Nothing when the window is on no screen. */
+std::optional<juce::Rectangle<int>> workArea (const juce::Component& window);
+
+/** How far a window may still grow to the right and downward before it passes the work area of
+    its screen (0 where it reaches the edge or past it); nothing when it is on no screen. */
+std::optional<juce::Point<int>> roomToGrow (const juce::Component& window);
+
+/** The size a drag of the corner gives, where the window may grow from the size the drag started
+    at to limit (that size with the room the screen leaves): the size asked where it fits;
+    otherwise the largest size of the ratio (width / height; 0 keeps none) that reaches the
+    limit, or the start size where that is no larger by more than a pixel's rounding. */
+juce::Point<int> draggedSize (juce::Point<int> asked, juce::Point<int> start, juce::Point<int> limit, double ratio) noexcept;
+
 /** The editor's constrainer (see above). It also tells when a drag of the editor's resize corner
     starts and ends. */
 class Constrainer : public juce::ComponentBoundsConstrainer
 {
 public:
     std::function<void()> onDragStart, onDragEnd;
+    /** Asked when a drag starts: how far the window may grow (see roomToGrow); nothing lets it
+        grow without end. */
+    std::function<std::optional<juce::Point<int>>()> measureRoomToGrow;
 
     void resizeStart() override;
     void resizeEnd() override;
     void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
                       const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                       bool isStretchingBottom, bool isStretchingRight) override;
+
+private:
+    // While a drag lasts: the room the screen left when it started, and the size it started at.
+    std::optional<juce::Point<int>> dragRoom;
+    std::optional<juce::Point<int>> dragStart;
 };
 } // namespace EditorWindowSize

@@ -3,31 +3,12 @@
 #include "gui/editor/EditorWindowSize.h"
 #include "gui/editor/WyxAudioProcessorEditor.h"
 
-#include <optional>
-
 namespace
 {
 // The ids the framework's window answers in handleMenuResult.
 constexpr int audioMidiSettingsItem = 1;
 constexpr int resetItem = 4;
 
-/** The work area of the window's screen that the window itself may cover: without the frame
-    that the platform puts around it. */
-std::optional<juce::Rectangle<int>> workArea (const juce::Component& window)
-{
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds());
-
-    if (display == nullptr)
-        return std::nullopt;
-
-    auto area = display->userArea;
-
-    if (const auto* peer = window.getPeer())
-        if (const auto frame = peer->getFrameSizeIfPresent())
-            area = frame->subtractedFrom (area);
-
-    return area;
-}
 } // namespace
 
 StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet* settings)
@@ -75,7 +56,7 @@ void StandaloneWindow::fitEditorOnScreen()
 {
     auto* content = getContentComponent();
     auto* editor = getAudioProcessor() != nullptr ? getAudioProcessor()->getActiveEditor() : nullptr;
-    const auto area = workArea (*this);
+    const auto area = EditorWindowSize::workArea (*this);
 
     if (content == nullptr || editor == nullptr || ! area.has_value())
         return;
@@ -103,7 +84,7 @@ void StandaloneWindow::fitEditorOnScreen()
 
 void StandaloneWindow::moveOntoScreen()
 {
-    const auto area = workArea (*this);
+    const auto area = EditorWindowSize::workArea (*this);
     const auto bounds = getBounds();
 
     if (! area.has_value())

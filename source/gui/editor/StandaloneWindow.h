@@ -8,9 +8,10 @@
     factory patch; a patch file keeps a sound with its name and both sequences), so the
     framework's items that would save and load one, which wrote empty files, are not offered.
 
-    The window stays within the work area of its screen: when the editor inside it grows (a
-    drag of its corner, a size restored at start-up, the normal view after the extended one) so
-    far that the window would not fit, the editor takes the largest size of its aspect ratio
+    The window stays within the work area of its screen: a drag of the editor's corner stops at
+    the work area's edge (the editor's own rule, EditorWindowSize, the same in a host); when the
+    editor grows otherwise (a size restored at start-up, the normal view after the extended one)
+    so far that the window would not fit, the editor takes the largest size of its aspect ratio
     that does (below its view's smallest size where the screen has no room for that), and a
     window that then reaches past an edge of the work area moves back onto it. Such a fitted
     size is the screen's, not the musician's: the editor keeps the size it was given for the

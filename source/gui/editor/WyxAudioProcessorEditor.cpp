@@ -81,6 +81,7 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
 
     sizeConstrainer.onDragStart = [this] { cornerDragFrom = juce::Point<int> { getWidth(), getHeight() }; };
     sizeConstrainer.onDragEnd = [this] { endCornerDrag(); };
+    sizeConstrainer.measureRoomToGrow = [this] { return EditorWindowSize::roomToGrow (*getTopLevelComponent()); };
     setConstrainer (&sizeConstrainer);
     setResizable (false, true);
     setAspectRatio (EditorWindowSize::referenceAspectRatio (extend));
@@ -559,23 +560,16 @@ void WyxAudioProcessorEditor::setExtendedLayout (bool fromState)
 
 juce::Point<int> WyxAudioProcessorEditor::screenSpace() const
 {
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    const auto* window = getTopLevelComponent();
+    const auto area = EditorWindowSize::workArea (*window);
 
-    if (display == nullptr)
+    if (! area.has_value())
         return { std::numeric_limits<int>::max(), std::numeric_limits<int>::max() };
 
-    auto space = juce::Point<int> { display->userArea.getWidth(), display->userArea.getHeight() };
-
     // The window around the editor (a host's, or the standalone's with its title bar) takes its
-    // share: its own components around the editor and its frame.
-    const auto* window = getTopLevelComponent();
-    space -= juce::Point<int> { window->getWidth() - getWidth(), window->getHeight() - getHeight() };
-
-    if (const auto* peer = window->getPeer())
-        if (const auto frame = peer->getFrameSizeIfPresent())
-            space -= juce::Point<int> { frame->getLeftAndRight(), frame->getTopAndBottom() };
-
-    return space;
+    // share: its own components around the editor, besides its frame.
+    return juce::Point<int> { area->getWidth(), area->getHeight() }
+         - juce::Point<int> { window->getWidth() - getWidth(), window->getHeight() - getHeight() };
 }
 
 void WyxAudioProcessorEditor::applyPluginProperties()
@@ -630,21 +624,15 @@ void WyxAudioProcessorEditor::keepWindowOnScreen()
     if (window == this || ! window->isOnDesktop())
         return;
 
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    const auto area = EditorWindowSize::workArea (*window);
 
-    if (display == nullptr)
+    if (! area.has_value())
         return;
-
-    auto area = display->userArea;
-
-    if (const auto* peer = window->getPeer())
-        if (const auto frame = peer->getFrameSizeIfPresent())
-            area = frame->subtractedFrom (area);
 
     // A window grown past the screen's edge moves back, so that its resize corner stays in reach.
     const auto bounds = window->getBounds();
 
-    if (const auto moved = bounds.constrainedWithin (area); moved.getPosition() != bounds.getPosition())
+    if (const auto moved = bounds.constrainedWithin (*area); moved.getPosition() != bounds.getPosition())
         window->setTopLeftPosition (moved.getPosition());
 }
 

@@ -11,8 +11,8 @@
     "PLUGINPROPERTIES". The window keeps a fixed aspect ratio within the limits of its view
     (EditorWindowSize) and writes every size the musician gives it back to "PLUGINPROPERTIES";
     a size fitted to the screen (by the standalone's window, or in a host by the editor itself)
-    is shown but not kept there, and a drag of the corner keeps only what it changed on the
-    screen. While the extended view is shown, "PLUGINPROPERTIES" also keeps the normal size
+    is shown but not kept there, a drag of the corner never takes the window past its screen's
+    edge, and keeps only what it changed on the screen. While the extended view is shown, "PLUGINPROPERTIES" also keeps the normal size
     EXTEND returns to.
 */
 
