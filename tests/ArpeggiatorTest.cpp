@@ -783,6 +783,56 @@ TEST (Arpeggiator, ASwitchOfStateKeepsTheKeysThatAreDownWhicheverWayTheValueCame
     }
 }
 
+TEST (Arpeggiator, SwitchedOnFromOffToDawStartTheHeldKeysPlayAsTheKnobsWayPlaysThem)
+{
+    // C3 E3 G3 held with the arpeggio off and the host stopped; STATE set to DAW START in one jump
+    // (host value or learnt controller) or the knob's way through ON and HOLD. Every way waits for
+    // the transport and then plays the keys from the first step.
+    const vym::test::LearntControllers learnt ({ { "arpState", arpStateController } });
+    constexpr int off = 0, on = 1, hold = 2, dawStart = 3;
+    enum class Way { hostValue, controller, knob };
+    std::vector<std::vector<int>> stepsByWay;
+
+    for (const auto way : { Way::hostValue, Way::controller, Way::knob })
+    {
+        SCOPED_TRACE (testing::Message() << "way " << static_cast<int> (way));
+        ArpRig rig;
+        setUpSteadyArpeggio (rig, 1, off);
+        holdChord (rig, { 48, 52, 55 });
+        rig.run (2 * sixteenthAt120);
+
+        if (way == Way::knob)
+        {
+            for (const int state : { on, hold })
+            {
+                rig.set ("arpState", static_cast<float> (state));
+                rig.run (1);
+            }
+        }
+
+        if (way == Way::controller)
+            rig.pending.addEvent (juce::MidiMessage::controllerEvent (1, arpStateController, arpStateControllerValue (dawStart)), 0);
+        else
+            rig.set ("arpState", static_cast<float> (dawStart));
+
+        rig.run (4 * sixteenthAt120);
+        const auto waited = rig.fired.size();
+        EXPECT_LE (waited, 1u) << "a stopped host keeps DAW START waiting";
+
+        rig.playHost (0);
+        rig.run (4 * sixteenthAt120);
+        ASSERT_EQ (rig.p.arpeggiator.state, dawStart);
+        ASSERT_GE (rig.fired.size(), waited + 3) << "the held keys play with the transport";
+        expectNotes (heardSteps (rig, waited), { 48, 52, 55 });
+        auto steps = rig.pitches();   // from the transport's start on; the knob sounds ON's first step on its way
+        steps.erase (steps.begin(), steps.begin() + static_cast<std::ptrdiff_t> (waited));
+        stepsByWay.push_back (steps);
+    }
+
+    EXPECT_EQ (stepsByWay[0], stepsByWay[2]) << "one jump plays as the knob's way";
+    EXPECT_EQ (stepsByWay[1], stepsByWay[2]) << "the controller plays as the knob's way";
+}
+
 TEST (Arpeggiator, APatternStartsOnItsFirstStepHoweverManyKeysArriveAtItsFirstSample)
 {
     // C3 E3 G3 pressed in that order, at one sample or 5 ms apart, with the host stopped or playing.

@@ -189,12 +189,18 @@ void WyxAudioProcessor::applyArpState (float v)
     for (size_t i = 0; i < count; ++i)
         keys[i] = heldKeyRecord (heldNotes[i], wasOn);
 
-    arpeggiator.setState (v);
+    // Off to DAW Start goes the knob's way, through On and Hold: the keys start the arpeggio, which
+    // then waits for the transport as it does when switched from Hold.
+    const bool toDawStart = on && static_cast<int32_t> (v) == ZDJuce_Arpeggiator::dawStart;
+    arpeggiator.setState (toDawStart ? static_cast<float> (ZDJuce_Arpeggiator::on) : v);
     simpleVoice->forgetHeldKeys();
     heldNotes.clear();
 
     for (size_t i = 0; i < count; ++i)
         noteOn (keys[i].pitch, keys[i].velocity, keys[i].channel, 0);
+
+    if (toDawStart)
+        arpeggiator.setState (v, heldNotes);
 }
 
 ArpStep WyxAudioProcessor::heldKeyRecord (int32_t pitch, bool arpeggiated) const noexcept
