@@ -9,14 +9,15 @@
 // cuts it, and the other blocks keep their sizes. Randomness is fixed: the shared generator is
 // seeded and the noise source is a seeded one.
 
+#include "LearntControllers.h"
 #include "PhraseRender.h"
 
-#include "core/DataFolders.h"
 #include "engine/NoiseSource.h"
 #include "engine/WaveShapeBank.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -41,24 +42,6 @@ namespace
     constexpr int portamentoController = 5;
     constexpr int masterController = 7;
 
-    /** Binds the learnt controllers for as long as it lives; processors made meanwhile read them. */
-    struct LearntControllers
-    {
-        LearntControllers()
-        {
-            file.getParentDirectory().createDirectory();
-            file.replaceWithText ("<MidiCCMappings>"
-                                  "<Mapping ParameterID=\"vcfcutoff\" CCNumber=\"74\"/>"
-                                  "<Mapping ParameterID=\"portamentoGlobal\" CCNumber=\"5\"/>"
-                                  "<Mapping ParameterID=\"masterVolume\" CCNumber=\"7\"/>"
-                                  "</MidiCCMappings>");
-        }
-
-        ~LearntControllers() { file.deleteFile(); }
-
-        const juce::File file { getMidiCCFile() };
-    };
-
     struct HostChange
     {
         int64_t time;
@@ -79,10 +62,16 @@ namespace
     }
 
     /** The left channel, in blocks whose sizes repeat the given list; a block also ends where
-        a host change is due, which is made between the two blocks. */
-    Signal renderInBlocks (WyxAudioProcessor& p, const Phrase& phrase, const std::vector<HostChange>& changes,
+        a host change is due, which is made between the two blocks. Events and changes are taken
+        in time order, whatever order the lists give them in: an event listed after a later one
+        would otherwise reach the block that holds the later one, at its start. */
+    Signal renderInBlocks (WyxAudioProcessor& p, Phrase phrase, std::vector<HostChange> changes,
                            const std::vector<int>& sizes, int64_t length)
     {
+        const auto earlier = [] (const auto& a, const auto& b) { return a.time < b.time; };
+        std::stable_sort (phrase.begin(), phrase.end(), earlier);
+        std::stable_sort (changes.begin(), changes.end(), earlier);
+
         Signal out;
         juce::AudioBuffer<float> buffer;
         juce::MidiBuffer midi;
@@ -149,7 +138,8 @@ namespace
 TEST (ControlClock, RenderIsTheSameAtEveryBlockSize)
 {
     const auto bank = WaveShapeBank::shared(); // built once, before the seeded draws
-    const LearntControllers learnt;
+    const LearntControllers learnt ({ { "vcfcutoff", cutoffController }, { "portamentoGlobal", portamentoController },
+                                      { "masterVolume", masterController } });
     const auto patch = juce::File (VYM_FACTORY_DIR).getChildFile ("Patches/Patches/Alpha Patches/10 Pressure Voice.xml");
     ASSERT_TRUE (patch.existsAsFile());
 

@@ -1,15 +1,21 @@
 // A project opened again sounds as it was saved, in the orders hosts restore it: the effects
 // and the arpeggiator play the values the restored state holds, whichever lock was on when it
-// was saved, and a tempo-synced delay set before the start takes the host's first tempo at once.
+// was saved, and a tempo-synced delay set before the start takes the host's first tempo at once,
+// also when that tempo comes a few blocks late. A new sample rate places the delay at its time
+// too, while a delay time moved later on glides there.
 
 #include "FixedTempoPlayHead.h"
+#include "LearntControllers.h"
 #include "PhraseRender.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -253,5 +259,292 @@ TEST (RestoredSound, ASyncedDelaySetBeforeTheStartTakesTheFirstTempoAtOnce)
         const double echoHz = crossingFrequency (window (echo, echoSeconds + 0.01, echoSeconds + 0.1), c.sampleRate);
         ASSERT_NEAR (noteHz, 220.0, 5.0) << "the note";
         EXPECT_NEAR (echoHz, noteHz, 0.01 * noteHz) << "the echo has the note's pitch";
+    }
+}
+
+namespace
+{
+    /** A host's play head whose answer the test changes between blocks: no position at all, a
+        position without a tempo, or a tempo (0 and NaN included). */
+    struct ChangingPlayHead : juce::AudioPlayHead
+    {
+        enum class Answer { nothing, noTempo, tempo };
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (answer == Answer::nothing)
+                return {};
+
+            PositionInfo info;
+
+            if (answer == Answer::tempo)
+                info.setBpm (bpm);
+
+            return info;
+        }
+
+        Answer answer = Answer::tempo;
+        double bpm = 120.0;
+    };
+
+    /** One echo (no feedback) of a steady note at the first sample, the delay's settings given by
+        the host before prepareToPlay, and the echo heard alone. */
+    struct EchoRender
+    {
+        HostSettings settings;
+        double sampleRate = 48000.0;
+        int blockSize = 256;
+        int64_t length = 0;
+        Phrase more;                                       // after the note
+        std::function<void (WyxAudioProcessor&)> before;   // after the first prepareToPlay
+        std::function<void (WyxAudioProcessor&, ChangingPlayHead&, int64_t)> beforeBlock; // at its first sample
+    };
+
+    HostSettings oneEcho (const HostSettings& delay, float mix)
+    {
+        auto settings = steadySaw ({ { "delayFeedback", 0.0f }, { "delayHpf", 0.0f }, { "delayMix", mix },
+                                     { "reverbLevel", 0.0f } });
+        settings.insert (settings.end(), delay.begin(), delay.end());
+        return settings;
+    }
+
+    Signal renderEcho (const EchoRender& r, float mix)
+    {
+        Rand15::shared().seed (91);
+        WyxAudioProcessor p (false);
+        ChangingPlayHead head;
+        setHostValues (p, oneEcho (r.settings, mix));
+        p.setPlayHead (&head);
+        p.setRateAndBufferSizeDetails (r.sampleRate, r.blockSize);
+        p.prepareToPlay (r.sampleRate, r.blockSize);
+
+        if (r.before)
+            r.before (p);
+
+        Rand15::shared().seed (92);
+        Phrase phrase { { 0, juce::MidiMessage::noteOn (1, 57, static_cast<juce::uint8> (100)) } };
+        phrase.insert (phrase.end(), r.more.begin(), r.more.end());
+        std::stable_sort (phrase.begin(), phrase.end(), [] (const auto& a, const auto& b) { return a.time < b.time; });
+
+        Signal out;
+        juce::AudioBuffer<float> buffer (2, r.blockSize);
+        juce::MidiBuffer midi;
+        size_t next = 0;
+
+        for (int64_t start = 0; start < r.length; start += r.blockSize)
+        {
+            if (r.beforeBlock)
+                r.beforeBlock (p, head, start);
+
+            midi.clear();
+
+            for (; next < phrase.size() && phrase[next].time < start + r.blockSize; ++next)
+                midi.addEvent (phrase[next].message, static_cast<int> (phrase[next].time - start));
+
+            p.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + r.blockSize);
+        }
+
+        p.setPlayHead (nullptr);
+        return out;
+    }
+
+    Signal slice (const Signal& x, double rate, double from, double to)
+    {
+        const auto begin = std::min (x.size(), static_cast<size_t> (from * rate));
+        const auto end = std::min (x.size(), static_cast<size_t> (to * rate));
+        return Signal (x.begin() + static_cast<std::ptrdiff_t> (begin), x.begin() + static_cast<std::ptrdiff_t> (end));
+    }
+
+    constexpr double noteHz = 220.0; // key 57, the note of renderEcho
+
+    /** The pitch of x between two times, in cents from the note. */
+    double centsFromNote (const Signal& x, double rate, double from, double to)
+    {
+        const double hz = crossingFrequency (slice (x, rate, from, to), rate);
+        return hz > 0.0 ? 1200.0 * std::log2 (hz / noteHz) : -9999.0;
+    }
+
+    /** Index of the first sample above a hundredth of the peak: the note and its echo rise alike,
+        and what the delay held before (the chain's floor) lies far below. */
+    size_t onset (const Signal& x)
+    {
+        const double bound = 0.01 * peak (x);
+        const auto it = std::find_if (x.begin(), x.end(), [bound] (double v) { return std::abs (v) > bound; });
+        return static_cast<size_t> (it - x.begin());
+    }
+
+    struct Echo
+    {
+        Signal echo; // the render with the delay less the same render without it
+        double delayMs;
+    };
+
+    Echo hearEcho (const EchoRender& r, double rate)
+    {
+        const auto withEcho = renderEcho (r, 0.5f);
+        const auto dry = renderEcho (r, 0.0f);
+        Signal echo (withEcho.size());
+
+        for (size_t i = 0; i < echo.size(); ++i)
+            echo[i] = withEcho[i] - dry[i];
+
+        const auto delay = static_cast<double> (onset (echo)) - static_cast<double> (onset (dry));
+        return { echo, 1000.0 * delay / rate };
+    }
+
+    /** The echo's pitch over 90 ms from 10 ms after its expected start, in cents from the note. */
+    double echoCents (const Echo& heard, double rate, double expectedSeconds)
+    {
+        return centsFromNote (heard.echo, rate, expectedSeconds + 0.01, expectedSeconds + 0.1);
+    }
+}
+
+TEST (RestoredSound, TheFirstTempoAHostGivesPlacesTheSyncedDelayAtOnce)
+{
+    // The host gives no usable tempo in its first blocks, then one: the 120 BPM the delay meanwhile
+    // stands on is no tempo of the host's, and the note struck at the start echoes at the host's
+    // first tempo, at the note's pitch.
+    using A = ChangingPlayHead::Answer;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char* missing;
+        A answer;
+        double badBpm;
+        int blocksWithout;
+        double bpm;
+        int rateIndex;
+        double beats;
+        double sampleRate;
+        int blockSize;
+    } cases[] = {
+        { "no position", A::nothing, 0.0, 1, 90.0, 0, 0.125, 48000.0, 256 }, // 1/32: 83.3 ms
+        { "tempo 0", A::tempo, 0.0, 1, 90.0, 0, 0.125, 48000.0, 256 },
+        { "tempo NaN", A::tempo, nan, 2, 140.0, 1, 1.0 / 6.0, 44100.0, 128 }, // 1/16T
+        { "no tempo flag", A::noTempo, 0.0, 4, 200.0, 2, 0.25, 48000.0, 256 }, // 1/16: 75 ms
+        { "no position", A::nothing, 0.0, 4, 200.0, 2, 0.25, 96000.0, 512 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.missing) + " in " + std::to_string (c.blocksWithout) + " blocks of "
+                      + std::to_string (c.blockSize) + ", then " + std::to_string (c.bpm) + " BPM, rate "
+                      + std::to_string (c.rateIndex) + ", " + std::to_string (c.sampleRate) + " Hz");
+        const double echoSeconds = c.beats * 60.0 / c.bpm;
+        EchoRender r;
+        r.settings = { { "delaySyncToggle", 1.0f }, { "delaySyncTimeLeft", static_cast<float> (c.rateIndex) },
+                       { "delaySyncTimeRight", static_cast<float> (c.rateIndex) } };
+        r.sampleRate = c.sampleRate;
+        r.blockSize = c.blockSize;
+        r.length = static_cast<int64_t> (0.3 * c.sampleRate);
+        r.beforeBlock = [&c] (WyxAudioProcessor&, ChangingPlayHead& head, int64_t start) {
+            const bool given = start >= static_cast<int64_t> (c.blocksWithout) * c.blockSize;
+            head.answer = given ? A::tempo : c.answer;
+            head.bpm = given ? c.bpm : c.badBpm;
+        };
+
+        const auto heard = hearEcho (r, c.sampleRate);
+        EXPECT_NEAR (heard.delayMs, 1000.0 * echoSeconds, 1.0) << "the echo comes at the synced length (ms)";
+        EXPECT_NEAR (echoCents (heard, c.sampleRate, echoSeconds), 0.0, 10.0) << "the echo has the note's pitch (cents)";
+    }
+}
+
+TEST (RestoredSound, ANewSampleRatePlacesTheDelayAtOnce)
+{
+    // The host prepares again at another rate after playing a while, and a note follows at once:
+    // its echo comes at the delay's time, at the note's pitch.
+    const struct
+    {
+        const char* name;
+        HostSettings delay;
+        double echoSeconds;
+        double firstRate;
+        double rate;
+    } cases[] = {
+        { "free 100 ms", { { "delayTimeLeft", 0.1f }, { "delayTimeRight", 0.1f } }, 0.1, 48000.0, 96000.0 },
+        { "free 100 ms", { { "delayTimeLeft", 0.1f }, { "delayTimeRight", 0.1f } }, 0.1, 96000.0, 44100.0 },
+        { "synced 1/32 at 120 BPM", { { "delaySyncToggle", 1.0f }, { "delaySyncTimeLeft", 0.0f }, { "delaySyncTimeRight", 0.0f } },
+          0.0625, 48000.0, 96000.0 },
+        { "synced 1/32 at 120 BPM", { { "delaySyncToggle", 1.0f }, { "delaySyncTimeLeft", 0.0f }, { "delaySyncTimeRight", 0.0f } },
+          0.0625, 44100.0, 48000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.name) + ", " + std::to_string (c.firstRate) + " Hz, then " + std::to_string (c.rate) + " Hz");
+        EchoRender r;
+        r.settings = c.delay;
+        r.sampleRate = c.firstRate;
+        r.length = static_cast<int64_t> (0.3 * c.rate);
+        r.before = [&c, &r] (WyxAudioProcessor& p) {
+            renderPhrase (p, {}, r.blockSize, static_cast<int64_t> (0.3 * c.firstRate));
+            p.setRateAndBufferSizeDetails (c.rate, r.blockSize);
+            p.prepareToPlay (c.rate, r.blockSize);
+        };
+
+        const auto heard = hearEcho (r, c.rate);
+        EXPECT_NEAR (heard.delayMs, 1000.0 * c.echoSeconds, 1.0) << "the echo comes at the delay's time (ms)";
+        EXPECT_NEAR (echoCents (heard, c.rate, c.echoSeconds), 0.0, 10.0) << "the echo has the note's pitch (cents)";
+    }
+}
+
+TEST (RestoredSound, ADelayTimeMovedAfterTheStartGlides)
+{
+    // The first tempo came late and was taken at once; half a second later the delay's length
+    // moves by 50 ms: the echo of the held note bends down while the read head glides to the new
+    // length, and is back at the note's pitch once it has arrived. A step would keep the pitch.
+    const LearntControllers learnt ({ { "delayTimeLeft", 20 } });
+    constexpr double rate = 48000.0;
+    constexpr double moveSeconds = 0.5;
+    constexpr auto moveSample = static_cast<int64_t> (moveSeconds * rate);
+    constexpr int blocksWithout = 2;
+    // The head covers the 50 ms in the glide's 125 ms, reading at 0.6 times the speed it writes
+    // (a knob's ramp of 32 ms spreads the move a little).
+    const double glideCents = 1200.0 * std::log2 (1.0 - 0.05 / 0.125);
+    using A = ChangingPlayHead::Answer;
+
+    const HostSettings free { { "delayTimeLeft", 0.1f }, { "delayTimeRight", 0.1f } };
+    const HostSettings synced { { "delaySyncToggle", 1.0f }, { "delaySyncTimeLeft", 5.0f }, { "delaySyncTimeRight", 5.0f } };
+    const struct
+    {
+        const char* move;
+        HostSettings delay;
+        Phrase events;
+        std::function<void (WyxAudioProcessor&, ChangingPlayHead&)> byHost;
+    } cases[] = {
+        { "DELAY TIME by the host, 100 to 150 ms", free, {},
+          [] (WyxAudioProcessor& p, ChangingPlayHead&) { setHostValues (p, { { "delayTimeLeft", 0.15f } }); } },
+        { "DELAY TIME by a learnt controller, 100 to 150 ms", free,
+          { { moveSample, juce::MidiMessage::controllerEvent (1, 20, 19) } }, {} },
+        { "the host's tempo, 1/8 from 250 to 300 ms", synced, {},
+          [] (WyxAudioProcessor&, ChangingPlayHead& head) { head.bpm = 100.0; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.move);
+        EchoRender r;
+        r.settings = c.delay;
+        r.length = static_cast<int64_t> ((moveSeconds + 0.35) * rate);
+        r.more = c.events;
+        r.beforeBlock = [&c, &r, moved = false] (WyxAudioProcessor& p, ChangingPlayHead& head, int64_t start) mutable {
+            if (start < blocksWithout * r.blockSize)
+            {
+                head.answer = A::nothing;
+                return;
+            }
+
+            head.answer = A::tempo;
+
+            if (start >= moveSample && ! std::exchange (moved, true) && c.byHost)
+                c.byHost (p, head);
+        };
+
+        const auto heard = hearEcho (r, rate);
+        const double during = centsFromNote (heard.echo, rate, moveSeconds + 0.04, moveSeconds + 0.11);
+        const double after = centsFromNote (heard.echo, rate, moveSeconds + 0.2, moveSeconds + 0.34);
+        EXPECT_NEAR (during, glideCents, 100.0) << "the echo bends while the head glides (cents)";
+        EXPECT_NEAR (after, 0.0, 10.0) << "the echo is back at the note's pitch (cents)";
     }
 }

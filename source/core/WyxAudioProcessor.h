@@ -426,12 +426,25 @@ private:
         int64_t timeInSamples = 0;
     };
 
-    /** The host's tempo and transport at the block start; settling marks the block whose values
-        settle (the first after prepareToPlay), whose tempo counts as set before the start. */
+    /** The host's tempo and transport at the block start. The tempo of the block whose values
+        settle (settling: the first after prepareToPlay) counts as set before the start, and so
+        does the first usable one the host gives: the tempo in force until then is a fallback. */
     Transport readPlayHead (bool settling);
     /** A new tempo for the voice, the arpeggiator and the synced delay; atOnce places the delay
         lines at their new lengths instead of gliding there. */
     void takeHostTempo (double bpm, bool atOnce);
+    /** Runs change with both delay lines placed at every length it sets, as lengths set before
+        the start are, instead of gliding there; afterwards they glide again. The one way a delay
+        length is taken at once. */
+    template <typename Change>
+    void placeDelaysAtOnce (Change&& change)
+    {
+        delayLeft.jumpOnChange = true;
+        delayRight.jumpOnChange = true;
+        change();
+        delayLeft.jumpOnChange = false;
+        delayRight.jumpOnChange = false;
+    }
     void updateSamplePosition (Transport transport) noexcept;
     /** One event of the block, unless it is a system message or the channel filter drops it. */
     void handleMidiEvent (const juce::MidiMessageMetadata& metadata, int channelFilter);
@@ -454,6 +467,8 @@ private:
         that the callbacks queue on the way are taken in the same pass and settle as well, as
         applyNewValues() takes them in its own pass. */
     void settleNewValues();
+    /** Every running ramp stands at its target. */
+    void settleRamps();
     void scheduleRamp (SimpleParam& param);
     /** One step of every scheduled ramp (a control tick). */
     void advanceRamps();
@@ -532,6 +547,8 @@ private:
     std::array<std::atomic<bool>, 2> sequenceCommitPending { false, false };
     std::vector<std::unique_ptr<SimpleParam>> globalParams;
     double lastValidBpm = defaultTempo;
+    /** The host has given a usable tempo since prepareToPlay; until then the tempo is a fallback. */
+    bool hostTempoKnown = false;
 
     /** The control clock: a tick every controlIntervalAtReferenceRate samples at the reference
         rate, as often a second at any other rate (a whole number of samples apart, on average the

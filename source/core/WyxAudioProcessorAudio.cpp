@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+    bool isUsableTempo (double bpm) noexcept { return std::isfinite (bpm) && bpm > 0.0; }
+}
+
 bool WyxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();
@@ -29,6 +34,7 @@ void WyxAudioProcessor::prepareToPlay (double newSampleRate, int)
     prepareDelays (static_cast<int> (newSampleRate));
     effectFadeSamples = std::max (std::llround (effectFadeSeconds * newSampleRate), 1LL);
     valuesSettlePending = true;
+    hostTempoKnown = false;
 }
 
 //==============================================================================
@@ -106,11 +112,21 @@ void WyxAudioProcessor::takeQueuedValues (ValueTaking taking)
 void WyxAudioProcessor::settleNewValues()
 {
     // The delay lines are placed at their times rather than gliding there.
-    delayLeft.jumpOnChange = true;
-    delayRight.jumpOnChange = true;
+    placeDelaysAtOnce ([this] {
+        takeQueuedValues (ValueTaking::settled);
+        settleRamps();
+    });
 
-    takeQueuedValues (ValueTaking::settled);
+    if (voice != nullptr)
+        voice->settleSmoothers();
 
+    outputVolume.jumpTo (masterVolume);
+    setEffectsVolume (masterVolume);
+    settleEffectGains();
+}
+
+void WyxAudioProcessor::settleRamps()
+{
     for (auto* ramping : rampingParams)
     {
         ramping->smoother.settle();
@@ -119,15 +135,6 @@ void WyxAudioProcessor::settleNewValues()
     }
 
     rampingParams.clear();
-    delayLeft.jumpOnChange = false;
-    delayRight.jumpOnChange = false;
-
-    if (voice != nullptr)
-        voice->settleSmoothers();
-
-    outputVolume.jumpTo (masterVolume);
-    setEffectsVolume (masterVolume);
-    settleEffectGains();
 }
 
 void WyxAudioProcessor::scheduleRamp (SimpleParam& param)
@@ -229,6 +236,7 @@ void WyxAudioProcessor::setEffectsVolume (double volume)
 WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead (bool settling)
 {
     double bpm = defaultTempo;
+    bool tempoGiven = false;
     double ppq = 0.0;
     bool playing = false;
     int64_t timeInSamples = 0;
@@ -237,7 +245,9 @@ WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead (bool settling)
     {
         if (const auto position = head->getPosition())
         {
-            bpm = position->getBpm().orFallback (defaultTempo);
+            const auto givenBpm = position->getBpm();
+            bpm = givenBpm.orFallback (defaultTempo);
+            tempoGiven = givenBpm.hasValue() && isUsableTempo (bpm);
             ppq = position->getPpqPosition().orFallback (0.0);
             playing = position->getIsPlaying();
             timeInSamples = position->getTimeInSamples().orFallback (0);
@@ -245,7 +255,7 @@ WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead (bool settling)
     }
 
     // A host that reports no usable tempo keeps the last one that made sense.
-    if (! std::isfinite (bpm) || bpm <= 0.0)
+    if (! isUsableTempo (bpm))
         bpm = lastValidBpm;
 
     lastValidBpm = bpm;
@@ -253,8 +263,12 @@ WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead (bool settling)
     if (std::isfinite (ppq) && ppq != hostPpqPosition)
         hostPpqPosition = ppq;
 
+    // The delay glides to a new tempo of the host's, but stands on a fallback only until the
+    // host's first tempo arrives, which it takes at once, as a tempo set before the start.
     if (bpm != hostBpm && ! standalone)
-        takeHostTempo (bpm, settling);
+        takeHostTempo (bpm, settling || ! hostTempoKnown);
+
+    hostTempoKnown = hostTempoKnown || tempoGiven;
 
     if (playing != hostWasPlaying)
     {
@@ -277,13 +291,12 @@ void WyxAudioProcessor::takeHostTempo (double bpm, bool atOnce)
 
     applyArpTempo();
 
-    // The tempo read in the block whose values settle counts as set before the start: a synced
-    // delay takes its length at once, as every other value set before the first block does.
-    delayLeft.jumpOnChange = atOnce;
-    delayRight.jumpOnChange = atOnce;
-    setDelaySyncEnabled (delaySyncEnabled ? 1.0f : 0.0f);
-    delayLeft.jumpOnChange = false;
-    delayRight.jumpOnChange = false;
+    const auto retime = [this] { setDelaySyncEnabled (delaySyncEnabled ? 1.0f : 0.0f); };
+
+    if (atOnce)
+        placeDelaysAtOnce (retime);
+    else
+        retime();
 }
 
 void WyxAudioProcessor::updateSamplePosition (Transport transport) noexcept

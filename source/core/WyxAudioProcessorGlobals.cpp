@@ -267,24 +267,27 @@ void WyxAudioProcessor::setUpDelayLines()
         line->setHighPass (0.0f);
         line->setFilter (0.2);
         line->interpolate = true;
-        line->jumpOnChange = false;
+        line->jumpOnChange = false; // a new length glides, unless placeDelaysAtOnce places it
     }
 }
 
 void WyxAudioProcessor::prepareDelays (int rate)
 {
-    delayLeft.setSampleRate (rate);
-    delayRight.setSampleRate (rate);
+    // The lengths at a new rate count as set before the start: the lines are placed there.
+    placeDelaysAtOnce ([this, rate] {
+        delayLeft.setSampleRate (rate);
+        delayRight.setSampleRate (rate);
 
-    const bool synced = delaySyncToggleParam->getValue() != 0.0f;
+        const bool synced = delaySyncToggleParam->getValue() != 0.0f;
 
-    for (bool left : { true, false })
-    {
-        if (synced)
-            applyDelaySyncTime (left);
-        else
-            applyDelayTime (left);
-    }
+        for (bool left : { true, false })
+        {
+            if (synced)
+                applyDelaySyncTime (left);
+            else
+                applyDelayTime (left);
+        }
+    });
 }
 
 void WyxAudioProcessor::setReverbSize (float v)
