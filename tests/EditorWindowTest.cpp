@@ -902,6 +902,61 @@ TEST (EditorWindow, SaveDialogIsGoneFromTheScreenOnceAnsweredWhateverAnsweredIt)
 
 namespace
 {
+/** True when the screen at this point shows what the editor draws there (within a few steps of
+    each colour), not another window's last picture. */
+bool screenShowsEditorAt (juce::Component& editor, juce::Point<int> onScreen)
+{
+    const auto local = editor.getLocalPoint (nullptr, onScreen);
+    const auto drawn = editor.createComponentSnapshot ({ local.x, local.y, 1, 1 }).getPixelAt (0, 0);
+    const auto shown = vym::test::screenPixel (onScreen.x, onScreen.y);
+    const auto near = [] (int a, int b) { return std::abs (a - b) <= 8; };
+    return near (drawn.getRed(), static_cast<int> ((shown >> 16) & 0xff)) && near (drawn.getGreen(), static_cast<int> ((shown >> 8) & 0xff))
+           && near (drawn.getBlue(), static_cast<int> (shown & 0xff));
+}
+} // namespace
+
+TEST (EditorWindow, TheScreenShowsTheEditorAgainWhereAnAnsweredDialogStood)
+{
+    // The editor in a window of its own; SAVE answered with a name that is taken. While the question
+    // stands, the screen where the dialog was shows the editor, not the dialog's last picture; once
+    // the question is answered, so does the screen where it stood.
+    const juce::File userFolder (getUserPatchesFolder());
+    userFolder.createDirectory();
+    ReplaceRig rig;
+    const auto taken = userFolder.getChildFile ("My Bass.xml");
+    ASSERT_TRUE (rig.existing.copyFileTo (taken));
+    auto& editor = *rig.editor;
+    // In a window of the framework's own, as the standalone shows it.
+    juce::DocumentWindow window ("VYM", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setContentNonOwned (&editor, true);
+    window.setTopLeftPosition (40, 40);
+    window.addToDesktop();
+    window.setVisible (true);
+    pumpMessages (100);
+
+    editor.topPanel.saveButton.clickCallback (1.0f);
+    auto* dialog = shownSaveDialog (editor.patchCommands);
+    ASSERT_NE (dialog, nullptr);
+    const auto dialogArea = dialog->getWindow().getScreenBounds();
+    pumpMessages (100);
+    const juce::Point<int> title { dialogArea.getCentreX(), dialogArea.getY() + 8 };
+    ASSERT_FALSE (screenShowsEditorAt (editor, title)) << "the dialog is drawn over the editor";
+
+    nameFieldOf (*dialog)->setText ("My Bass");
+    buttonOf (*dialog, "Save")->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return editor.patchCommands.getPatchAlert() != nullptr; }));
+    const auto alertArea = editor.patchCommands.getPatchAlert()->getWindow().getScreenBounds();
+    ASSERT_FALSE (alertArea.contains (title));
+    EXPECT_TRUE (pumpUntil ([&] { return screenShowsEditorAt (editor, title); })) << "the dialog's picture stays under the question";
+
+    ASSERT_TRUE (rig.answer ("Cancel"));
+    EXPECT_TRUE (pumpUntil ([&] { return screenShowsEditorAt (editor, alertArea.getCentre()); })) << "the question's picture stays";
+    window.clearContentComponent();
+    taken.deleteFile();
+}
+
+namespace
+{
 /** While it lives, no file of this process grows past a few bytes: a write meets what a full
     disk gives it, a refusal part way through the data. */
 struct ScopedFileSizeLimit

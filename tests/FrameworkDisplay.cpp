@@ -30,4 +30,19 @@ bool isShownOnScreen (const juce::Component& component)
            && attributes.map_state == IsViewable;
 }
 
+uint32_t screenPixel (int x, int y)
+{
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto& x11 = *juce::X11Symbols::getInstance();
+    auto* image = x11.xGetImage (display, x11.xDefaultRootWindow (display), x, y, 1, 1, AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return 0;
+
+    const auto pixel = static_cast<uint32_t> (XGetPixel (image, 0, 0)) & 0xffffffu;
+    x11.xDestroyImage (image);
+    return pixel;
+}
+
 } // namespace vym::test

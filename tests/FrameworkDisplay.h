@@ -6,6 +6,8 @@
     shows. The framework's X11 types stay inside the .cpp file.
 */
 
+#include <cstdint>
+
 namespace juce
 {
 class Component;
@@ -21,5 +23,9 @@ const void* reopenFrameworkDisplay();
 /** True when the component has a window of its own on the desktop and the X server shows it
     (mapped and viewable), as the server itself answers. */
 bool isShownOnScreen (const juce::Component& component);
+
+/** The colour the X server shows at this point of the screen, as 0xRRGGBB: what the screen
+    holds, whichever window drew it last. */
+uint32_t screenPixel (int x, int y);
 
 } // namespace vym::test

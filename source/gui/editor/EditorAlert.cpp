@@ -93,6 +93,7 @@ EditorAlert::EditorAlert (juce::Component& editor, const juce::String& title, co
             return;
 
         shown->setVisible (false);
+        redrawUnder (*shown);
 
         if (onAnswer)
             onAnswer (result);
@@ -111,4 +112,14 @@ juce::Button* EditorAlert::findButton (const juce::String& text) const
             return button;
 
     return nullptr;
+}
+
+void EditorAlert::redrawUnder (const juce::Component& gone)
+{
+    const auto area = gone.getScreenBounds();
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != &gone && window->isShowing())
+            window->repaint (window->getLocalArea (nullptr, area));
 }

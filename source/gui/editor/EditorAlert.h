@@ -36,6 +36,9 @@ public:
     static juce::String wrap (const juce::String& text, const juce::Font& font);
     /** The button with this text; nullptr when there is none. */
     juce::Button* findButton (const juce::String& text) const;
+    /** Has the windows under a dialog that just left the screen draw what it covered, now:
+        an X server without a compositor keeps the dialog's last picture there until they do. */
+    static void redrawUnder (const juce::Component& gone);
 
 private:
     juce::String message, shownMessage;

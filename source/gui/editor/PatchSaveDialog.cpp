@@ -1,6 +1,7 @@
 #include "PatchSaveDialog.h"
 
 #include "core/DataFolders.h"
+#include "gui/editor/EditorAlert.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ void PatchSaveDialog::finished (int result)
     // that a question or notice it leads to stands alone. The framework's Save only ends the
     // modal state. Called once: a dialog closed by its owner answers nothing.
     window.setVisible (false);
+    EditorAlert::redrawUnder (window);
     const auto chosen = result != 0 ? browser.getSelectedFile (0) : juce::File();
 
     // Last: the owner may destroy the dialog in its callback.
