@@ -845,7 +845,7 @@ bool goneFromScreen (const juce::Component::SafePointer<juce::Component>& window
 
 TEST (EditorWindow, SaveDialogIsGoneFromTheScreenOnceAnsweredWhateverAnsweredIt)
 {
-    enum class Key { save, returnKey, cancel };
+    enum class Key { save, returnKey, cancel, escape };
     // The name typed in the user patch folder, the key or button that answers the dialog, and
     // the answer to the question a patch of that name is asked about.
     const struct
@@ -859,6 +859,7 @@ TEST (EditorWindow, SaveDialogIsGoneFromTheScreenOnceAnsweredWhateverAnsweredIt)
         { "My Bass", Key::save, "Replace" },
         { "My Bass", Key::returnKey, "Cancel" },
         { "Fresh3", Key::cancel, nullptr },
+        { "Fresh4", Key::escape, nullptr },
     };
 
     const juce::File userFolder (getUserPatchesFolder());
@@ -879,8 +880,8 @@ TEST (EditorWindow, SaveDialogIsGoneFromTheScreenOnceAnsweredWhateverAnsweredIt)
         ASSERT_NE (name, nullptr) << when;
         name->setText (c.typed);
 
-        if (c.key == Key::returnKey)
-            name->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        if (c.key == Key::returnKey || c.key == Key::escape)
+            name->keyPressed (juce::KeyPress (c.key == Key::escape ? juce::KeyPress::escapeKey : juce::KeyPress::returnKey));
         else
             buttonOf (*dialog, c.key == Key::save ? "Save" : "Cancel")->triggerClick();
 
@@ -894,7 +895,7 @@ TEST (EditorWindow, SaveDialogIsGoneFromTheScreenOnceAnsweredWhateverAnsweredIt)
 
         EXPECT_TRUE (pumpUntil ([&] { return goneFromScreen (window); })) << when << ": still shown";
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << when;
-        EXPECT_EQ (userFolder.getChildFile (juce::String (c.typed) + ".xml").existsAsFile(), c.key != Key::cancel) << when;
+        EXPECT_EQ (userFolder.getChildFile (juce::String (c.typed) + ".xml").existsAsFile(), c.key != Key::cancel && c.key != Key::escape) << when;
         userFolder.getChildFile (juce::String (c.typed) + ".xml").deleteFile();
         taken.deleteFile();
     }

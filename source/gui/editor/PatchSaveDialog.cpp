@@ -15,6 +15,12 @@ PatchSaveDialog::PatchSaveDialog (juce::Component& editor, const juce::File& sta
               browser.findColour (juce::AlertWindow::backgroundColourId))
 {
     window.centreWithDefaultSize (&editor);
+    window.addKeyListener (this);
+
+    for (auto* child : browser.getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            field->addListener (this);
+
     const juce::WeakReference<PatchSaveDialog> self (this);
     window.enterModalState (true, juce::ModalCallbackFunction::create ([self] (int result)
     {
@@ -26,6 +32,26 @@ PatchSaveDialog::PatchSaveDialog (juce::Component& editor, const juce::File& sta
 PatchSaveDialog::~PatchSaveDialog()
 {
     window.exitModalState (0);
+}
+
+void PatchSaveDialog::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    cancel();
+}
+
+bool PatchSaveDialog::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key != juce::KeyPress (juce::KeyPress::escapeKey))
+        return false;
+
+    cancel();
+    return true;
+}
+
+void PatchSaveDialog::cancel()
+{
+    if (window.isCurrentlyModal())
+        window.exitModalState (0);
 }
 
 juce::String PatchSaveDialog::instructions (const juce::File& userFolder)

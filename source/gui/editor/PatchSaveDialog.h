@@ -12,7 +12,8 @@
 
 #include <functional>
 
-class PatchSaveDialog
+class PatchSaveDialog : private juce::TextEditor::Listener,
+                        private juce::KeyListener
 {
 public:
     /** Opens the dialog modally at once, on start (a folder, or a file name in its folder).
@@ -29,6 +30,10 @@ public:
 
 private:
     void finished (int result);
+    /** Escape answers as Cancel does, from the name typed or anywhere else in the window. */
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+    void cancel();
 
     std::function<void (const juce::File&)> onChosen;
     juce::WildcardFileFilter filter { "*.xml", "*", "VYM patches" };
