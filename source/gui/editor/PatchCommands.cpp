@@ -8,8 +8,6 @@
 
 namespace
 {
-const juce::Identifier& presetType = PresetState::type;
-const juce::Identifier& presetNameId = PresetState::name;
 
 /** Why SAVE writes no patch under the name: a name of spaces alone names nothing, a folder is
     never replaced (also an empty one), and a patch the lists would hide could not be found
@@ -93,8 +91,8 @@ void PatchCommands::onInitClicked (float)
 
 void PatchCommands::showPresetName()
 {
-    const auto preset = processor.parameters.state.getOrCreateChildWithName (presetType, nullptr);
-    topPanel.patchNameDisplay.showText (preset.getProperty (presetNameId).toString());
+    const auto preset = processor.parameters.state.getOrCreateChildWithName (PresetState::type, nullptr);
+    topPanel.patchNameDisplay.showText (preset.getProperty (PresetState::name).toString());
 }
 
 void PatchCommands::loadPatchAsOneStep (const juce::File& file)

@@ -15,18 +15,12 @@
 namespace
 {
 const juce::Identifier pluginPropertiesType { "PLUGINPROPERTIES" };
-const juce::Identifier& presetType = PresetState::type;
 const juce::Identifier pluginWidthId { "pluginWidth" };
 const juce::Identifier pluginHeightId { "pluginHeight" };
 const juce::Identifier currentTabId { "currentTab" };
 const juce::Identifier flipId { "flip" };
 const juce::Identifier extendId { "extend" };
-const juce::Identifier& presetNameId = PresetState::name;
 const juce::Identifier locksType { "LOCKS" };
-const juce::Identifier& presetInitId = PresetState::init;
-const juce::Identifier& presetIndexId = PresetState::index;
-const juce::Identifier& presetFilePathId = PresetState::filePath;
-const juce::Identifier& presetFileNameId = PresetState::fileName;
 const juce::Identifier fxLockId { "fxLock" };
 const juce::Identifier arpLockId { "arpLock" };
 
@@ -135,26 +129,26 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
 
 void WyxAudioProcessorEditor::loadStartUpPatch()
 {
-    auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
+    auto preset = valueTreeState.state.getOrCreateChildWithName (PresetState::type, nullptr);
 
-    if (preset.hasProperty (presetInitId))
+    if (preset.hasProperty (PresetState::init))
         return;
 
     // Marked first: a patch that fails to load is not tried again by the next editor.
-    preset.setProperty (presetInitId, true, nullptr);
+    preset.setProperty (PresetState::init, true, nullptr);
 
     // Opening an editor never changes the sound: after a restored state, host automation or any
     // other change the start-up patch stays unloaded.
     if (! wyxProcessor.hasUntouchedStartUpSound())
         return;
 
-    const auto folder = preset.getProperty (presetFilePathId).toString();
+    const auto folder = preset.getProperty (PresetState::filePath).toString();
 
     if (! juce::File::isAbsolutePath (folder))
         return;
 
     // The name is the file name without its extension, whatever it holds ("~Lead", "v1.2").
-    const auto name = preset.getProperty (presetNameId).toString();
+    const auto name = preset.getProperty (PresetState::name).toString();
     const auto patch = NativeFileNames::childFile (juce::File (folder), name + PatchFile::extension);
     wyxProcessor.loadPatchFile (NativeFileNames::isRegularFile (patch) ? patch
                                                                        : NativeFileNames::childFile (juce::File (folder), name + ".vym"));
@@ -764,13 +758,13 @@ void WyxAudioProcessorEditor::timerCallback()
         showLocks();
         container.leftSidePanel.followArpExtend();
         patchCommands.showPresetName();
-        const auto preset = valueTreeState.state.getOrCreateChildWithName (presetType, nullptr);
-        const auto folder = preset.getProperty (presetFilePathId).toString();
+        const auto preset = valueTreeState.state.getOrCreateChildWithName (PresetState::type, nullptr);
+        const auto folder = preset.getProperty (PresetState::filePath).toString();
 
         if (juce::File::isAbsolutePath (folder))
             patchBrowser.presetList.setDirectory (juce::File (folder), false, true);
 
-        patchBrowser.presetIndex = static_cast<int> (preset.getProperty (presetIndexId, 0));
+        patchBrowser.presetIndex = static_cast<int> (preset.getProperty (PresetState::index, 0));
         patchBrowser.followPresetState();
         applyPluginProperties();
     }
@@ -852,20 +846,20 @@ void WyxAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tree, c
     if (tree.hasType (locksType) && (property == fxLockId || property == arpLockId))
         showLocks();
 
-    if (tree.hasType (presetType) && property == presetNameId)
-        topPanel.patchNameDisplay.showText (tree.getProperty (presetNameId).toString());
+    if (tree.hasType (PresetState::type) && property == PresetState::name)
+        topPanel.patchNameDisplay.showText (tree.getProperty (PresetState::name).toString());
 
     // Undo and redo move the position PREV and NEXT step from, as a load does.
-    if (tree.hasType (presetType) && property == presetIndexId)
-        patchBrowser.presetIndex = static_cast<int> (tree.getProperty (presetIndexId));
+    if (tree.hasType (PresetState::type) && property == PresetState::index)
+        patchBrowser.presetIndex = static_cast<int> (tree.getProperty (PresetState::index));
 
-    if (tree.hasType (presetType) && property == presetFilePathId)
-        if (const auto folder = tree.getProperty (presetFilePathId).toString(); juce::File::isAbsolutePath (folder))
+    if (tree.hasType (PresetState::type) && property == PresetState::filePath)
+        if (const auto folder = tree.getProperty (PresetState::filePath).toString(); juce::File::isAbsolutePath (folder))
             patchBrowser.presetList.setDirectory (juce::File (folder), false, true);
 
     // The position is the patch's file, wherever its folder lists it by then.
-    if (tree.hasType (presetType)
-        && (property == presetIndexId || property == presetFilePathId || property == presetFileNameId || property == presetNameId))
+    if (tree.hasType (PresetState::type)
+        && (property == PresetState::index || property == PresetState::filePath || property == PresetState::fileName || property == PresetState::name))
         patchBrowser.followPresetState();
 }
 
