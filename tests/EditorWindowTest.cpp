@@ -641,7 +641,7 @@ TEST (EditorWindow, AControllerMapChangeThatCannotBeSavedIsToldAndTheFileKept)
     }
 }
 
-TEST (EditorWindow, ABindingLearntWhileTheMapLeadsToAPipeOrADeviceIsToldAndActsWithTheLinkKept)
+TEST (EditorWindow, ABindingLearntWhileTheMapLeadsToAPipeADeviceOrAMissingFolderIsToldAndActsWithTheLinkKept)
 {
     struct Control final : MidiLearnControl
     {
@@ -655,14 +655,25 @@ TEST (EditorWindow, ABindingLearntWhileTheMapLeadsToAPipeOrADeviceIsToldAndActsW
     const auto pipe = scratch.file ("pipe");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
+    const auto isKind = [] (const juce::File& file, bool (*kind) (mode_t))
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && kind (info.st_mode);
+    };
+    const auto unmounted = scratch.file ("unmounted");
+
     const struct
     {
         const char* name;
         juce::File target;
-        bool (*isKind) (mode_t);
+        juce::String reason;
+        std::function<bool()> targetAsItWas;
     } cases[] = {
-        { "a link to a pipe", pipe, [] (mode_t mode) { return S_ISFIFO (mode); } },
-        { "a link to a device", juce::File ("/dev/null"), [] (mode_t mode) { return S_ISCHR (mode); } },
+        { "a link to a pipe", pipe, "Something else has that name.", [&] { return isKind (pipe, [] (mode_t m) { return S_ISFIFO (m); }); } },
+        { "a link to a device", juce::File ("/dev/null"), "Something else has that name.",
+          [&] { return isKind (juce::File ("/dev/null"), [] (mode_t m) { return S_ISCHR (m); }); } },
+        { "a link into a folder that does not exist", unmounted.getChildFile ("cc.xml"),
+          "The folder " + unmounted.getFullPathName() + " does not exist.", [&] { return ! unmounted.exists(); } },
     };
 
     for (const auto& c : cases)
@@ -692,11 +703,11 @@ TEST (EditorWindow, ABindingLearntWhileTheMapLeadsToAPipeOrADeviceIsToldAndActsW
         // The notice is on the screen, and the link and what it leads to stay as they were.
         EXPECT_TRUE (pumpUntil ([&] { return editor.getMapAlert() != nullptr && editor.getMapAlert()->getWindow().isShowing(); }));
         EXPECT_TRUE (editor.getMapAlert() != nullptr && editor.getMapAlert()->getWindow().isOnDesktop());
-        expectNotice (editor.getMapAlert(), "Could not save the MIDI CC mappings", { map.getFullPathName(), c.target.getFullPathName() }, c.name);
+        expectNotice (editor.getMapAlert(), "Could not save the MIDI CC mappings",
+                      { map.getFullPathName(), c.target.getFullPathName(), c.reason }, c.name);
         EXPECT_TRUE (map.isSymbolicLink());
         EXPECT_EQ (map.getLinkedTarget().getFullPathName(), c.target.getFullPathName());
-        struct stat info {};
-        EXPECT_TRUE (::stat (c.target.getFullPathName().toRawUTF8(), &info) == 0 && c.isKind (info.st_mode));
+        EXPECT_TRUE (c.targetAsItWas());
         const auto aside = map.getSiblingFile ("cc.xml.unreadable");
         EXPECT_FALSE (aside.existsAsFile() || aside.isSymbolicLink()) << "kept aside";
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();

@@ -655,6 +655,67 @@ TEST_F (MidiCCMapTest, CraftedFilesAreReadWherePossibleAndNeverLost)
     removeMapAndKeptFiles();
 }
 
+TEST_F (MidiCCMapTest, ALinkToNothingStaysALinkAndTheBindingActs)
+{
+    const vym::test::ScratchFolder elsewhere;
+
+    const struct
+    {
+        const char* name;
+        juce::File target;
+        bool written;  // the map appears where the link leads
+    } cases[] = {
+        { "a file not made yet", elsewhere.file ("map.xml"), true },
+        { "a folder that does not exist (a drive not mounted)", elsewhere.file ("unmounted/map.xml"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        removeMapAndKeptFiles();
+        ccFile().getSiblingFile ("cc.lock").deleteFile();
+        ASSERT_TRUE (c.target.createSymbolicLink (ccFile(), true));
+        restart();
+        juce::StringArray reasons;
+        processor->midiCCHandler.onNotSaved = [&] (const juce::String& reason) { reasons.add (reason); };
+
+        FakeControl resonance { ID::vcfresonance };
+        learn (resonance, { 30 });
+
+        // The binding acts in this run, also after an editor opens again.
+        registerControls ({ &resonance });
+        EXPECT_EQ (resonance.shown, 30);
+        sendControllers ({ { 30, 127 } });
+        EXPECT_EQ (valueOf (ID::vcfresonance), 1.0f);
+
+        // The link stays, nothing is kept aside, and the map is where the link leads or the
+        // reason says why it is not.
+        EXPECT_EQ (whatStandsAt (ccFile()).rfind ("link to " + c.target.getFullPathName().toStdString() + ": ", 0), 0u)
+            << whatStandsAt (ccFile());
+        EXPECT_EQ (whatStandsAt (ccFile().getSiblingFile ("cc.xml.unreadable")), "nothing");
+
+        if (c.written)
+        {
+            EXPECT_TRUE (reasons.isEmpty()) << reasons.joinIntoString ("; ");
+            expectCompleteFile ({ { ID::vcfresonance, 30 } });
+            processor->releaseLearnableControls();
+            restart();
+            EXPECT_EQ (processor->midiCCHandler.getControllerFor (ID::vcfresonance), 30) << "read through the link";
+            continue;
+        }
+
+        EXPECT_FALSE (c.target.getParentDirectory().exists());
+        EXPECT_EQ (whatStandsAt (ccFile().getSiblingFile ("cc.lock")), "nothing") << "nothing is made beside it";
+        ASSERT_EQ (reasons.size(), 1);
+        EXPECT_TRUE (reasons[0].contains (c.target.getFullPathName())) << reasons[0];
+        EXPECT_TRUE (reasons[0].contains ("The folder " + c.target.getParentDirectory().getFullPathName() + " does not exist."))
+            << reasons[0];
+        processor->releaseLearnableControls();
+    }
+
+    removeMapAndKeptFiles();
+}
+
 TEST_F (MidiCCMapTest, TwoInstancesKeepEachOthersBindings)
 {
     auto other = std::make_unique<WyxAudioProcessor> (false);

@@ -652,6 +652,7 @@ TEST_F (SettingsFilesTest, AFailureNamesThePlaceThatFailedAtTheEndOfALink)
         EXPECT_TRUE (saved.getErrorMessage().contains (c.linkedTo.getFullPathName())) << saved.getErrorMessage();
         EXPECT_TRUE (saved.getErrorMessage().contains (c.reason)) << saved.getErrorMessage();
         EXPECT_EQ (FileSaving::checkSavable (link).getErrorMessage(), c.name == std::string ("Dangling.xml") ? juce::String() : saved.getErrorMessage());
+        EXPECT_EQ (FileSaving::checkReplaceable (link).getErrorMessage(), saved.getErrorMessage()) << "told before any write";
     }
 
     EXPECT_EQ (readOnly.getChildFile ("real.xml").loadFileAsString(), "old");

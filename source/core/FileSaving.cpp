@@ -284,7 +284,9 @@ juce::Result checkReplaceable (const juce::File& file)
     if (const auto kind = checkKind (target, true); kind.failed())
         return naming (kind, named, target);
 
-    return naming (checkTarget (target, false), named, target);
+    // The writer makes the missing folders of the name, never those at the end of a link: a
+    // link into a folder that does not exist (a drive not mounted) cannot be written.
+    return naming (checkTarget (target, named != target), named, target);
 }
 
 juce::Result makeFolder (const juce::File& folder)

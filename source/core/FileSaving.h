@@ -37,8 +37,9 @@ namespace FileSaving
     juce::Result checkSavable (const juce::File& file);
 
     /** checkSavable, and also why a pipe, a device or a socket at the end of the links cannot
-        be replaced ("Something else has that name."): ok only where replace would find a
-        regular file or nothing. */
+        be replaced ("Something else has that name."), and why a link into a folder that does
+        not exist cannot be written ("The folder ... does not exist."): ok only where replace
+        would find a regular file or nothing, in a folder it finds or makes. */
     juce::Result checkReplaceable (const juce::File& file);
 
     /** Makes folder and the missing folders above it, unless the nearest one that exists is

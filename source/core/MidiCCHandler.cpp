@@ -84,8 +84,11 @@ MidiCCMapFile::Found MidiCCHandler::reload()
     juce::XmlElement onDisk (MidiCCMapFile::rootTag);
     const auto found = MidiCCMapFile::read (onDisk, file);
 
-    // A file that became unreadable since the first read leaves the bindings as they are.
-    if (found == MidiCCMapFile::Found::unreadable && everRead)
+    // A map that became unreadable or out of reach since the first read leaves the bindings
+    // as they are.
+    const bool nothingRead = found == MidiCCMapFile::Found::unreadable || found == MidiCCMapFile::Found::linkToNothing;
+
+    if (nothingRead && everRead)
     {
         for (auto* control : controls)
             showController (*control);
@@ -224,9 +227,10 @@ void MidiCCHandler::changed (const juce::String& parameterID, Change change)
     read stays and nothing they write meanwhile is lost. When another instance holds the lock
     for the whole wait, the changes wait for the next try. Where no lock can be had at all the
     changes are written without one. A file that cannot be read is kept aside before it is
-    replaced; the changes then go onto this instance's own map. Anything but a regular file at
-    the path or at the end of its links (a folder, a pipe, a device such as /dev/null) is left
-    as it is: the changes then live in memory only. */
+    replaced; the changes then go onto this instance's own map. A link stays a link: the map
+    is written where it leads. Anything but a regular file at the end of the links (a folder,
+    a pipe, a device such as /dev/null) and a link into a folder that does not exist are left
+    as they are: the changes then live in memory only. */
 bool MidiCCHandler::store (int maxLockWaitMs)
 {
     // Nothing is made beside a map that may not be written, not even the lock.

@@ -15,9 +15,10 @@
     and is written once the lock is free (tried again with the next change, every second, and
     when the handler goes). A file that cannot be read is left alone (the instance runs on no
     bindings) until a change is made; it is then kept beside the new one under a name that
-    says so. A file or folder made read-only, and anything at the path that is not a regular
-    file or leads to something else (a folder, a pipe, a device), is never written or moved:
-    the change acts in this instance only, and onNotSaved says so.
+    says so. A file or folder made read-only, anything at the path that is not a regular
+    file or leads to something else (a folder, a pipe, a device), and a link into a folder that
+    does not exist are never written or moved: the change acts in this instance only, and
+    onNotSaved says so.
 
       message thread: records --publish--> immutable table (controller -> parameters)
       audio thread:   controller message --table--> parameter value and engine, at once

@@ -44,6 +44,19 @@ namespace
         return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
     }
 
+    /** True when what stands at the path is a link, or a chain of links, at whose end nothing
+        stands. A loop of links, or a link that may not be followed, leads somewhere. */
+    bool isLinkToNothing (const juce::File& file)
+    {
+        struct stat info {};
+        const auto& path = file.getFullPathName();
+
+        if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode) || ::stat (path.toRawUTF8(), &info) == 0)
+            return false;
+
+        return errno == ENOENT || errno == ENOTDIR;
+    }
+
     juce::XmlElement& appendMapping (juce::XmlElement& document, const juce::String& parameterID)
     {
         auto* mapping = document.createNewChildElement (mappingTag);
@@ -126,10 +139,12 @@ void fillFrom (juce::XmlElement& document, const juce::XmlElement* source)
 
 Found read (juce::XmlElement& document, const juce::File& file)
 {
-    if (! standsAtPath (file))
+    const bool linkToNothing = isLinkToNothing (file);
+
+    if (linkToNothing || ! standsAtPath (file))
     {
         fillDefaults (document);
-        return Found::nothing;
+        return linkToNothing ? Found::linkToNothing : Found::nothing;
     }
 
     const auto text = XmlInput::readTextFileOrLatin1 (file);

@@ -51,16 +51,20 @@ namespace MidiCCMapFile
     /** What stands at the map's path. */
     enum class Found
     {
-        nothing,    // no file: the map may be created there
-        map,        // a map was read (text that is not UTF-8 is read as Latin-1)
-        unreadable  // something the reader refuses: a folder, a pipe, a file too large, not
-                    // readable, not a plain XML document or with another root. It is the
-                    // user's: a regular file is never overwritten without being kept aside
-                    // first, and anything else is never written over nor moved.
+        nothing,       // no file: the map may be created there
+        linkToNothing, // a link to a place where nothing stands (a file not made yet, a folder
+                       // on a drive not mounted): nothing to read or keep; a write goes where
+                       // the link leads, and the link stays
+        map,           // a map was read (text that is not UTF-8 is read as Latin-1)
+        unreadable     // something the reader refuses: a folder, a pipe, a file too large, not
+                       // readable, not a plain XML document or with another root. It is the
+                       // user's: a regular file is never overwritten without being kept aside
+                       // first, and anything else is never written over nor moved.
     };
 
     /** Reads a map file into a complete document: what can be read of it is kept, the rest
-        is unbound (nothing or something unreadable at the path leaves every identifier unbound). */
+        is unbound (nothing, a link to nothing or something unreadable at the path leaves every
+        identifier unbound). */
     Found read (juce::XmlElement& document, const juce::File& file);
 
     /** Moves what stands at the path to a free name beside it that says why
