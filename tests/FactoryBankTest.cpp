@@ -8,6 +8,7 @@
 #include "FactoryData.h"
 #include "FactoryLoudness.h"
 #include "FactoryPhrase.h"
+#include "engine/Rand15.h"
 
 #include <gtest/gtest.h>
 
@@ -109,9 +110,9 @@ struct LoudnessTable
     std::map<juce::String, Row> patches;
 };
 
-/** How far a measurement may differ from the table (LU, dB): the noise and the tolerances differ
-    from instance to instance, and move single peaks more than the loudness. Patches driven by
-    noise or random steps ("31 Robot Chatter") were seen 0.61 LU from their table figure. */
+/** How far a measurement may differ from the table (LU, dB). A render repeats exactly (its
+    randomness is seeded), so the figures move only when the sound does: a change of the engine
+    moves single peaks more than the loudness. */
 constexpr double loudnessAgreement = 1.0;
 constexpr double peakAgreement = 1.5;
 
@@ -215,6 +216,30 @@ TEST (FactoryBank, EveryPatchLoadsAndSoundsLikeItself)
     }
 }
 
+TEST (FactoryBank, ALoudnessMeasureRepeatsExactlyWhateverRanBeforeIt)
+{
+    // Patches of noise, and of random steps: what a render draws is the same every time.
+    const InstalledFactory factory;
+    ASSERT_TRUE (factory.installed);
+    const auto folder = InstalledFactory::patchesFolder().getChildFile ("Alpha Patches");
+
+    for (const auto* name : { "29 Tin Hats", "31 Robot Chatter" })
+    {
+        SCOPED_TRACE (name);
+        const auto patch = folder.getChildFile (juce::String (name) + ".xml");
+        ASSERT_TRUE (patch.existsAsFile());
+        const auto first = measureLoudness (patch);
+
+        // What other tests leave behind in the process: the shared generator drawn on.
+        for (int i = 0; i < 1000; ++i)
+            Rand15::shared().next();
+
+        const auto again = measureLoudness (patch);
+        EXPECT_EQ (again.integrated, first.integrated) << "LUFS";
+        EXPECT_EQ (again.truePeak, first.truePeak) << "dBTP";
+    }
+}
+
 TEST (FactoryBank, PatchesPlayAtTheLoudnessOfTheirGroupAsTheLoudnessTableSays)
 {
     const InstalledFactory factory;
@@ -245,8 +270,7 @@ TEST (FactoryBank, PatchesPlayAtTheLoudnessOfTheirGroupAsTheLoudnessTableSays)
         EXPECT_TRUE (heard.loaded);
         EXPECT_TRUE (heard.finite);
 
-        // The table holds the shipped patch's figures, give or take the noise and the tolerances
-        // that differ from instance to instance.
+        // The table holds the shipped patch's figures.
         EXPECT_NEAR (heard.integrated, row->second.loudness, loudnessAgreement) << "LUFS against the table";
         EXPECT_NEAR (heard.truePeak, row->second.peak, peakAgreement) << "dBTP against the table";
 

@@ -8,10 +8,16 @@
     gated) in LUFS and the true peak in dBTP. The bank generator levels the bank by it and writes
     the figures into the loudness table; the bank test checks the shipped patches against that
     table.
+
+    Each render starts from the same randomness: the engine's shared generator (the noise wave's
+    table, the per-instance tolerances, the glides) and the noise source are seeded for it, so a
+    patch gives the same figures every time, whatever ran before in the process.
 */
 
 #include "FixedTempoPlayHead.h"
 #include "core/WyxAudioProcessor.h"
+#include "engine/NoiseSource.h"
+#include "engine/Rand15.h"
 
 #include <ebur128.h>
 
@@ -25,6 +31,9 @@ namespace vym::test
 
 constexpr double loudnessSampleRate = 48000.0;
 constexpr int loudnessBlockSize = 256;
+/** The seeds of every loudness render: the shared generator's, and the noise source's. */
+constexpr uint32_t loudnessRandomSeed = 29;
+constexpr uint32_t loudnessNoiseSeed = 1029;
 
 /** One note of the loudness phrase, in seconds from the start of the render. */
 struct PhraseNote
@@ -110,7 +119,12 @@ namespace detail
 /** Loads the patch into a fresh processor at 120 BPM, plays the loudness phrase and measures it. */
 inline Loudness measureLoudness (const juce::File& patch)
 {
+    // The processor draws its tolerances and, when it is the process's only one, its noise wave's
+    // table from the shared generator as it is built.
+    Rand15::shared().seed (loudnessRandomSeed);
     WyxAudioProcessor processor { false };
+    processor.noise = std::make_unique<NoiseSource> (loudnessNoiseSeed);
+    processor.voice->setNoiseReader (processor.noise->makeReader());
     FixedTempoPlayHead transport;
     Loudness result;
     result.loaded = processor.loadPatchFile (patch);

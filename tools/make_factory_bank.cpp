@@ -11,8 +11,8 @@
     with every true peak below -1 dBTP. It prints what it measured and writes the loudness table
     that the bank test checks the shipped patches against. Run it by hand after a change of the
     table, of the patch format, of a default or of the sound engine, and commit the files it
-    writes; the noise source and the per-instance tolerances differ from run to run, so the
-    volumes and figures may move in their last digit.
+    writes. Each render's randomness (the noise, the per-instance tolerances) is seeded, so a run
+    on an unchanged engine writes the same volumes and figures again.
     The folder defaults to resources/factory/Patches/Patches of the source tree, the loudness
     table to tests/FactoryLoudness.txt.
 */
@@ -323,8 +323,8 @@ double toleranceOf (Group group)
 
 /** The highest true peak a patch may reach, in dBTP. */
 constexpr double peakCeiling = -1.0;
-/** What the levelling keeps clear of the ceiling and of the edge of each tolerance: the noise and
-    the per-instance tolerances make the figures move a little from render to render. */
+/** What the levelling keeps clear of the ceiling and of the edge of each tolerance, so that a small
+    change of the sound does not take a patch past them. */
 constexpr double margin = 0.5;
 
 struct Level
