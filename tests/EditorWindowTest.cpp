@@ -158,6 +158,8 @@ TEST (EditorWindow, RestoredExtendIsLaidOutOnTheNextTick)
     EXPECT_TRUE (editor.topPanel.extendFlag);
 }
 
+// The window needs the keyboard focus of the display: ctest runs this test alone, where no
+// other test's window takes it (tests/CMakeLists.txt).
 TEST (EditorWindow, KeyboardCommandsTypedAtTheWindowWithAKnobFocused)
 {
     DefaultViewProcessor processor;
@@ -927,6 +929,8 @@ bool screenShowsEditorAt (juce::Component& editor, juce::Point<int> onScreen)
 }
 } // namespace
 
+// What the screen shows of the editor: ctest runs this test alone, where no other test's window
+// covers it or has it repainted (tests/CMakeLists.txt).
 TEST (EditorWindow, TheScreenShowsTheEditorAgainWhereAnAnsweredDialogStood)
 {
     // The editor in a window of its own; SAVE answered with a name that is taken. While the question
