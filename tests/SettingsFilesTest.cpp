@@ -97,7 +97,7 @@ protected:
         for (size_t i = 0; i < values.size(); ++i)
         {
             const auto& value = properties[GuiSettings::WindowSettings::names()[i]];
-            EXPECT_TRUE (value.isInt()) << GuiSettings::WindowSettings::names()[i];
+            EXPECT_TRUE (value.isInt()) << GuiSettings::WindowSettings::names()[i].toString();
             values[i] = value;
         }
 

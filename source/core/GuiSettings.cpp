@@ -10,13 +10,10 @@
 namespace GuiSettings
 {
 
-const juce::Identifier pluginPropertiesType { "PLUGINPROPERTIES" };
-
 namespace
 {
     const juce::String rootTag { "GuiSettings" };
     const juce::Identifier valueAttribute { "val" };
-    const juce::Identifier normalWidthId { "normalWidth" }, normalHeightId { "normalHeight" };
 
     /** An element's value: its first attribute, whatever its name, read like atoi. */
     int readValue (const juce::XmlElement& element)
@@ -45,10 +42,11 @@ namespace
 } // namespace
 
 //==============================================================================
-const std::array<const char*, WindowSettings::count>& WindowSettings::names()
+const std::array<juce::Identifier, WindowSettings::count>& WindowSettings::names()
 {
-    static const std::array<const char*, count> settingNames { "pluginWidth", "pluginHeight", "currentTab",
-                                                               "flip", "extend", "arpExtend" };
+    static const std::array<juce::Identifier, count> settingNames { Property::pluginWidth, Property::pluginHeight,
+                                                                    Property::currentTab, Property::flip,
+                                                                    Property::extend, Property::arpExtend };
     return settingNames;
 }
 
@@ -120,7 +118,7 @@ WindowSettings getSettings (juce::XmlElement& document)
 
     for (size_t i = 0; i < values.size(); ++i)
     {
-        const auto* name = WindowSettings::names()[i];
+        const auto& name = WindowSettings::names()[i];
         auto* element = XmlInput::findChildIgnoringCase (document, name);
 
         if (element == nullptr)
@@ -199,9 +197,9 @@ void toProperties (const WindowSettings& settings, juce::ValueTree& properties)
 
 std::optional<NormalSize> getNormalSize (const juce::XmlElement& document)
 {
-    const auto* extendElement = XmlInput::findChildIgnoringCase (document, WindowSettings::names()[4]);
-    const auto* width = XmlInput::findChildIgnoringCase (document, normalWidthId.toString());
-    const auto* height = XmlInput::findChildIgnoringCase (document, normalHeightId.toString());
+    const auto* extendElement = XmlInput::findChildIgnoringCase (document, Property::extend);
+    const auto* width = XmlInput::findChildIgnoringCase (document, Property::normalWidth);
+    const auto* height = XmlInput::findChildIgnoringCase (document, Property::normalHeight);
 
     if (extendElement == nullptr || flag (readValue (*extendElement)) == 0 || width == nullptr || height == nullptr)
         return std::nullopt;
@@ -211,38 +209,39 @@ std::optional<NormalSize> getNormalSize (const juce::XmlElement& document)
 
 void setNormalSize (juce::XmlElement& document, const std::optional<NormalSize>& size)
 {
-    for (const auto& id : { normalWidthId, normalHeightId })
-        while (auto* element = XmlInput::findChildIgnoringCase (document, id.toString()))
+    for (const auto& id : { Property::normalWidth, Property::normalHeight })
+        while (auto* element = XmlInput::findChildIgnoringCase (document, id))
             document.removeChildElement (element, true);
 
     if (! size.has_value())
         return;
 
     const auto clamped = size->clamped();
-    document.createNewChildElement (normalWidthId)->setAttribute (valueAttribute, clamped.width);
-    document.createNewChildElement (normalHeightId)->setAttribute (valueAttribute, clamped.height);
+    document.createNewChildElement (Property::normalWidth)->setAttribute (valueAttribute, clamped.width);
+    document.createNewChildElement (Property::normalHeight)->setAttribute (valueAttribute, clamped.height);
 }
 
 std::optional<NormalSize> normalSizeFromProperties (const juce::ValueTree& properties)
 {
-    if (! properties.hasProperty (normalWidthId) || ! properties.hasProperty (normalHeightId))
+    if (! properties.hasProperty (Property::normalWidth) || ! properties.hasProperty (Property::normalHeight))
         return std::nullopt;
 
-    return NormalSize { propertyAsInt (properties[normalWidthId]), propertyAsInt (properties[normalHeightId]) }.clamped();
+    return NormalSize { propertyAsInt (properties[Property::normalWidth]),
+                        propertyAsInt (properties[Property::normalHeight]) }.clamped();
 }
 
 void normalSizeToProperties (const std::optional<NormalSize>& size, juce::ValueTree& properties)
 {
     if (! size.has_value())
     {
-        properties.removeProperty (normalWidthId, nullptr);
-        properties.removeProperty (normalHeightId, nullptr);
+        properties.removeProperty (Property::normalWidth, nullptr);
+        properties.removeProperty (Property::normalHeight, nullptr);
         return;
     }
 
     const auto clamped = size->clamped();
-    properties.setProperty (normalWidthId, clamped.width, nullptr);
-    properties.setProperty (normalHeightId, clamped.height, nullptr);
+    properties.setProperty (Property::normalWidth, clamped.width, nullptr);
+    properties.setProperty (Property::normalHeight, clamped.height, nullptr);
 }
 
 void clampProperties (juce::ValueTree& properties)
@@ -253,7 +252,7 @@ void clampProperties (juce::ValueTree& properties)
 
     for (size_t i = 0; i < clamped.size(); ++i)
     {
-        const juce::Identifier name { WindowSettings::names()[i] };
+        const auto& name = WindowSettings::names()[i];
 
         if (! properties.hasProperty (name))
             continue;

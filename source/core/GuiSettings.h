@@ -27,7 +27,22 @@
 
 namespace GuiSettings
 {
-    extern const juce::Identifier pluginPropertiesType; // "PLUGINPROPERTIES"
+    inline const juce::Identifier pluginPropertiesType { "PLUGINPROPERTIES" };
+
+    /** The properties of "PLUGINPROPERTIES", spelled here alone; the elements of "gui.xml"
+        carry the same names. */
+    namespace Property
+    {
+        inline const juce::Identifier pluginWidth { "pluginWidth" };
+        inline const juce::Identifier pluginHeight { "pluginHeight" };
+        inline const juce::Identifier currentTab { "currentTab" };
+        inline const juce::Identifier flip { "flip" };
+        inline const juce::Identifier extend { "extend" };
+        inline const juce::Identifier arpExtend { "arpExtend" };
+        /** The normal view's size, kept while the extended view is shown. */
+        inline const juce::Identifier normalWidth { "normalWidth" };
+        inline const juce::Identifier normalHeight { "normalHeight" };
+    } // namespace Property
 
     /** The editor's size limits in the normal view; the extended view is twice as wide. */
     inline constexpr int minimumWidth = 618, maximumWidth = 1236;
@@ -44,7 +59,7 @@ namespace GuiSettings
         int arpExtend = 0;
 
         static constexpr int count = 6;
-        static const std::array<const char*, count>& names();
+        static const std::array<juce::Identifier, count>& names();
 
         std::array<int, count> toArray() const;
         static WindowSettings fromArray (const std::array<int, count>& values);

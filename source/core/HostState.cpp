@@ -1,5 +1,7 @@
 #include "HostState.h"
 
+#include "GuiSettings.h"
+#include "LockState.h"
 #include "PatchFile.h"
 #include "PresetState.h"
 #include "engine/SequenceStore.h"
@@ -29,9 +31,11 @@ namespace
 
     const KnownChild knownChildren[] {
         { PresetState::type, { PresetState::name, PresetState::filePath, PresetState::fileName, PresetState::index, PresetState::init } },
-        { "PLUGINPROPERTIES", { "pluginWidth", "pluginHeight", "currentTab", "flip", "extend", "arpExtend",
-                               "normalWidth", "normalHeight" } },
-        { "LOCKS", { "fxLock", "arpLock" } },
+        { GuiSettings::pluginPropertiesType,
+          { GuiSettings::Property::pluginWidth, GuiSettings::Property::pluginHeight, GuiSettings::Property::currentTab,
+            GuiSettings::Property::flip, GuiSettings::Property::extend, GuiSettings::Property::arpExtend,
+            GuiSettings::Property::normalWidth, GuiSettings::Property::normalHeight } },
+        { LockState::type, { LockState::fxLock, LockState::arpLock } },
     };
 
     const Names stepAttributes { "pitch", "velocity", "channel", "offset", "type" };

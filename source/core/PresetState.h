@@ -2,7 +2,8 @@
 
 /*
     The state child "PRESET": the current patch and where its file is. Its identifiers are
-    spelled here alone, as those of the window's child "PLUGINPROPERTIES" are in GuiSettings.
+    spelled here alone, as those of the window's child "PLUGINPROPERTIES" are in GuiSettings
+    and those of "LOCKS" in LockState.
 
         <PRESET presetName="Bass" presetFilePath="/home/.../User/Basses" presetFileName="Bass.xml"
                 presetIndex="3" presetInit="1"/>

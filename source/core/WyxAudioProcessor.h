@@ -138,9 +138,12 @@ public:
     /** The head of the action message "<head>,<reason>" the processor sends its listeners (an
         open editor) when a change of the controller map could not be written to its file. */
     static inline const juce::String mapNotSavedMessage { "ccMapNotSaved" };
-    /** Whether the state tree's "LOCKS" child holds the lock on ("fxLock" or "arpLock"): true,
-        a non-zero number, or text that reads as either ("1", "true"); missing, anything else is
-        off. The one reading of the flag, for the processor and the editor alike. */
+    /** Whether the state tree's "LOCKS" child holds the lock on (LockState::fxLock or arpLock).
+        Text, as a restored state holds every value, is on when it starts with a whole number
+        other than 0, read as atoi does ("1", "-2", "3x"; "0.5" reads 0 and is off), or is "true"
+        in any letter case; a boolean is itself, and a number kept as a number is on when it is
+        not 0 (0.5 is on). Missing, and anything else, is off. The one reading of the flag, for
+        the processor and the editor alike. */
     static bool isLockOn (const juce::ValueTree& state, const juce::Identifier& lock);
     /** The name of the undo steps that change the whole sound: a patch loaded by name, INIT. */
     static inline const juce::String patchChangeStep { "Patch change" };

@@ -9,6 +9,7 @@
 #include "core/GuiSettings.h"
 #include "core/HostState.h"
 #include "core/LegacyPatch.h"
+#include "core/LockState.h"
 #include "core/MidiCCMapFile.h"
 #include "core/NativeFileNames.h"
 #include "core/PatchFile.h"
@@ -18,11 +19,7 @@
 namespace
 {
     const juce::Identifier sequencesType { "SEQUENCES" };
-    const juce::Identifier locksType { "LOCKS" };
-    const juce::Identifier pluginWidth { "pluginWidth" };
     const juce::Identifier startNoteProperty { "startNote" };
-    const juce::Identifier fxLockProperty { "fxLock" };
-    const juce::Identifier arpLockProperty { "arpLock" };
 
     const juce::String defaultPatchName { "01 Big Saws" };
     const juce::String defaultBankFolder { "Alpha Patches" };
@@ -30,7 +27,8 @@ namespace
 
     const juce::String parameterDataTag { "parameter_data" };
 
-    /** A flag of the state: true, a non-zero number, or text that reads as either. */
+    /** A flag of the state (isLockOn): text by its leading whole number or "true", anything
+        else as the framework converts it to a boolean. */
     bool isOn (const juce::var& value)
     {
         if (value.isString())
@@ -59,7 +57,9 @@ void WyxAudioProcessor::initialisePersistentState()
     if (! preset.hasProperty (PresetState::name) && wrapperType != wrapperType_AAX)
         loadDefaultPreset();
 
-    if (! parameters.state.getOrCreateChildWithName (GuiSettings::pluginPropertiesType, nullptr).hasProperty (pluginWidth))
+    const auto windowProperties = parameters.state.getOrCreateChildWithName (GuiSettings::pluginPropertiesType, nullptr);
+
+    if (! windowProperties.hasProperty (GuiSettings::Property::pluginWidth))
         loadGuiSettings();
 
     parameters.state.getOrCreateChildWithName (sequencesType, nullptr);
@@ -350,10 +350,10 @@ bool WyxAudioProcessor::initialisePatch()
     updateArpSequenceChoice();
 
     // The lock is released in the state too, so that the flag and the "LOCKS" child agree.
-    auto locks = parameters.state.getChildWithName (locksType);
+    auto locks = parameters.state.getChildWithName (LockState::type);
 
     if (locks.isValid())
-        locks.setProperty (fxLockProperty, false, &undoManager);
+        locks.setProperty (LockState::fxLock, false, &undoManager);
 
     fxLock = false;
 
@@ -450,13 +450,13 @@ void WyxAudioProcessor::applySequencesFromState()
 //==============================================================================
 bool WyxAudioProcessor::isLockOn (const juce::ValueTree& state, const juce::Identifier& lock)
 {
-    return isOn (state.getChildWithName (locksType).getProperty (lock, false));
+    return isOn (state.getChildWithName (LockState::type).getProperty (lock, false));
 }
 
 void WyxAudioProcessor::updateLocksFromState()
 {
-    fxLock = isLockOn (parameters.state, fxLockProperty);
-    arpLock = isLockOn (parameters.state, arpLockProperty);
+    fxLock = isLockOn (parameters.state, LockState::fxLock);
+    arpLock = isLockOn (parameters.state, LockState::arpLock);
 }
 
 void WyxAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
@@ -466,7 +466,7 @@ void WyxAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& 
         if (const auto xml = child.createXml())
             sequenceStore.loadSequences (*index, *xml);
     }
-    else if (child.hasType (locksType))
+    else if (child.hasType (LockState::type))
     {
         updateLocksFromState();
     }
@@ -481,7 +481,7 @@ void WyxAudioProcessor::valueTreeChildRemoved (juce::ValueTree& parent, juce::Va
         if (! parent.getChildWithName (child.getType()).isValid())
             sequenceStore.loadSequences (*index, juce::XmlElement (child.getType().toString()));
     }
-    else if (child.hasType (locksType))
+    else if (child.hasType (LockState::type))
     {
         updateLocksFromState();
     }
@@ -489,7 +489,7 @@ void WyxAudioProcessor::valueTreeChildRemoved (juce::ValueTree& parent, juce::Va
 
 void WyxAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
-    if (tree.hasType (locksType))
+    if (tree.hasType (LockState::type))
         updateLocksFromState();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/ColourStrings.h"
 #include "core/GuiSettings.h"
+#include "core/LockState.h"
 #include "core/NativeFileNames.h"
 #include "core/PatchFile.h"
 #include "core/PresetState.h"
@@ -14,16 +15,6 @@
 
 namespace
 {
-const juce::Identifier pluginPropertiesType { "PLUGINPROPERTIES" };
-const juce::Identifier pluginWidthId { "pluginWidth" };
-const juce::Identifier pluginHeightId { "pluginHeight" };
-const juce::Identifier currentTabId { "currentTab" };
-const juce::Identifier flipId { "flip" };
-const juce::Identifier extendId { "extend" };
-const juce::Identifier locksType { "LOCKS" };
-const juce::Identifier fxLockId { "fxLock" };
-const juce::Identifier arpLockId { "arpLock" };
-
 // Sizes and positions are truncated toward zero to whole pixels.
 int toPixels (double v) { return static_cast<int> (v); }
 
@@ -68,9 +59,9 @@ WyxAudioProcessorEditor::WyxAudioProcessorEditor (WyxAudioProcessor& p)
     addMouseListener (this, true);
 
     auto properties = getPluginProperties();
-    currentTab = static_cast<int> (properties.getProperty (currentTabId, 0));
-    extend = static_cast<bool> (properties.getProperty (extendId, false));
-    flip = static_cast<bool> (properties.getProperty (flipId, false));
+    currentTab = static_cast<int> (properties.getProperty (GuiSettings::Property::currentTab, 0));
+    extend = static_cast<bool> (properties.getProperty (GuiSettings::Property::extend, false));
+    flip = static_cast<bool> (properties.getProperty (GuiSettings::Property::flip, false));
     topPanel.flipFlag = flip;
 
     sizeConstrainer.onDragStart = [this] { cornerDragFrom = juce::Point<int> { getWidth(), getHeight() }; };
@@ -164,9 +155,9 @@ void WyxAudioProcessorEditor::initialiseControls()
 
 void WyxAudioProcessorEditor::createLocks()
 {
-    auto locks = valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager);
+    auto locks = valueTreeState.state.getOrCreateChildWithName (LockState::type, &undoManager);
 
-    for (const auto& id : { fxLockId, arpLockId })
+    for (const auto& id : { LockState::fxLock, LockState::arpLock })
         if (! locks.hasProperty (id))
             locks.setProperty (id, 0, &undoManager);
 
@@ -176,8 +167,8 @@ void WyxAudioProcessorEditor::createLocks()
 void WyxAudioProcessorEditor::showLocks()
 {
     // The flags read as the processor reads them: what the lamps show is what it honours.
-    const auto fx = WyxAudioProcessor::isLockOn (valueTreeState.state, fxLockId);
-    const auto arp = WyxAudioProcessor::isLockOn (valueTreeState.state, arpLockId);
+    const auto fx = WyxAudioProcessor::isLockOn (valueTreeState.state, LockState::fxLock);
+    const auto arp = WyxAudioProcessor::isLockOn (valueTreeState.state, LockState::arpLock);
     container.setFxLockMarks (fx);
     container.rightSidePanel.fxLockButton.setValue (fx ? 1.0f : 0.0f);
     container.setArpLockMarks (arp);
@@ -265,7 +256,7 @@ void WyxAudioProcessorEditor::registerCommands()
 
 juce::ValueTree WyxAudioProcessorEditor::getPluginProperties()
 {
-    return valueTreeState.state.getOrCreateChildWithName (pluginPropertiesType, nullptr);
+    return valueTreeState.state.getOrCreateChildWithName (GuiSettings::pluginPropertiesType, nullptr);
 }
 
 void WyxAudioProcessorEditor::setAspectRatio (double ratio)
@@ -329,7 +320,8 @@ void WyxAudioProcessorEditor::endCornerDrag()
 juce::Point<int> WyxAudioProcessorEditor::chosenSize()
 {
     const auto properties = getPluginProperties();
-    return { static_cast<int> (properties[pluginWidthId]), static_cast<int> (properties[pluginHeightId]) };
+    return { static_cast<int> (properties[GuiSettings::Property::pluginWidth]),
+             static_cast<int> (properties[GuiSettings::Property::pluginHeight]) };
 }
 
 void WyxAudioProcessorEditor::keepChosenSize()
@@ -340,8 +332,8 @@ void WyxAudioProcessorEditor::keepChosenSize()
     if (extend && size != chosenSize())
         GuiSettings::normalSizeToProperties (std::nullopt, properties);
 
-    properties.setProperty (pluginWidthId, size.x, nullptr);
-    properties.setProperty (pluginHeightId, size.y, nullptr);
+    properties.setProperty (GuiSettings::Property::pluginWidth, size.x, nullptr);
+    properties.setProperty (GuiSettings::Property::pluginHeight, size.y, nullptr);
 }
 
 
@@ -477,8 +469,8 @@ void WyxAudioProcessorEditor::clampWindowSize()
 void WyxAudioProcessorEditor::setFlip (int tab)
 {
     auto properties = getPluginProperties();
-    properties.setProperty (flipId, tab, nullptr);
-    properties.setProperty (currentTabId, tab, nullptr);
+    properties.setProperty (GuiSettings::Property::flip, tab, nullptr);
+    properties.setProperty (GuiSettings::Property::currentTab, tab, nullptr);
     moduleView.setCurrentTabIndex (tab);
 
     // In the normal view one side panel shows, left of the module: the left one with the front
@@ -497,7 +489,7 @@ void WyxAudioProcessorEditor::setFlip (int tab)
 void WyxAudioProcessorEditor::setNormalLayout (bool fromState)
 {
     auto properties = getPluginProperties();
-    properties.setProperty (extendId, extend, nullptr);
+    properties.setProperty (GuiSettings::Property::extend, extend, nullptr);
 
     if (fromState)
     {
@@ -515,8 +507,8 @@ void WyxAudioProcessorEditor::setNormalLayout (bool fromState)
             normal = { kept->width, kept->height };
 
         GuiSettings::normalSizeToProperties (std::nullopt, properties);
-        properties.setProperty (pluginWidthId, normal.x, nullptr);
-        properties.setProperty (pluginHeightId, normal.y, nullptr);
+        properties.setProperty (GuiSettings::Property::pluginWidth, normal.x, nullptr);
+        properties.setProperty (GuiSettings::Property::pluginHeight, normal.y, nullptr);
         showChosenSize (normal);
     }
 
@@ -530,7 +522,7 @@ void WyxAudioProcessorEditor::setNormalLayout (bool fromState)
 void WyxAudioProcessorEditor::setExtendedLayout (bool fromState)
 {
     auto properties = getPluginProperties();
-    properties.setProperty (extendId, extend, nullptr);
+    properties.setProperty (GuiSettings::Property::extend, extend, nullptr);
     currentTab = moduleView.getCurrentTabIndex();
 
     if (fromState)
@@ -545,8 +537,8 @@ void WyxAudioProcessorEditor::setExtendedLayout (bool fromState)
         const auto chosen = chosenSize();
         const auto normal = GuiSettings::NormalSize { chosen.x, chosen.y }.clamped();
         const juce::Point<int> extended { normal.width * 2, normal.height };
-        properties.setProperty (pluginWidthId, extended.x, nullptr);
-        properties.setProperty (pluginHeightId, extended.y, nullptr);
+        properties.setProperty (GuiSettings::Property::pluginWidth, extended.x, nullptr);
+        properties.setProperty (GuiSettings::Property::pluginHeight, extended.y, nullptr);
         GuiSettings::normalSizeToProperties (normal, properties);
         showChosenSize (extended);
     }
@@ -569,9 +561,9 @@ juce::Point<int> WyxAudioProcessorEditor::screenSpace() const
 void WyxAudioProcessorEditor::applyPluginProperties()
 {
     auto properties = getPluginProperties();
-    currentTab = static_cast<int> (properties.getProperty (currentTabId, 0));
-    extend = static_cast<bool> (properties.getProperty (extendId, false));
-    flip = static_cast<bool> (properties.getProperty (flipId, false));
+    currentTab = static_cast<int> (properties.getProperty (GuiSettings::Property::currentTab, 0));
+    extend = static_cast<bool> (properties.getProperty (GuiSettings::Property::extend, false));
+    flip = static_cast<bool> (properties.getProperty (GuiSettings::Property::flip, false));
     topPanel.flipFlag = flip;
     setResizable (true, true);
     switchView (true);
@@ -717,13 +709,15 @@ void WyxAudioProcessorEditor::resetControl (ZDJuce_View& control)
 void WyxAudioProcessorEditor::setFxLock (int value)
 {
     const ParameterUndoManager::Edit edit { &undoManager };
-    valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (fxLockId, value, &undoManager);
+    auto locks = valueTreeState.state.getOrCreateChildWithName (LockState::type, &undoManager);
+    locks.setProperty (LockState::fxLock, value, &undoManager);
 }
 
 void WyxAudioProcessorEditor::setArpLock (bool on)
 {
     const ParameterUndoManager::Edit edit { &undoManager };
-    valueTreeState.state.getOrCreateChildWithName (locksType, &undoManager).setProperty (arpLockId, on, &undoManager);
+    auto locks = valueTreeState.state.getOrCreateChildWithName (LockState::type, &undoManager);
+    locks.setProperty (LockState::arpLock, on, &undoManager);
 }
 
 void WyxAudioProcessorEditor::endStepRecording()
@@ -843,7 +837,7 @@ int WyxAudioProcessorEditor::shownSequenceStep (int sequence, int reported) cons
 void WyxAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     // The processor follows "LOCKS" itself; the editor shows the marks and the lock buttons.
-    if (tree.hasType (locksType) && (property == fxLockId || property == arpLockId))
+    if (tree.hasType (LockState::type) && (property == LockState::fxLock || property == LockState::arpLock))
         showLocks();
 
     if (tree.hasType (PresetState::type) && property == PresetState::name)
@@ -941,7 +935,7 @@ void WyxAudioProcessorEditor::onMidiDragFinished (bool dropTaken)
         return;
 
     // ARP LOCK promises that nothing changes the arpeggiator: it keeps playing.
-    if (WyxAudioProcessor::isLockOn (valueTreeState.state, arpLockId))
+    if (WyxAudioProcessor::isLockOn (valueTreeState.state, LockState::arpLock))
         return;
 
     auto* parameter = valueTreeState.getParameter ("arpState");

@@ -2,6 +2,7 @@
 
 #include "SidePanelLayout.h"
 #include "core/ColourStrings.h"
+#include "core/GuiSettings.h"
 #include "core/ParameterIDs.h"
 
 using namespace SidePanelLayout;
@@ -39,7 +40,8 @@ ZDJuce_VYM_SidePanel_Left::ZDJuce_VYM_SidePanel_Left (juce::AudioProcessorValueT
     : state (s)
 {
     undoManager = um;
-    arpExtend = static_cast<bool> (state.state.getOrCreateChildWithName (pluginProperties, nullptr).getProperty (arpExtendProperty, false));
+    const auto properties = state.state.getOrCreateChildWithName (GuiSettings::pluginPropertiesType, nullptr);
+    arpExtend = static_cast<bool> (properties.getProperty (GuiSettings::Property::arpExtend, false));
     lineThickness = 0;
     backgroundColour = colourFromHexString ("EAE2D6");
     setOpaque (true); // filled edge to edge
@@ -188,16 +190,17 @@ void ZDJuce_VYM_SidePanel_Left::setParameterIDs()
 //==============================================================================
 void ZDJuce_VYM_SidePanel_Left::toggleArpExtend()
 {
-    auto properties = state.state.getOrCreateChildWithName (pluginProperties, nullptr);
+    auto properties = state.state.getOrCreateChildWithName (GuiSettings::pluginPropertiesType, nullptr);
     arpExtend = ! arpExtend;
-    properties.setProperty (arpExtendProperty, arpExtend, nullptr);
+    properties.setProperty (GuiSettings::Property::arpExtend, arpExtend, nullptr);
     resized();
     repaint();
 }
 
 void ZDJuce_VYM_SidePanel_Left::followArpExtend()
 {
-    const auto kept = static_cast<bool> (state.state.getChildWithName (pluginProperties).getProperty (arpExtendProperty, false));
+    const auto properties = state.state.getChildWithName (GuiSettings::pluginPropertiesType);
+    const auto kept = static_cast<bool> (properties.getProperty (GuiSettings::Property::arpExtend, false));
 
     if (kept == arpExtend)
         return;

@@ -50,8 +50,6 @@ public:
     void showFxSection();
     void hideFxFrame();
 
-    static inline const juce::Identifier pluginProperties { "PLUGINPROPERTIES" };
-    static inline const juce::Identifier arpExtendProperty { "arpExtend" };
 
     //==============================================================================
     std::vector<ZDJuce_View*> attachmentControls;
