@@ -2,10 +2,13 @@
 // their checks on load, and the round trips through the host state and a patch file.
 
 #include "ArpRig.h"
+#include "PersistenceTestSupport.h"
 
 #include <thread>
 
 using vym::test::ArpRig;
+using vym::test::notesElement;
+using vym::test::setPlainValue;
 
 namespace
 {
@@ -100,13 +103,32 @@ TEST (ArpSequence, TheThirtySecondStepEndsAndStoresTheRecording)
     EXPECT_EQ (rig.p.arpeggiator.mode, 6);
 }
 
-TEST (ArpSequence, SwitchingOffCommitsButAPatchChangeDoesNot)
+TEST (ArpSequence, SwitchingOffCommitsButAPatchChangeDropsTheRecording)
 {
+    // Three steps before REC, two recorded: switched off, the two are the sequence; a patch
+    // change brings back the three, in the store and in the arpeggiator, and stores nothing.
+    const auto before = notesElement ("arpSeq0", { { 0, 90, 1, 0, 0 }, ArpSequence::restStep(), { 5, 80, 1, 0, 0 } });
+
     for (bool commit : { true, false })
     {
-        Recording rig;
-        rig.press (60);
-        rig.press (67);
+        SCOPED_TRACE (commit ? "REC switched off" : "a patch change");
+        ArpRig rig;
+        rig.p.sequenceStore.loadSequences (0, before);
+        rig.run (1);
+        const auto held = rig.p.sequenceStore.getSteps (0);
+        ASSERT_EQ (held.size(), 3u);
+
+        rig.p.selectArpSequence (0, 1, true, false);
+        rig.run (1);
+        for (const int note : { 60, 67 })
+        {
+            rig.key (note);
+            rig.run (1);
+            rig.key (note, false);
+            rig.run (1);
+        }
+        rig.p.deliverArpReports();
+        ASSERT_EQ (rig.p.sequenceStore.getSteps (0).size(), 2u) << "the store follows the recording";
 
         if (commit)
             rig.p.selectArpSequence (0, 0, true, false);
@@ -115,11 +137,19 @@ TEST (ArpSequence, SwitchingOffCommitsButAPatchChangeDoesNot)
 
         rig.run (1);
         rig.p.deliverArpReports();
+        rig.run (1);
+        rig.p.deliverArpReports();
 
         const auto stored = rig.p.parameters.state.getChildWithName ("SEQUENCES").getChildWithName ("arpSeq0");
         EXPECT_EQ (stored.isValid(), commit);
-        EXPECT_EQ (rig.p.sequenceStore.getSteps (0).size(), 2u) << "the recorded steps are the live steps either way";
+        EXPECT_EQ (rig.p.sequenceStore.getSteps (0).size(), commit ? 2u : 3u);
+        EXPECT_EQ (rig.p.arpeggiator.getSequence (0).size(), commit ? 2 : 3);
         EXPECT_FALSE (rig.p.arpeggiator.isRecording());
+
+        if (! commit)
+        {
+            EXPECT_EQ (rig.p.sequenceStore.getSteps (0), held);
+        }
     }
 }
 
@@ -243,4 +273,73 @@ TEST (ArpSequence, SurvivesHostStateAndPatchRoundTrips)
     fromPatch.run (1);
     EXPECT_EQ (fromPatch.p.arpeggiator.getSequence (0).getSteps(), recorded);
     patch.deleteFile();
+}
+
+TEST (ArpSequence, AStateRestoredAfterAnotherBringsBackItsOwnSequences)
+{
+    // One instance restores a project whose Sequence 1 is 0, +7, +12, +7, then one saved by a
+    // fresh instance (MODE Sequence 1, STATE On): held C3 then plays C3 alone, the sequences hold
+    // no steps, and the second project is saved again as it came.
+    const auto chunkOf = [] (const std::function<void (WyxAudioProcessor&)>& prepare)
+    {
+        WyxAudioProcessor project { false };
+        setPlainValue (project, "arpMode", 6.0f);
+        setPlainValue (project, "arpState", 1.0f);
+        prepare (project);
+        juce::MemoryBlock chunk;
+        project.getStateInformation (chunk);
+        return chunk;
+    };
+    const auto xmlOf = [] (const juce::MemoryBlock& chunk) { return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize())); };
+    const auto walk = notesElement ("x", { { 0, 100, 1, 0, 0 }, { 7, 100, 1, 0, 0 }, { 12, 100, 1, 0, 0 }, { 7, 100, 1, 0, 0 } });
+    const auto first = chunkOf ([&] (WyxAudioProcessor& p) {
+        p.sequenceStore.loadSequences (0, walk);
+        p.sequenceStore.loadSequences (1, walk);
+        p.sequenceStore.setStartNote (55);
+    });
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock second;
+        size_t secondSequenceSteps;
+    } cases[] = {
+        { "saved by a fresh instance", chunkOf ([] (WyxAudioProcessor&) {}), 0 },
+        { "with Sequence 2 alone", chunkOf ([] (WyxAudioProcessor& p) {
+              p.sequenceStore.loadSequences (1, notesElement ("x", { { 0, 90, 1, 0, 0 }, { 3, 90, 1, 0, 0 } }));
+          }), 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto secondXml = xmlOf (c.second);
+        ASSERT_NE (secondXml, nullptr);
+        ASSERT_EQ (secondXml->getChildByName ("SEQUENCES")->getChildByName ("arpSeq0"), nullptr);
+
+        ArpRig rig;
+        for (const auto* chunk : { &first, &c.second })
+        {
+            rig.p.setStateInformation (chunk->getData(), static_cast<int> (chunk->getSize()));
+            rig.run (1);
+            rig.p.deliverArpReports();
+        }
+
+        EXPECT_EQ (rig.p.sequenceStore.getStepCount (0), 0) << "STEP of Sequence 1";
+        EXPECT_EQ (static_cast<size_t> (rig.p.sequenceStore.getStepCount (1)), c.secondSequenceSteps) << "STEP of Sequence 2";
+        EXPECT_EQ (rig.p.sequenceStore.getStartNote(), SequenceStore::defaultStartNote);
+
+        juce::MemoryBlock saved;
+        rig.p.getStateInformation (saved);
+        const auto savedXml = xmlOf (saved);
+        ASSERT_NE (savedXml, nullptr);
+        EXPECT_TRUE (savedXml->isEquivalentTo (secondXml.get(), false)) << "saved again: " << savedXml->toString (juce::XmlElement::TextFormat().singleLine());
+
+        rig.key (48);
+        rig.run (4 * 12000 + 1000);
+        EXPECT_EQ (rig.pitches(), std::vector<int> (rig.fired.size(), 48)) << "held C3 plays C3 alone";
+        EXPECT_GE (rig.fired.size(), 4u);
+        rig.p.deliverArpReports();
+        EXPECT_EQ (rig.p.sequenceStore.getStepCount (0), 0) << "after playing";
+    }
 }

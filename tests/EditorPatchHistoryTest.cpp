@@ -549,33 +549,6 @@ TEST (EditorPatchHistory, EveryPatchChangeShowsTheNameAndTheNextTouchAfterTheHol
 
 namespace
 {
-/** The semitones (MIDI note numbers) heard in a recording, each in at least two windows of
-    50 ms that sound, by the period of each window. */
-std::set<int> heardPitches (const Signal& x)
-{
-    constexpr size_t window = 2400, minLag = 24, maxLag = 1000;
-    std::map<int, int> windows;
-
-    for (size_t start = 0; start + window <= x.size(); start += window)
-    {
-        const Signal part (x.begin() + static_cast<std::ptrdiff_t> (start), x.begin() + static_cast<std::ptrdiff_t> (start + window));
-
-        if (rms (part) < 1.0e-3)
-            continue;
-
-        if (const auto period = autocorrelationPeriod (part, minLag, maxLag); period > 0)
-            ++windows[juce::roundToInt (69.0 + 12.0 * std::log2 (RunningAudio::rate / static_cast<double> (period) / 440.0))];
-    }
-
-    std::set<int> pitches;
-
-    for (const auto& [pitch, count] : windows)
-        if (count >= 2)
-            pitches.insert (pitch);
-
-    return pitches;
-}
-
 /** An editor on a new instance whose audio callback runs, as in a host; beforeEditor acts on
     the instance before its editor opens. */
 struct PlayingRig

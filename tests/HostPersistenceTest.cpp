@@ -151,6 +151,53 @@ TEST_F (HostPersistenceTest, ProjectStateCarriesValuesPatchIdentityAndSequences)
     EXPECT_TRUE (restoredSequences->getChildByName ("arpSeq0")->isEquivalentTo (sequence, false));
 }
 
+TEST_F (HostPersistenceTest, AProjectOpenedAfterAnotherInOneInstanceSavesOnlyItsOwnSequences)
+{
+    // A host switching projects in one instance: first a project whose Sequence 1 has four
+    // steps, then one saved by a fresh instance. Saved again, the second carries its own
+    // sequences and start note, none of the first's.
+    auto fresh = createInstance();
+    ASSERT_NE (fresh, nullptr);
+    const auto second = saveState (*fresh);
+    const auto secondChunk = pluginChunkOf (second);
+    ASSERT_NE (secondChunk.state, nullptr);
+
+    auto chunk = pluginChunkOf (second);
+    auto* sequences = chunk.state->getChildByName ("SEQUENCES");
+    ASSERT_NE (sequences, nullptr);
+    sequences->setAttribute ("startNote", 55);
+    sequences->deleteAllChildElementsWithTagName ("arpSeq0");
+    auto* sequence = sequences->createNewChildElement ("arpSeq0");
+
+    for (const int pitch : { 0, 7, 12, 7 })
+    {
+        const auto position = sequence->getNumChildElements();
+        auto* note = sequence->createNewChildElement ("note" + juce::String (position));
+        note->setAttribute ("pitch", pitch);
+        note->setAttribute ("velocity", 100);
+        note->setAttribute ("channel", 1);
+        note->setAttribute ("offset", 0);
+        note->setAttribute ("type", 0);
+    }
+
+    const auto first = withPluginState (second, chunk);
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    for (const auto* project : { &first, &second })
+        instance->setStateInformation (project->getData(), static_cast<int> (project->getSize()));
+
+    const auto again = pluginChunkOf (saveState (*instance));
+    ASSERT_NE (again.state, nullptr);
+    const auto* saved = again.state->getChildByName ("SEQUENCES");
+    const auto* original = secondChunk.state->getChildByName ("SEQUENCES");
+    ASSERT_NE (saved, nullptr);
+    EXPECT_TRUE (saved->isEquivalentTo (original, false))
+        << saved->toString (juce::XmlElement::TextFormat().singleLine()) << " saved for "
+        << original->toString (juce::XmlElement::TextFormat().singleLine());
+}
+
 //==============================================================================
 /** What a host keeps of the parameter values the plug-in reports on its own: every report, in
     order, applied to the processor at the next block, as hosts do with a plug-in's edits. */

@@ -14,6 +14,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace vym::test
@@ -122,5 +125,32 @@ private:
     std::atomic<size_t> recordedCount { 0 };
     std::thread thread;
 };
+
+/** The semitones (MIDI note numbers) heard in a recording of RunningAudio, each in at least two
+    windows of 50 ms that sound, by the period of each window. */
+inline std::set<int> heardPitches (const Signal& x)
+{
+    constexpr size_t window = 2400, minLag = 24, maxLag = 1000;
+    std::map<int, int> windows;
+
+    for (size_t start = 0; start + window <= x.size(); start += window)
+    {
+        const Signal part (x.begin() + static_cast<std::ptrdiff_t> (start), x.begin() + static_cast<std::ptrdiff_t> (start + window));
+
+        if (rms (part) < 1.0e-3)
+            continue;
+
+        if (const auto period = autocorrelationPeriod (part, minLag, maxLag); period > 0)
+            ++windows[juce::roundToInt (69.0 + 12.0 * std::log2 (RunningAudio::rate / static_cast<double> (period) / 440.0))];
+    }
+
+    std::set<int> pitches;
+
+    for (const auto& [pitch, count] : windows)
+        if (count >= 2)
+            pitches.insert (pitch);
+
+    return pitches;
+}
 
 } // namespace vym::test

@@ -246,7 +246,9 @@ public:
         sequence in the state, selects its mode and switches the arpeggiator on. finished marks a
         recording that filled its sequence (the editor resets its record control). */
     void selectArpSequence (int sequence, int record, bool commit, bool finished);
-    /** Before another patch is loaded: ends a running recording without storing it. */
+    /** Before another patch or a host state arrives: ends a running recording without keeping
+        it. The sequence is again what it held when the recording started, until what arrives
+        brings its own. */
     void updateArpSequenceChoice();
     /** The rest and tie controls: append a rest or a tie to the sequence being recorded. */
     void recordArpRest();
@@ -259,7 +261,7 @@ public:
         removed when the processor goes. */
     juce::File exportArpSequenceAsMidi (int n);
     /** The sequence being recorded, -1 for none. */
-    int getRecordingSequence() const noexcept { return recordingSequence; }
+    int getRecordingSequence() const noexcept { return recordingSequence.load(); }
     /** Carries the audio thread's reports (a full recording, a stopped recording to store,
         recorded steps, the start note) to the message thread. Called by a timer. */
     void deliverArpReports();
@@ -418,7 +420,9 @@ private:
     /** Sets an arpeggiator switch off that the other one (cause) forced off. */
     void setForcedOff (SimpleParam& forced, const SimpleParam& cause);
     bool loadLegacyPatch (const juce::File& file);
-    void applySequencesFromState();
+    /** The restored state's sequences and start note to the store; wholeState: the state was
+        replaced, and what it lacks is absent afterwards. */
+    void applySequencesFromState (bool wholeState);
     void updateLocksFromState();
     void applyCommands();
     void applyMidiChannel (int menuId);
@@ -534,9 +538,15 @@ private:
     /** Before saving: takeRecordedSequences when on the message thread. */
     void catchUpRecordedSequences();
     void writeCurrentValues (juce::ValueTree& state) const;
-    void sendSequenceToArpeggiator (int index, const std::vector<ArpStep>& steps);
+    /** present false: the store holds no tree for the sequence (its steps are then none). */
+    void sendSequenceToArpeggiator (int index, const std::vector<ArpStep>& steps, bool present);
+    /** The store's start note to the arpeggiator, at the start of the next block. */
+    void sendStartNoteToArpeggiator (int32_t note);
     void runArpClock (bool playing, bool& resync) noexcept;
-    int recordingSequence = -1;
+    /** Written by the message thread, and by a host's restore on the thread it calls from. */
+    std::atomic<int> recordingSequence { -1 };
+    /** Each sequence as the store held it when its recording started (invalid: none held). */
+    std::array<juce::ValueTree, 2> sequenceBeforeRecording;
     bool takingRecordedSequence = false;
     bool arpLockSent = false;
     int32_t lastSeenStartNote = ZDJuce_Arpeggiator::defaultStartNote;

@@ -311,7 +311,7 @@ void WyxAudioProcessor::connectArpeggiator()
 
     sequenceStore.onSequenceLoaded = [this] (int index) {
         if (! takingRecordedSequence)
-            sendSequenceToArpeggiator (index, sequenceStore.getSteps (index));
+            sendSequenceToArpeggiator (index, sequenceStore.getSteps (index), sequenceStore.holdsSequence (index));
     };
 }
 
@@ -343,13 +343,13 @@ void WyxAudioProcessor::applyArpCommand (const Command& command)
     }
 }
 
-void WyxAudioProcessor::sendSequenceToArpeggiator (int index, const std::vector<ArpStep>& steps)
+void WyxAudioProcessor::sendSequenceToArpeggiator (int index, const std::vector<ArpStep>& steps, bool present)
 {
     const auto i = static_cast<size_t> (index != 0 ? 1 : 0);
     ZDJuce_Arpeggiator::SequenceSnapshot snapshot;
     snapshot.count = static_cast<int32_t> (std::min (steps.size(), snapshot.steps.size()));
     std::copy_n (steps.begin(), snapshot.count, snapshot.steps.begin());
-    snapshot.present = true;
+    snapshot.present = present;
     snapshot.generation = ++sequenceLoadGeneration[i];
     pendingSequenceLoads[i].publish (snapshot);
     commandFifo.push ({ Command::arpLoadSequence, static_cast<int32_t> (i) });
@@ -361,13 +361,16 @@ void WyxAudioProcessor::selectArpSequence (int sequence, int record, bool commit
 
     if (record != 0)
     {
+        // What the sequence holds now comes back if the recording ends unkept.
+        catchUpRecordedSequences();
+        sequenceBeforeRecording[static_cast<size_t> (index)] = sequenceStore.copySequence (index);
         recordingSequence = index;
         commandFifo.push ({ Command::arpRecordStart, index });
     }
     else
     {
-        if (recordingSequence == index)
-            recordingSequence = -1;
+        auto recorded = index;
+        recordingSequence.compare_exchange_strong (recorded, -1);
 
         // A stored recording is taken once the audio thread has ended it (deliverArpReports).
         commandFifo.push ({ commit ? Command::arpRecordCommit : Command::arpRecordStop, index });
@@ -384,8 +387,22 @@ void WyxAudioProcessor::selectArpSequence (int sequence, int record, bool commit
 
 void WyxAudioProcessor::updateArpSequenceChoice()
 {
-    if (recordingSequence >= 0)
-        selectArpSequence (recordingSequence, 0, false, false);
+    const auto index = recordingSequence.load();
+
+    if (index < 0)
+        return;
+
+    selectArpSequence (index, 0, false, false);
+
+    // The steps recorded so far are dropped: the sequence is again what it was when REC was
+    // pressed, in the store at once and in the arpeggiator from the next block. A load that
+    // brings a sequence of its own replaces it after this.
+    const auto& before = sequenceBeforeRecording[static_cast<size_t> (index)];
+
+    if (! before.isValid())
+        sequenceStore.removeSequence (index);
+    else if (const auto xml = before.createXml())
+        sequenceStore.loadSequences (index, *xml);
 }
 
 void WyxAudioProcessor::recordArpRest() { commandFifo.push ({ Command::arpRest, 0 }); }
@@ -408,10 +425,7 @@ void WyxAudioProcessor::deliverArpReports()
 
     // The store's own start note (a restored state) goes to the arpeggiator.
     if (const auto stored = sequenceStore.getStartNote(); stored != lastSeenStartNote)
-    {
-        lastSeenStartNote = stored;
-        commandFifo.push ({ Command::arpStartNote, stored });
-    }
+        sendStartNoteToArpeggiator (stored);
 
     // The lock follows the state's "LOCKS" child, also when no editor is open.
     if (const bool locked = arpLock.load(); locked != arpLockSent)
@@ -423,6 +437,12 @@ void WyxAudioProcessor::deliverArpReports()
     for (int index = 0; index < 2; ++index)
         if (commits[static_cast<size_t> (index)])
             commitArpSequence (index);
+}
+
+void WyxAudioProcessor::sendStartNoteToArpeggiator (int32_t note)
+{
+    lastSeenStartNote = note;
+    commandFifo.push ({ Command::arpStartNote, note });
 }
 
 void WyxAudioProcessor::takeRecordedSequences()

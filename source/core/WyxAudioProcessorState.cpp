@@ -412,15 +412,20 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A chunk far larger than any this processor writes is refused unread.
     if (auto xml = sizeInBytes <= HostState::maxChunkBytes ? XmlInput::parseBinaryChunk (data, sizeInBytes) : nullptr)
     {
-        if (xml->getTagName() == parameters.state.getType().toString())
+        // The sequences are the state's from here on: a recording in progress ends unkept.
+        updateArpSequenceChoice();
+        const bool wholeState = xml->getTagName() == parameters.state.getType().toString();
+
+        if (wholeState)
         {
             parameters.replaceState (juce::ValueTree::fromXml (HostState::keepKnown (*xml, parameters)));
+            parameters.state.getOrCreateChildWithName (sequencesType, nullptr);
 
             auto properties = parameters.state.getChildWithName (GuiSettings::pluginPropertiesType);
             GuiSettings::clampProperties (properties);
         }
 
-        applySequencesFromState();
+        applySequencesFromState (wholeState);
     }
 
     updateLocksFromState();
@@ -428,23 +433,36 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     presetChanged = true;
 }
 
-void WyxAudioProcessor::applySequencesFromState()
+void WyxAudioProcessor::applySequencesFromState (bool wholeState)
 {
+    // A whole state brings its own sequences: one it was saved without is none, whatever this
+    // instance held before, so that the state plays, shows and saves again as it was saved.
     const auto sequences = parameters.state.getChildWithName (sequencesType);
 
     for (int index = 0; index < SequenceStore::numSequences; ++index)
-        if (const auto sequence = sequences.getChildWithName (SequenceStore::typeForIndex (index)); sequence.isValid())
-            if (const auto xml = sequence.createXml())
-                sequenceStore.loadSequences (index, *xml);
+    {
+        const auto sequence = sequences.getChildWithName (SequenceStore::typeForIndex (index));
+
+        if (! sequence.isValid())
+        {
+            if (wholeState)
+                sequenceStore.removeSequence (index);
+        }
+        else if (const auto xml = sequence.createXml())
+        {
+            sequenceStore.loadSequences (index, *xml);
+        }
+    }
 
     if (sequences.hasProperty (startNoteProperty))
-    {
         sequenceStore.setStartNote (XmlInput::leadingInt (sequences[startNoteProperty].toString()));
+    else if (wholeState)
+        sequenceStore.resetStartNote();
+    else
+        return;
 
-        // The arpeggiator takes the restored start note at the start of the next block.
-        lastSeenStartNote = sequenceStore.getStartNote();
-        commandFifo.push ({ Command::arpStartNote, lastSeenStartNote });
-    }
+    // The arpeggiator takes the restored start note at the start of the next block.
+    sendStartNoteToArpeggiator (sequenceStore.getStartNote());
 }
 
 //==============================================================================

@@ -61,6 +61,33 @@ void SequenceStore::loadSequences (int index, const juce::XmlElement& notes)
         onSequenceLoaded (index);
 }
 
+void SequenceStore::removeSequence (int index)
+{
+    if (index < 0 || index >= numSequences)
+        return;
+
+    {
+        const std::scoped_lock guard (lock);
+        steps[static_cast<size_t> (index)].clear();
+        sequencesTree.removeChild (sequencesTree.getChildWithName (typeForIndex (index)), nullptr);
+    }
+
+    if (onSequenceLoaded)
+        onSequenceLoaded (index);
+}
+
+juce::ValueTree SequenceStore::copySequence (int index) const
+{
+    const std::scoped_lock guard (lock);
+    return sequencesTree.getChildWithName (typeForIndex (index)).createCopy();
+}
+
+bool SequenceStore::holdsSequence (int index) const
+{
+    const std::scoped_lock guard (lock);
+    return sequencesTree.getChildWithName (typeForIndex (index)).isValid();
+}
+
 std::unique_ptr<juce::XmlElement> SequenceStore::toXml (int index) const
 {
     const auto list = getSteps (index);
@@ -95,10 +122,21 @@ void SequenceStore::setStartNote (int note)
     sequencesTree.setProperty (startNoteProperty, startNote.load(), nullptr);
 }
 
+void SequenceStore::resetStartNote()
+{
+    const std::scoped_lock guard (lock);
+    startNote.store (defaultStartNote);
+    startNoteChanged.store (false);
+    sequencesTree.removeProperty (startNoteProperty, nullptr);
+}
+
 void SequenceStore::setStartNoteFromAudio (int note) noexcept
 {
-    startNote.store (juce::jlimit (0, highestNote, note));
-    startNoteChanged.store (true);
+    // The arpeggiator hands back the note it was given too: that is no change of the tree.
+    const auto clamped = juce::jlimit (0, highestNote, note);
+
+    if (startNote.exchange (clamped) != clamped)
+        startNoteChanged.store (true);
 }
 
 void SequenceStore::syncStartNote()

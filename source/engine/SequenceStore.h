@@ -53,6 +53,17 @@ public:
         tree into the live tree at that position. Other indexes are ignored. */
     void loadSequences (int index, const juce::XmlElement& notes);
 
+    /** Empties sequence index and takes its tree out of the live tree: the store holds it as
+        one that was never recorded or loaded, and saves no tree for it. */
+    void removeSequence (int index);
+
+    /** A copy of sequence index's tree ("arpSeq0" or "arpSeq1"); an invalid tree while the
+        store holds none (never recorded or loaded, or removed). */
+    juce::ValueTree copySequence (int index) const;
+
+    /** True while the live tree holds sequence index. */
+    bool holdsSequence (int index) const;
+
     /** The sequence as its patch element, "arpSeq1Notes" or "arpSeq2Notes". */
     std::unique_ptr<juce::XmlElement> toXml (int index) const;
 
@@ -68,6 +79,9 @@ public:
     /** Sets the start note (clamped to 0..127) and the live tree's "startNote". */
     void setStartNote (int note);
 
+    /** The start note back to 48 and no "startNote" in the live tree, as in a new store. */
+    void resetStartNote();
+
     /** Stores a start note from the audio thread; the tree takes it when it is next copied. */
     void setStartNoteFromAudio (int note) noexcept;
 
@@ -77,7 +91,7 @@ public:
     /** The checked tree "arpSeq0" or "arpSeq1" of the steps of an element's children. */
     static juce::ValueTree makeSequenceTree (int index, const juce::XmlElement& notes);
 
-    /** Called after a sequence was loaded, with its index. */
+    /** Called after a sequence was loaded or removed, with its index. */
     std::function<void (int)> onSequenceLoaded;
 
 private:

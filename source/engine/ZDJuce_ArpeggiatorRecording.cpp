@@ -92,7 +92,8 @@ void ZDJuce_Arpeggiator::loadSequence (int32_t index, const SequenceSnapshot& lo
 {
     const auto i = static_cast<size_t> (index & 1);
     sequences[i].setSteps (loaded.steps.data(), loaded.count);
-    sequencePresent[i] = true;
+    // A sequence the store took out is absent again: it is published as one never recorded.
+    sequencePresent[i] = loaded.present;
     loadedGeneration[i] = loaded.generation;
     publishSequence (index & 1);
 

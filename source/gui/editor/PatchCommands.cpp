@@ -84,6 +84,9 @@ void PatchCommands::stepPatch (int step)
 
 void PatchCommands::onInitClicked (float)
 {
+    if (beforeLoad)
+        beforeLoad();
+
     // The name shows even when it was "Initialise" before and the value tree has no change to tell.
     processor.initialisePatch();
     showPresetName();

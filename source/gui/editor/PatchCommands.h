@@ -22,7 +22,8 @@
 class PatchCommands
 {
 public:
-    /** editor is the alerts' parent; beforeLoad runs before every patch from the browser, PREV or NEXT. */
+    /** editor is the alerts' parent; beforeLoad runs before every patch from the browser, PREV,
+        NEXT or INIT. */
     PatchCommands (juce::Component& editor, WyxAudioProcessor& processor, ZDJuce_WYX_PatchBrowser& browser,
                    ZDJuce_VYM_TopPanel& topPanel, std::function<void()> beforeLoad);
 

@@ -636,11 +636,15 @@ void WyxAudioProcessorEditor::onRedoClicked (float)
 
 void WyxAudioProcessorEditor::stepThroughHistory (const juce::String& stepName, const std::function<void()>& step)
 {
-    // A patch change undone or redone is a patch change: its values do not cover the name.
+    // A patch change undone or redone is a patch change: it ends a step recording as any load
+    // does, and its values do not cover the name.
     const auto patchChange = stepName == WyxAudioProcessor::patchChangeStep;
 
     if (patchChange)
+    {
+        endStepRecording();
         wyxProcessor.markPatchChange();
+    }
 
     step();
 
@@ -815,9 +819,26 @@ void WyxAudioProcessorEditor::pollSequences()
         if (wyxProcessor.sequenceFinished[i].exchange (false))
             resetControl (*recButtons[i]);
 
+        showRecording (*recButtons[i], wyxProcessor.getRecordingSequence() == static_cast<int> (i));
+
         // Unchanged values do not repaint.
         displays[i]->setValue (static_cast<float> (shownSequenceStep (static_cast<int> (i), step)));
     }
+}
+
+void WyxAudioProcessorEditor::showRecording (ZDJuce_View& rec, bool recording)
+{
+    // REC is lit while its sequence records, however the recording began or ended (a host's
+    // restore on its own thread among them), and a lit REC ends it even under ARP LOCK.
+    if ((rec.getParameterValue() != 0.0f) != recording)
+    {
+        if (recording)
+            rec.setValue (1.0f);
+        else
+            resetControl (rec);
+    }
+
+    rec.setLocked (wyxProcessor.arpLock.load() && ! recording);
 }
 
 int WyxAudioProcessorEditor::shownSequenceStep (int sequence, int reported) const

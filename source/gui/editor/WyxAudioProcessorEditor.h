@@ -80,9 +80,11 @@ public:
     /** Standalone: gives the processor the MIDI channel kept in the application's settings. */
     void restoreMidiChannel();
     void onClearClicked (float v);
-    /** Before another patch loads: a running step recording ends unstored and its REC goes off. */
+    /** Before another patch loads: a running step recording ends unkept and its REC goes off. */
     void endStepRecording();
     void onSeqRecClicked (int sequence, float v);
+    /** Lights a REC button while its sequence records and puts it out otherwise. */
+    void showRecording (ZDJuce_View& rec, bool recording);
     void setFxLock (int value);
     void setArpLock (bool on);
     /** The end of a sequence's drag out: a drop that a target took switches the arpeggiator off

@@ -1,0 +1,270 @@
+// A step recording that a patch or a project interrupts, as a musician sees and hears it with the
+// editor on the screen and the audio callback running: REC goes dark on the screen, STEP and the
+// saved state hold the sequence of what arrived (under ARP LOCK the one held before REC was
+// pressed), and a key played afterwards plays that sequence and is not recorded. The REC lamp is
+// read from the X server's screen, so this runs with the display to itself.
+
+#include "ControlTestSupport.h"
+#include "FactoryData.h"
+#include "FrameworkDisplay.h"
+#include "PatchFolderFixture.h"
+#include "PersistenceTestSupport.h"
+#include "RunningAudio.h"
+#include "gui/editor/WyxAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace vym::test;
+
+namespace
+{
+constexpr int factoryPatchesPerFolder = 33;
+/** Longer than the framework's slowest copy of parameter values into the state. */
+constexpr int settleMs = 600;
+constexpr float sequence1Mode = 6.0f;
+
+/** Sequence 1 of the project: 0, +4, a rest, +7. */
+std::vector<std::pair<int, int>> projectSteps()
+{
+    return { { 0, 0 }, { 4, 0 }, { -1, 1 }, { 7, 0 } };
+}
+
+std::vector<std::pair<int, int>> pitchesAndTypes (const std::vector<ArpStep>& steps)
+{
+    std::vector<std::pair<int, int>> list;
+    for (const auto& s : steps)
+        list.push_back ({ s.pitch, s.type });
+    return list;
+}
+
+/** A project on the "Initialise" sound playing Sequence 1 (MODE Sequence 1, STATE On), saved
+    with the sequencer rows open. */
+juce::MemoryBlock projectChunk()
+{
+    WyxAudioProcessor project { false };
+    setDefaultView (project.parameters.state, false, true);
+    project.initialisePatch();
+    setPlainValue (project, "arpMode", sequence1Mode);
+    setPlainValue (project, "arpState", 1.0f);
+    project.sequenceStore.loadSequences (0, notesElement ("x", { { 0, 100, 1, 0, 0 }, { 4, 100, 1, 0, 0 },
+                                                                ArpSequence::restStep(), { 7, 100, 1, 0, 0 } }));
+    juce::MemoryBlock chunk;
+    project.getStateInformation (chunk);
+    return chunk;
+}
+
+/** The steps of Sequence 1 in a saved state. */
+std::vector<std::pair<int, int>> savedSequence1 (WyxAudioProcessor& processor)
+{
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+    std::vector<std::pair<int, int>> steps;
+
+    if (const auto* sequence = xml != nullptr ? xml->getChildByName ("SEQUENCES")->getChildByName ("arpSeq0") : nullptr)
+        for (const auto* step : sequence->getChildIterator())
+            steps.push_back ({ step->getIntAttribute ("pitch"), step->getIntAttribute ("type") });
+
+    return steps;
+}
+
+/** The brightest pixel the X server shows within the component. */
+float brightnessOnScreen (const juce::Component& component)
+{
+    const auto area = component.getScreenBounds().reduced (1);
+    float brightest = 0.0f;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto rgb = screenPixel (x, y);
+            brightest = std::max (brightest, juce::Colour (static_cast<juce::uint32> (0xff000000 | rgb)).getBrightness());
+        }
+
+    return brightest;
+}
+
+/** The project restored into an instance whose editor is on the screen and whose audio runs. */
+struct RecordingRig
+{
+    RecordingRig()
+    {
+        restore (project);
+        editor = std::make_unique<WyxAudioProcessorEditor> (processor);
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        audio = std::make_unique<RunningAudio> (processor);
+        pumpUntil ([this] { return isShownOnScreen (*editor); });
+        pumpMessages (settleMs);
+    }
+
+    ~RecordingRig()
+    {
+        audio.reset();
+        editor.reset();
+    }
+
+    void restore (const juce::MemoryBlock& chunk) { processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize())); }
+
+    ZDJuce_VYM_SidePanel_Left& left() { return editor->container.leftSidePanel; }
+
+    void awaitBlocks()
+    {
+        const auto now = audio->blocks();
+        ASSERT_TRUE (pumpUntil ([&] { return audio->blocks() >= now + 2; }));
+    }
+
+    /** A key pressed and let go, each on a block of its own. */
+    void play (int note)
+    {
+        audio->press (note);
+        awaitBlocks();
+        audio->release (note);
+        awaitBlocks();
+    }
+
+    /** The pitches a key held for two seconds sounds, once the changes have settled. */
+    std::set<int> hold (int note)
+    {
+        pumpMessages (settleMs);
+        audio->press (note);
+        const auto heard = audio->record (2.0, [] (auto done, int timeout) { return pumpUntil (done, timeout); });
+        audio->release (note);
+        pumpMessages (300);
+        return heardPitches (heard);
+    }
+
+    void undo() { editor->moduleView.undoButton.clickCallback (1.0f); }
+
+    const InstalledFactory factory;
+    const juce::MemoryBlock project = projectChunk();
+    WyxAudioProcessor processor { false };
+    std::unique_ptr<WyxAudioProcessorEditor> editor;
+    std::unique_ptr<RunningAudio> audio;
+};
+} // namespace
+
+TEST (EditorStepRecording, WhatArrivesDuringARecordingEndsItWithoutKeepingIt)
+{
+    // REC of SEQ 1, D3 and F3 played; then what arrives. A5 is C5's sequence: C5, E5, a rest, G5.
+    const std::set<int> projectPlayed { 72, 76, 79 };
+
+    const struct
+    {
+        const char* name;
+        std::function<void (RecordingRig&)> beforeRecording, interrupt;
+        std::vector<std::pair<int, int>> steps;
+        std::set<int> played;
+    } cases[] = {
+        { "the host restores the project", {}, [] (RecordingRig& r) { r.restore (r.project); }, projectSteps(), projectPlayed },
+        { "INIT", {}, [] (RecordingRig& r) { r.editor->topPanel.initButton.clickCallback (1.0f); }, {}, { 72 } },
+        { "UNDO of NEXT", [] (RecordingRig& r) { r.editor->topPanel.nextButton.clickCallback (1.0f); },
+          [] (RecordingRig& r) { r.undo(); }, projectSteps(), projectPlayed },
+        { "NEXT with ARP LOCK switched on during the recording", {},
+          [] (RecordingRig& r) {
+              click (r.left().arpLockButton);
+              ASSERT_TRUE (pumpUntil ([&] { return r.processor.arpLock.load(); }));
+              r.play (57);
+              r.editor->topPanel.nextButton.clickCallback (1.0f);
+          },
+          // ARP LOCK keeps the sequence and the arpeggiator; the next patch's sound is two octaves lower.
+          projectSteps(), { 48, 52, 55 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingRig r;
+        ASSERT_TRUE (r.factory.installed);
+        ASSERT_TRUE (isShownOnScreen (*r.editor));
+        ASSERT_TRUE (waitForFiles (r.editor->patchBrowser.presetList, factoryPatchesPerFolder));
+        auto& rec = r.left().seq1RecButton;
+        const auto dark = brightnessOnScreen (rec);
+
+        if (c.beforeRecording)
+        {
+            c.beforeRecording (r);
+            pumpMessages (settleMs);
+        }
+
+        click (rec);
+        ASSERT_EQ (r.processor.getRecordingSequence(), 0);
+        r.awaitBlocks();
+        r.play (50);
+        r.play (53);
+        ASSERT_TRUE (pumpUntil ([&] { return r.left().seq1StepDisplay.getParameterValue() == 2.0f; }));
+        const auto lit = brightnessOnScreen (rec);
+        ASSERT_GT (lit, dark + 0.1f) << "REC is lit on the screen while it records";
+
+        c.interrupt (r);
+        pumpMessages (settleMs);
+
+        EXPECT_EQ (r.processor.getRecordingSequence(), -1);
+        EXPECT_LT (brightnessOnScreen (rec), (lit + dark) / 2.0f) << "REC on the screen: dark " << dark << ", lit " << lit;
+        EXPECT_EQ (r.left().seq1StepDisplay.getParameterValue(), static_cast<float> (c.steps.size())) << "STEP";
+        EXPECT_EQ (savedSequence1 (r.processor), c.steps) << "the saved state";
+
+        EXPECT_EQ (r.hold (72), c.played) << "C5 played afterwards";
+        EXPECT_EQ (pitchesAndTypes (r.processor.sequenceStore.getSteps (0)), c.steps) << "C5 is not recorded";
+        EXPECT_EQ (savedSequence1 (r.processor), c.steps) << "the saved state after C5";
+    }
+}
+
+TEST (EditorStepRecording, UndoOfNextUnderArpLockBringsBackTheSoundWithTheSequenceBeforeTheRecording)
+{
+    RecordingRig r;
+    ASSERT_TRUE (waitForFiles (r.editor->patchBrowser.presetList, factoryPatchesPerFolder));
+    const auto cutoff = plainValue (r.processor, "vcfcutoff");
+
+    click (r.left().seq1RecButton);
+    r.awaitBlocks();
+    r.play (50);
+    r.play (53);
+    click (r.left().arpLockButton);
+    ASSERT_TRUE (pumpUntil ([&] { return r.processor.arpLock.load(); }));
+    r.play (57);
+    r.editor->topPanel.nextButton.clickCallback (1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return plainValue (r.processor, "vcfcutoff") != cutoff; })) << "the next patch sounds";
+
+    r.undo();
+    pumpMessages (settleMs);
+    EXPECT_EQ (plainValue (r.processor, "vcfcutoff"), cutoff) << "the earlier sound";
+    EXPECT_EQ (r.left().seq1StepDisplay.getParameterValue(), 4.0f) << "STEP";
+    EXPECT_EQ (savedSequence1 (r.processor), projectSteps()) << "the saved state";
+    EXPECT_EQ (r.hold (72), (std::set<int> { 72, 76, 79 })) << "C5 played afterwards";
+}
+
+TEST (EditorStepRecording, ALitRecEndsItsRecordingUnderArpLock)
+{
+    // ARP LOCK switched on during a recording: REC, lit, still ends it (and keeps it, as always
+    // from REC); once dark it ignores the mouse like the other locked controls.
+    RecordingRig r;
+    auto& rec = r.left().seq1RecButton;
+    const auto dark = brightnessOnScreen (rec);
+    click (rec);
+    r.awaitBlocks();
+    r.play (50);
+    r.play (53);
+    click (r.left().arpLockButton);
+    ASSERT_TRUE (pumpUntil ([&] { return r.processor.arpLock.load(); }));
+    pumpMessages (100);
+    const auto lit = brightnessOnScreen (rec);
+    ASSERT_GT (lit, dark + 0.1f);
+
+    click (rec);
+    pumpMessages (settleMs);
+    EXPECT_EQ (r.processor.getRecordingSequence(), -1);
+    EXPECT_LT (brightnessOnScreen (rec), (lit + dark) / 2.0f) << "REC on the screen: dark " << dark << ", lit " << lit;
+    EXPECT_EQ (savedSequence1 (r.processor), (std::vector<std::pair<int, int>> { { 0, 0 }, { 3, 0 } }));
+
+    click (rec);
+    pumpMessages (100);
+    EXPECT_EQ (r.processor.getRecordingSequence(), -1) << "a dark REC under ARP LOCK starts nothing";
+}
