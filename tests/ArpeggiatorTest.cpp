@@ -868,6 +868,61 @@ TEST (Arpeggiator, APatternStartsOnItsFirstStepHoweverManyKeysArriveAtItsFirstSa
     }
 }
 
+TEST (Arpeggiator, APatternStartsOnItsFirstStepAfterEveryWayItStopped)
+{
+    // C3 E3 G3 played for four steps and stopped (the keys let go, the keys let go under the
+    // pedal and then the pedal, All Notes Off), with the host stopped; then D3 F3 A3 at one sample.
+    enum class Stop { keysUp, pedalUp, allNotesOff };
+    constexpr int play = 0, up = 1, down = 2, upDown = 3, upAndDown = 4;
+    const struct
+    {
+        int mode, octaves;
+        Stop stop;
+        std::vector<int> first;
+    } cases[] = {
+        { up, 0, Stop::pedalUp, { 50, 53, 57, 50 } },        { down, 0, Stop::pedalUp, { 57, 53, 50, 57 } },
+        { upDown, 0, Stop::pedalUp, { 50, 53, 57, 53 } },    { upAndDown, 0, Stop::pedalUp, { 50, 53, 57, 57 } },
+        { play, 0, Stop::pedalUp, { 50, 53, 57, 50 } },      { up, 1, Stop::pedalUp, { 50, 53, 57, 62 } },
+        { up, 1, Stop::keysUp, { 50, 53, 57, 62 } },         { up, 0, Stop::allNotesOff, { 50, 53, 57, 50 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", octaves " << c.octaves << ", stopped by way "
+                                         << static_cast<int> (c.stop));
+        ArpRig rig;
+        setUpSteadyArpeggio (rig, c.mode, 1);
+        rig.set ("arpOctaves", static_cast<float> (c.octaves));
+
+        if (c.stop == Stop::pedalUp)
+            pedal (rig, true);
+
+        holdChord (rig, { 48, 52, 55 });
+        rig.run (4 * sixteenthAt120 - 100);   // into the second octave when there is one
+
+        if (c.stop == Stop::allNotesOff)
+            rig.pending.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        else
+            for (int key : { 48, 52, 55 })
+                rig.key (key, false);
+
+        rig.run (sixteenthAt120);
+
+        if (c.stop == Stop::pedalUp)
+        {
+            ASSERT_TRUE (rig.p.arpeggiator.running) << "the pedal holds the pattern";
+            pedal (rig, false);
+            rig.run (sixteenthAt120);
+        }
+
+        ASSERT_FALSE (rig.p.arpeggiator.running);
+        const auto from = rig.fired.size();
+        holdChord (rig, { 50, 53, 57 });
+        rig.run (5 * sixteenthAt120);
+        expectNotes (heardSteps (rig, from), c.first);
+    }
+}
+
 namespace
 {
     using vym::test::HostSettings;
