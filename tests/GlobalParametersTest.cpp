@@ -1,6 +1,6 @@
 // Global engine parameters: the first block applies every default, modes reach
-// the key assignment, the arpeggiator switches exclude each other through the
-// message thread, the effect lock leaves the host's changes to the effects, synced
+// the key assignment, the arpeggiator switches exclude each other at once and the
+// host hears of it from the message thread, the effect lock leaves the host's changes to the effects, synced
 // delay lengths.
 
 #include "ArpRig.h"
@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -45,6 +47,15 @@ namespace
         WyxAudioProcessor processor { false };
     };
 
+    /** The host's side of the processor: the parameter changes it is told of. */
+    struct HostListener : juce::AudioProcessorListener
+    {
+        explicit HostListener (std::function<void (int, float)> f) : heard (std::move (f)) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { heard (index, value); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::function<void (int, float)> heard;
+    };
+
     struct GlobalParametersLocked : GlobalParameters, testing::WithParamInterface<bool> {};
 }
 
@@ -67,25 +78,33 @@ TEST_F (GlobalParameters, FirstBlockAppliesDefaultsAndModesReachTheKeyAssignment
     EXPECT_TRUE (processor.voice->legatoMode);
 }
 
-TEST_F (GlobalParameters, ArpThirdAndFifthExcludeEachOtherThroughTheMessageThread)
+TEST_F (GlobalParameters, ArpThirdAndFifthExcludeEachOtherAtOnceAndTheHostIsToldFromTheMessageThread)
 {
     processor.editorOpen = true;
+    std::vector<std::pair<int, float>> told;
+    HostListener host { [&told] (int index, float value) { told.emplace_back (index, value); } };
+    const int thirdIndex = processor.parameters.getParameter (ParameterIDs::arpThird)->getParameterIndex();
     setHost (ParameterIDs::arpThird, 1.0f);
     runBlock();
     EXPECT_TRUE (processor.arpeggiator.thirdOn);
 
     setHost (ParameterIDs::arpFifth, 1.0f);
+    processor.addListener (&host);
     runBlock();
     EXPECT_TRUE (processor.arpeggiator.fifthOn);
     EXPECT_FALSE (processor.arpeggiator.thirdOn);
     EXPECT_EQ (processor.thirdButtonFifo.getNumItems(), 1);
 
-    // The host hears of it from the message thread, not from the audio callback.
-    EXPECT_EQ (hostValue (ParameterIDs::arpThird), 1.0f);
-    processor.deliverSwitchChanges();
+    // The parameter reads off at once, as the host's automation and a saved state see it; the
+    // host is told from the message thread, not from the audio callback.
     EXPECT_EQ (hostValue (ParameterIDs::arpThird), 0.0f);
+    EXPECT_TRUE (told.empty());
+    processor.deliverSwitchChanges();
+    EXPECT_EQ (told, (std::vector<std::pair<int, float>> { { thirdIndex, 0.0f } }));
     runBlock();
     EXPECT_TRUE (processor.arpeggiator.fifthOn);
+    EXPECT_FALSE (processor.arpeggiator.thirdOn);
+    processor.removeListener (&host);
 }
 
 TEST_F (GlobalParameters, ArpThirdAndFifthInOneBlockLeaveTheThirdOn)

@@ -4,6 +4,7 @@
 #include "MidiCCMapLock.h"
 #include "ParameterIDs.h"
 #include "PatchFile.h"
+#include "SimpleParam.h"
 
 #include <utility>
 
@@ -388,6 +389,9 @@ void MidiCCHandler::tellMoved (const Target& target) noexcept
 void MidiCCHandler::notifyMovedParameters()
 {
     juce::RangedAudioParameter* parameter = nullptr;
+    // The engine took each value at its sample: it takes nothing from the news, so a change that
+    // reached it since (host automation on another thread) stands.
+    const SimpleParam::Announcement announcement;
 
     for (auto n = movedParameters.getNumItems(); n > 0 && movedParameters.pop (parameter); --n)
     {

@@ -1,5 +1,20 @@
 #include "SimpleParam.h"
 
+namespace
+{
+    thread_local int announcements = 0;
+}
+
+SimpleParam::Announcement::Announcement() noexcept
+{
+    ++announcements;
+}
+
+SimpleParam::Announcement::~Announcement()
+{
+    --announcements;
+}
+
 SimpleParam::SimpleParam (std::string paramName, float defaultVal, float minimumValue, float maximumValue,
                           int32_t paramKind, bool smoothed)
     : minimum (minimumValue),
@@ -65,7 +80,7 @@ void SimpleParam::unlink()
 
 void SimpleParam::parameterValueChanged (int, float newValue)
 {
-    if (hostParameter == nullptr || ! std::isfinite (newValue))
+    if (hostParameter == nullptr || announcements > 0 || ! std::isfinite (newValue))
         return;
 
     const auto& range = hostParameter->getNormalisableRange();

@@ -63,6 +63,19 @@ public:
     /** Sets the value in plain units; through the host parameter when linked. */
     virtual void setValue (float value);
 
+    /** While one lives, the host parameter notifications made on its thread tell the host and
+        the editor of values the engine took already (a learnt controller's, a switch another
+        switch turned off): the engine parameters take nothing from them, so a later change
+        that reached the engine meanwhile stands. */
+    class Announcement
+    {
+    public:
+        Announcement() noexcept;
+        ~Announcement();
+        Announcement (const Announcement&) = delete;
+        Announcement& operator= (const Announcement&) = delete;
+    };
+
     /** Set by the queue that holds this parameter, so it is queued at most once. */
     std::atomic<bool> queued { false };
     /** Audio thread: set while the processor's list of running ramps holds this parameter. */
