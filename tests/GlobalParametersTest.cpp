@@ -4,6 +4,7 @@
 // delay lengths.
 
 #include "ArpRig.h"
+#include "LearntControllers.h"
 
 #include "core/ParameterIDs.h"
 #include "core/WyxAudioProcessor.h"
@@ -131,6 +132,76 @@ TEST_F (GlobalParameters, ArpThirdAndFifthInOneBlockLeaveTheThirdOn)
     runBlock();
     EXPECT_FALSE (processor.arpeggiator.thirdOn);
     EXPECT_TRUE (processor.arpeggiator.fifthOn);
+}
+
+TEST (GlobalParameterNews, AValueTheHostSetsWhileTheMessageThreadTellsOfAnotherIsHeardAndShown)
+{
+    // FIFTH goes off in the engine (THIRD switched on, or its learnt controller at 0); the host
+    // switches FIFTH on again while the message thread tells it of the switch-off: its change
+    // lands between the relay's reading of the value and the engine's hearing of the news (a host
+    // thread's write, or the host's answer to the news).
+    constexpr int fifthController = 22;
+    const vym::test::LearntControllers learnt ({ { "arpFifth", fifthController } });
+
+    for (const bool byController : { false, true })
+    {
+        SCOPED_TRACE (byController ? "the learnt controller" : "THIRD");
+        WyxAudioProcessor processor (false);
+        processor.prepareToPlay (48000.0, 256);
+        auto* fifth = processor.parameters.getParameter (ParameterIDs::arpFifth);
+        const auto block = [&processor] (juce::MidiBuffer midi) {
+            juce::AudioBuffer<float> buffer (2, 256);
+            processor.processBlock (buffer, midi);
+        };
+
+        fifth->setValueNotifyingHost (1.0f);
+        block ({});
+        juce::MidiBuffer off;
+
+        if (byController)
+            off.addEvent (juce::MidiMessage::controllerEvent (1, fifthController, 0), 100);
+        else
+            processor.parameters.getParameter (ParameterIDs::arpThird)->setValueNotifyingHost (1.0f);
+
+        block (off);
+        ASSERT_FALSE (processor.arpeggiator.fifthOn);
+
+        struct HostWrite : juce::AudioProcessorParameter::Listener
+        {
+            explicit HostWrite (juce::AudioProcessorParameter& p) : parameter (p) {}
+            void parameterValueChanged (int, float value) override
+            {
+                if (value == 0.0f && ! written)
+                {
+                    written = true;
+                    parameter.setValueNotifyingHost (1.0f);
+                }
+            }
+            void parameterGestureChanged (int, bool) override {}
+            juce::AudioProcessorParameter& parameter;
+            bool written = false;
+        } hostWrite { *fifth };
+
+        std::vector<float> told;
+        HostListener host { [&told, fifth] (int index, float value) {
+            if (index == fifth->getParameterIndex())
+                told.push_back (value);
+        } };
+
+        fifth->addListener (&hostWrite);   // told before the engine's own listener
+        processor.addListener (&host);
+        processor.deliverSwitchChanges();
+        processor.removeListener (&host);
+        fifth->removeListener (&hostWrite);
+        ASSERT_TRUE (hostWrite.written);
+
+        block ({});
+        EXPECT_TRUE (processor.arpeggiator.fifthOn) << "the host's change is heard";
+        EXPECT_FALSE (processor.arpeggiator.thirdOn);
+        EXPECT_EQ (fifth->getValue(), 1.0f);
+        ASSERT_FALSE (told.empty());
+        EXPECT_EQ (told.back(), 1.0f) << "the host's last word is the value heard";
+    }
 }
 
 TEST_F (GlobalParameters, EffectLockLetsTheHostsChangesBeHeard)

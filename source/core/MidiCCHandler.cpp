@@ -389,15 +389,12 @@ void MidiCCHandler::tellMoved (const Target& target) noexcept
 void MidiCCHandler::notifyMovedParameters()
 {
     juce::RangedAudioParameter* parameter = nullptr;
-    // The engine took each value at its sample: it takes nothing from the news, so a change that
-    // reached it since (host automation on another thread) stands.
-    const SimpleParam::Announcement announcement;
 
     for (auto n = movedParameters.getNumItems(); n > 0 && movedParameters.pop (parameter); --n)
     {
         // The flag goes first: a controller that moves the parameter again from here on
         // queues it anew, so its latest value is always told.
         movePending[static_cast<size_t> (parameter->getParameterIndex())].store (false);
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        SimpleParam::announce (*parameter);
     }
 }

@@ -2,17 +2,36 @@
 
 namespace
 {
-    thread_local int announcements = 0;
+    /** The value of a host parameter that its notifications on this thread tell of; nothing when
+        parameter is null. */
+    struct Announced
+    {
+        const juce::AudioProcessorParameter* parameter = nullptr;
+        float value = 0.0f;
+    };
+
+    thread_local Announced announced;
+
+    constexpr int maxAnnouncementRounds = 4;
 }
 
-SimpleParam::Announcement::Announcement() noexcept
+void SimpleParam::announce (juce::AudioProcessorParameter& parameter)
 {
-    ++announcements;
-}
+    // A value set while the news goes round (a host's change on another thread, or one made in
+    // answer to the news) is told after it, so the last word is the value the parameter holds.
+    // The bound keeps a host that answers every value with another from holding the thread.
+    const auto outer = announced;
 
-SimpleParam::Announcement::~Announcement()
-{
-    --announcements;
+    for (int round = 0; round < maxAnnouncementRounds; ++round)
+    {
+        const float value = parameter.getValue();
+        announced = { &parameter, value };
+        parameter.sendValueChangedMessageToListeners (value);
+        announced = outer;
+
+        if (parameter.getValue() == value)
+            break;
+    }
 }
 
 SimpleParam::SimpleParam (std::string paramName, float defaultVal, float minimumValue, float maximumValue,
@@ -80,7 +99,11 @@ void SimpleParam::unlink()
 
 void SimpleParam::parameterValueChanged (int, float newValue)
 {
-    if (hostParameter == nullptr || announcements > 0 || ! std::isfinite (newValue))
+    if (hostParameter == nullptr || ! std::isfinite (newValue))
+        return;
+
+    // News of a value the engine took already: a change made since stands.
+    if (announced.parameter == hostParameter && announced.value == newValue)
         return;
 
     const auto& range = hostParameter->getNormalisableRange();

@@ -174,8 +174,7 @@ void WyxAudioProcessor::announceSwitchOff (SimpleParam& other, const SimpleParam
     // What is told is the value as it is now, which the engine holds already.
     const auto byMusician = cause.hostParameter != nullptr && undoManager.holdsRecordedValue (*cause.hostParameter);
     const ParameterUndoManager::Edit edit { byMusician ? &undoManager : nullptr, ParameterUndoManager::Edit::joinOpenStep };
-    const SimpleParam::Announcement announcement;
-    other.hostParameter->sendValueChangedMessageToListeners (other.hostParameter->getValue());
+    SimpleParam::announce (*other.hostParameter);
 }
 
 //==============================================================================
