@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <set>
+#include <string_view>
 
 using vym::test::ArpRig;
 
@@ -865,6 +868,218 @@ TEST (Arpeggiator, APatternStartsOnItsFirstStepHoweverManyKeysArriveAtItsFirstSa
 
         rig.run (4 * sixteenthAt120);
         expectNotes (heardSteps (rig), { 48, 52, 55, 48 });
+    }
+}
+
+namespace
+{
+    constexpr int thirdController = 21;
+    constexpr int fifthController = 22;
+
+    struct SwitchMove
+    {
+        int64_t time;
+        const char* id;
+        bool on;
+    };
+
+    enum class SwitchWay { hostAutomation, learntController };
+
+    /** What a bounce of C3 E3 G3 held in Up, 1/16, with the host playing, gave: its sound (the
+        left channel), and afterwards the switches as the host reads them and as the engine plays. */
+    struct SwitchBounce
+    {
+        vym::test::Signal out;
+        std::array<float, 2> shown;   // THIRD, FIFTH
+        std::array<bool, 2> played;
+    };
+
+    /** Renders in blocks of blockSize; a host move ends the block before it, so that the host sets
+        its value between two blocks, a controller moves at its own sample. After the blocks that
+        relayAfter names, the message thread takes its turn; after the bounce it takes one more. */
+    SwitchBounce bounceSwitches (SwitchWay way, const std::vector<SwitchMove>& moves, int blockSize,
+                                 const std::function<void (WyxAudioProcessor&, int)>& relayAfter, int64_t length)
+    {
+        auto p = vym::test::makeSettledProcessor (vym::test::steadySaw ({ { "arpState", 1.0f }, { "arpMode", 1.0f },
+                                                                          { "arpSyncRate", 9.0f } }));
+        vym::test::FakeTransport head;
+        head.info.setBpm (120.0);
+        head.info.setIsPlaying (true);
+        p->setPlayHead (&head);
+
+        SwitchBounce bounce;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int block = 0;
+
+        for (int64_t start = 0; start < length; ++block)
+        {
+            int64_t end = std::min (start + blockSize, length);
+
+            for (const auto& move : moves)
+            {
+                if (way == SwitchWay::hostAutomation && move.time == start)
+                {
+                    auto* parameter = p->parameters.getParameter (move.id);
+                    parameter->setValueNotifyingHost (move.on ? 1.0f : 0.0f);
+                }
+
+                if (way == SwitchWay::hostAutomation && move.time > start && move.time < end)
+                    end = move.time;
+            }
+
+            midi.clear();
+
+            if (start == 0)
+                for (int key : { 48, 52, 55 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, key, static_cast<juce::uint8> (100)), 0);
+
+            for (const auto& move : moves)
+                if (way == SwitchWay::learntController && move.time >= start && move.time < end)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, std::string_view (move.id) == "arpThird" ? thirdController : fifthController,
+                                                                       move.on ? 127 : 0),
+                                   static_cast<int> (move.time - start));
+
+            const auto samples = static_cast<int> (end - start);
+            buffer.setSize (2, samples, false, false, true);
+            head.info.setTimeInSamples (start);
+            p->processBlock (buffer, midi);
+            bounce.out.insert (bounce.out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + samples);
+            relayAfter (*p, block);
+            start = end;
+        }
+
+        p->deliverSwitchChanges();
+        p->setPlayHead (nullptr);
+
+        for (size_t i = 0; i < 2; ++i)
+            bounce.shown[i] = p->parameters.getParameter (i == 0 ? "arpThird" : "arpFifth")->getValue();
+
+        bounce.played = { p->arpeggiator.thirdOn, p->arpeggiator.fifthOn };
+        return bounce;
+    }
+}
+
+TEST (Arpeggiator, ThirdAndFifthActAtTheirSampleInEveryBounceWheneverTheMessageThreadRuns)
+{
+    const vym::test::LearntControllers learnt ({ { "arpThird", thirdController }, { "arpFifth", fifthController } });
+
+    // FIFTH on at 0.5 s, THIRD on at 1.0 s, FIFTH on at 1.5 s, THIRD off at 2.0 s, each a little
+    // before a step: the step at the switch's time carries it.
+    constexpr int64_t early = 37;
+    const std::vector<SwitchMove> moves { { 4 * sixteenthAt120 - early, "arpFifth", true },
+                                          { 8 * sixteenthAt120 - early, "arpThird", true },
+                                          { 12 * sixteenthAt120 - early, "arpFifth", true },
+                                          { 16 * sixteenthAt120 - early, "arpThird", false } };
+    constexpr int steps = 20;
+    constexpr std::array chord { 48, 52, 55 };
+    const auto interval = [] (int step) { return step < 4 ? 0 : step < 8 ? 7 : step < 12 ? 4 : 7; };
+
+    // The message thread's relay between the blocks of a bounce that runs faster than real time:
+    // never, after each block, after every seventh, after blocks drawn at random, or its own timer
+    // given time now and then; in blocks of 512 samples and of others.
+    using Relay = std::function<void (WyxAudioProcessor&, int)>;
+    const auto deliver = [] (WyxAudioProcessor& p) { p.deliverSwitchChanges(); };
+    Rand15 draw (7u);
+    const struct
+    {
+        const char* name;
+        int blockSize;
+        Relay relay;
+    } renders[] = {
+        { "never", 512, [] (WyxAudioProcessor&, int) {} },
+        { "after each block", 512, [&] (WyxAudioProcessor& p, int) { deliver (p); } },
+        { "after every seventh block", 512, [&] (WyxAudioProcessor& p, int b) { if (b % 7 == 6) deliver (p); } },
+        { "at random", 512, [&] (WyxAudioProcessor& p, int) { if (draw.next() % 5 == 0) deliver (p); } },
+        { "its timer now and then", 512,
+          [] (WyxAudioProcessor&, int b) { if (b % 40 == 20) juce::MessageManager::getInstance()->runDispatchLoopUntil (30); } },
+        { "after each block of 300", 300, [&] (WyxAudioProcessor& p, int) { deliver (p); } },
+        { "never, blocks of 1024", 1024, [] (WyxAudioProcessor&, int) {} },
+    };
+
+    for (const auto way : { SwitchWay::hostAutomation, SwitchWay::learntController })
+    {
+        std::optional<vym::test::Signal> first;
+
+        for (const auto& r : renders)
+        {
+            SCOPED_TRACE (testing::Message() << (way == SwitchWay::hostAutomation ? "host automation" : "learnt controllers")
+                                             << ", message thread " << r.name);
+            const auto bounce = bounceSwitches (way, moves, r.blockSize, r.relay, steps * sixteenthAt120);
+
+            for (int step = 1; step < steps; ++step)
+            {
+                const auto begin = static_cast<size_t> (step * sixteenthAt120 + sixteenthAt120 / 4);
+                const vym::test::Signal window (bounce.out.begin() + static_cast<std::ptrdiff_t> (begin),
+                                                bounce.out.begin() + static_cast<std::ptrdiff_t> (begin + sixteenthAt120 / 2));
+                const double note = 69.0 + 12.0 * std::log2 (vym::test::crossingFrequency (window, ArpRig::rate) / 440.0);
+                const int expected = chord[static_cast<size_t> (step % 3)] + interval (step);
+                EXPECT_NEAR (note, expected, 0.2) << "step " << step;
+            }
+
+            if (! first)
+                first = bounce.out;
+            else
+                EXPECT_EQ (vym::test::largestDifference (*first, bounce.out), 0.0) << "every bounce is the same";
+
+            EXPECT_EQ (bounce.shown, (std::array { 0.0f, 1.0f })) << "the host shows THIRD off, FIFTH on";
+            EXPECT_EQ (bounce.played, (std::array { false, true })) << "as they are heard";
+        }
+    }
+}
+
+TEST (Arpeggiator, APatternStartsOnItsFirstStepAfterEveryWayItStopped)
+{
+    // C3 E3 G3 played for four steps and stopped (the keys let go, the keys let go under the
+    // pedal and then the pedal, All Notes Off), with the host stopped; then D3 F3 A3 at one sample.
+    enum class Stop { keysUp, pedalUp, allNotesOff };
+    constexpr int play = 0, up = 1, down = 2, upDown = 3, upAndDown = 4;
+    const struct
+    {
+        int mode, octaves;
+        Stop stop;
+        std::vector<int> first;
+    } cases[] = {
+        { up, 0, Stop::pedalUp, { 50, 53, 57, 50 } },        { down, 0, Stop::pedalUp, { 57, 53, 50, 57 } },
+        { upDown, 0, Stop::pedalUp, { 50, 53, 57, 53 } },    { upAndDown, 0, Stop::pedalUp, { 50, 53, 57, 57 } },
+        { play, 0, Stop::pedalUp, { 50, 53, 57, 50 } },      { up, 1, Stop::pedalUp, { 50, 53, 57, 62 } },
+        { up, 1, Stop::keysUp, { 50, 53, 57, 62 } },         { up, 0, Stop::allNotesOff, { 50, 53, 57, 50 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", octaves " << c.octaves << ", stopped by way "
+                                         << static_cast<int> (c.stop));
+        ArpRig rig;
+        setUpSteadyArpeggio (rig, c.mode, 1);
+        rig.set ("arpOctaves", static_cast<float> (c.octaves));
+
+        if (c.stop == Stop::pedalUp)
+            pedal (rig, true);
+
+        holdChord (rig, { 48, 52, 55 });
+        rig.run (4 * sixteenthAt120 - 100);   // into the second octave when there is one
+
+        if (c.stop == Stop::allNotesOff)
+            rig.pending.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        else
+            for (int key : { 48, 52, 55 })
+                rig.key (key, false);
+
+        rig.run (sixteenthAt120);
+
+        if (c.stop == Stop::pedalUp)
+        {
+            ASSERT_TRUE (rig.p.arpeggiator.running) << "the pedal holds the pattern";
+            pedal (rig, false);
+            rig.run (sixteenthAt120);
+        }
+
+        ASSERT_FALSE (rig.p.arpeggiator.running);
+        const auto from = rig.fired.size();
+        holdChord (rig, { 50, 53, 57 });
+        rig.run (5 * sixteenthAt120);
+        expectNotes (heardSteps (rig, from), c.first);
     }
 }
 

@@ -1,9 +1,10 @@
 // Global engine parameters: the first block applies every default, modes reach
-// the key assignment, the arpeggiator switches exclude each other through the
-// message thread, the effect lock leaves the host's changes to the effects, synced
+// the key assignment, the arpeggiator switches exclude each other at once and the
+// host hears of it from the message thread, the effect lock leaves the host's changes to the effects, synced
 // delay lengths.
 
 #include "ArpRig.h"
+#include "LearntControllers.h"
 
 #include "core/ParameterIDs.h"
 #include "core/WyxAudioProcessor.h"
@@ -12,6 +13,8 @@
 
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -45,6 +48,15 @@ namespace
         WyxAudioProcessor processor { false };
     };
 
+    /** The host's side of the processor: the parameter changes it is told of. */
+    struct HostListener : juce::AudioProcessorListener
+    {
+        explicit HostListener (std::function<void (int, float)> f) : heard (std::move (f)) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { heard (index, value); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::function<void (int, float)> heard;
+    };
+
     struct GlobalParametersLocked : GlobalParameters, testing::WithParamInterface<bool> {};
 }
 
@@ -67,25 +79,33 @@ TEST_F (GlobalParameters, FirstBlockAppliesDefaultsAndModesReachTheKeyAssignment
     EXPECT_TRUE (processor.voice->legatoMode);
 }
 
-TEST_F (GlobalParameters, ArpThirdAndFifthExcludeEachOtherThroughTheMessageThread)
+TEST_F (GlobalParameters, ArpThirdAndFifthExcludeEachOtherAtOnceAndTheHostIsToldFromTheMessageThread)
 {
     processor.editorOpen = true;
+    std::vector<std::pair<int, float>> told;
+    HostListener host { [&told] (int index, float value) { told.emplace_back (index, value); } };
+    const int thirdIndex = processor.parameters.getParameter (ParameterIDs::arpThird)->getParameterIndex();
     setHost (ParameterIDs::arpThird, 1.0f);
     runBlock();
     EXPECT_TRUE (processor.arpeggiator.thirdOn);
 
     setHost (ParameterIDs::arpFifth, 1.0f);
+    processor.addListener (&host);
     runBlock();
     EXPECT_TRUE (processor.arpeggiator.fifthOn);
     EXPECT_FALSE (processor.arpeggiator.thirdOn);
     EXPECT_EQ (processor.thirdButtonFifo.getNumItems(), 1);
 
-    // The host hears of it from the message thread, not from the audio callback.
-    EXPECT_EQ (hostValue (ParameterIDs::arpThird), 1.0f);
-    processor.deliverSwitchChanges();
+    // The parameter reads off at once, as the host's automation and a saved state see it; the
+    // host is told from the message thread, not from the audio callback.
     EXPECT_EQ (hostValue (ParameterIDs::arpThird), 0.0f);
+    EXPECT_TRUE (told.empty());
+    processor.deliverSwitchChanges();
+    EXPECT_EQ (told, (std::vector<std::pair<int, float>> { { thirdIndex, 0.0f } }));
     runBlock();
     EXPECT_TRUE (processor.arpeggiator.fifthOn);
+    EXPECT_FALSE (processor.arpeggiator.thirdOn);
+    processor.removeListener (&host);
 }
 
 TEST_F (GlobalParameters, ArpThirdAndFifthInOneBlockLeaveTheThirdOn)
@@ -112,6 +132,76 @@ TEST_F (GlobalParameters, ArpThirdAndFifthInOneBlockLeaveTheThirdOn)
     runBlock();
     EXPECT_FALSE (processor.arpeggiator.thirdOn);
     EXPECT_TRUE (processor.arpeggiator.fifthOn);
+}
+
+TEST (GlobalParameterNews, AValueTheHostSetsWhileTheMessageThreadTellsOfAnotherIsHeardAndShown)
+{
+    // FIFTH goes off in the engine (THIRD switched on, or its learnt controller at 0); the host
+    // switches FIFTH on again while the message thread tells it of the switch-off: its change
+    // lands between the relay's reading of the value and the engine's hearing of the news (a host
+    // thread's write, or the host's answer to the news).
+    constexpr int fifthController = 22;
+    const vym::test::LearntControllers learnt ({ { "arpFifth", fifthController } });
+
+    for (const bool byController : { false, true })
+    {
+        SCOPED_TRACE (byController ? "the learnt controller" : "THIRD");
+        WyxAudioProcessor processor (false);
+        processor.prepareToPlay (48000.0, 256);
+        auto* fifth = processor.parameters.getParameter (ParameterIDs::arpFifth);
+        const auto block = [&processor] (juce::MidiBuffer midi) {
+            juce::AudioBuffer<float> buffer (2, 256);
+            processor.processBlock (buffer, midi);
+        };
+
+        fifth->setValueNotifyingHost (1.0f);
+        block ({});
+        juce::MidiBuffer off;
+
+        if (byController)
+            off.addEvent (juce::MidiMessage::controllerEvent (1, fifthController, 0), 100);
+        else
+            processor.parameters.getParameter (ParameterIDs::arpThird)->setValueNotifyingHost (1.0f);
+
+        block (off);
+        ASSERT_FALSE (processor.arpeggiator.fifthOn);
+
+        struct HostWrite : juce::AudioProcessorParameter::Listener
+        {
+            explicit HostWrite (juce::AudioProcessorParameter& p) : parameter (p) {}
+            void parameterValueChanged (int, float value) override
+            {
+                if (value == 0.0f && ! written)
+                {
+                    written = true;
+                    parameter.setValueNotifyingHost (1.0f);
+                }
+            }
+            void parameterGestureChanged (int, bool) override {}
+            juce::AudioProcessorParameter& parameter;
+            bool written = false;
+        } hostWrite { *fifth };
+
+        std::vector<float> told;
+        HostListener host { [&told, fifth] (int index, float value) {
+            if (index == fifth->getParameterIndex())
+                told.push_back (value);
+        } };
+
+        fifth->addListener (&hostWrite);   // told before the engine's own listener
+        processor.addListener (&host);
+        processor.deliverSwitchChanges();
+        processor.removeListener (&host);
+        fifth->removeListener (&hostWrite);
+        ASSERT_TRUE (hostWrite.written);
+
+        block ({});
+        EXPECT_TRUE (processor.arpeggiator.fifthOn) << "the host's change is heard";
+        EXPECT_FALSE (processor.arpeggiator.thirdOn);
+        EXPECT_EQ (fifth->getValue(), 1.0f);
+        ASSERT_FALSE (told.empty());
+        EXPECT_EQ (told.back(), 1.0f) << "the host's last word is the value heard";
+    }
 }
 
 TEST_F (GlobalParameters, EffectLockLetsTheHostsChangesBeHeard)

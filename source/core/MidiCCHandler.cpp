@@ -4,6 +4,7 @@
 #include "MidiCCMapLock.h"
 #include "ParameterIDs.h"
 #include "PatchFile.h"
+#include "SimpleParam.h"
 
 #include <utility>
 
@@ -398,6 +399,6 @@ void MidiCCHandler::notifyMovedParameters()
         // The flag goes first: a controller that moves the parameter again from here on
         // queues it anew, so its latest value is always told.
         movePending[static_cast<size_t> (parameter->getParameterIndex())].store (false);
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        SimpleParam::announce (*parameter);
     }
 }

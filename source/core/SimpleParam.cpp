@@ -1,5 +1,39 @@
 #include "SimpleParam.h"
 
+namespace
+{
+    /** The value of a host parameter that its notifications on this thread tell of; nothing when
+        parameter is null. */
+    struct Announced
+    {
+        const juce::AudioProcessorParameter* parameter = nullptr;
+        float value = 0.0f;
+    };
+
+    thread_local Announced announced;
+
+    constexpr int maxAnnouncementRounds = 4;
+}
+
+void SimpleParam::announce (juce::AudioProcessorParameter& parameter)
+{
+    // A value set while the news goes round (a host's change on another thread, or one made in
+    // answer to the news) is told after it, so the last word is the value the parameter holds.
+    // The bound keeps a host that answers every value with another from holding the thread.
+    const auto outer = announced;
+
+    for (int round = 0; round < maxAnnouncementRounds; ++round)
+    {
+        const float value = parameter.getValue();
+        announced = { &parameter, value };
+        parameter.sendValueChangedMessageToListeners (value);
+        announced = outer;
+
+        if (parameter.getValue() == value)
+            break;
+    }
+}
+
 SimpleParam::SimpleParam (std::string paramName, float defaultVal, float minimumValue, float maximumValue,
                           int32_t paramKind, bool smoothed)
     : minimum (minimumValue),
@@ -66,6 +100,10 @@ void SimpleParam::unlink()
 void SimpleParam::parameterValueChanged (int, float newValue)
 {
     if (hostParameter == nullptr || ! std::isfinite (newValue))
+        return;
+
+    // News of a value the engine took already: a change made since stands.
+    if (announced.parameter == hostParameter && announced.value == newValue)
         return;
 
     const auto& range = hostParameter->getNormalisableRange();

@@ -63,6 +63,12 @@ public:
     /** Sets the value in plain units; through the host parameter when linked. */
     virtual void setValue (float value);
 
+    /** Message thread: tells the host and every listener of a host parameter the value it holds,
+        which the engine took already (a learnt controller's, a switch that another switch turned
+        off). The engine parameters take nothing from the news, so that a change which reached
+        the engine meanwhile stands; a value set while the news goes round is told after it. */
+    static void announce (juce::AudioProcessorParameter& parameter);
+
     /** Set by the queue that holds this parameter, so it is queued at most once. */
     std::atomic<bool> queued { false };
     /** Audio thread: set while the processor's list of running ramps holds this parameter. */

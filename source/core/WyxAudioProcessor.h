@@ -233,8 +233,8 @@ public:
     void setReverbDecay (float v);
     void setReverbLevel (float v);
 
-    /** Message thread: sets the arpeggiator switch that the other one forced off (and tells the
-        host), and tells the host the values learnt controllers set. */
+    /** Message thread: tells the host and the editor of the arpeggiator switch that the other
+        one turned off, and the values learnt controllers set (the engine holds them already). */
     void deliverSwitchChanges();
 
     //==============================================================================
@@ -417,8 +417,9 @@ private:
     void initialisePersistentState();
     void applyPatchValues (const juce::XmlElement& parameterData, const juce::StringArray& ids);
     void applyPatchSequences (const juce::XmlElement& parameterData);
-    /** Sets an arpeggiator switch off that the other one (cause) forced off. */
-    void setForcedOff (SimpleParam& forced, const SimpleParam& cause);
+    /** Message thread: tells the host and the editor of an arpeggiator switch that the other
+        one (cause) turned off. */
+    void announceSwitchOff (SimpleParam& other, const SimpleParam& cause);
     bool loadLegacyPatch (const juce::File& file);
     /** The restored state's sequences and start note to the store; wholeState: the state was
         replaced, and what it lacks is absent afterwards. */
@@ -511,9 +512,11 @@ private:
     /** The record of a key that is down (velocity, channel) from where its note-on went. */
     ArpStep heldKeyRecord (int32_t pitch, bool arpeggiated) const noexcept;
     void applyArpFifth (float v);
+    /** ARP THIRD or FIFTH switched on turns the other one off at the same sample (audio thread). */
+    void turnArpSwitchOff (SimpleParam& other, std::atomic<bool>& announcePending, IndicatorFifo& button);
     void applyArpTempo();
 
-    /** Carries switch-offs that the audio thread decides to the message thread, which notifies the host. */
+    /** Carries switch-offs that the audio thread made to the message thread, which notifies the host. */
     struct SwitchRelay : juce::Timer
     {
         explicit SwitchRelay (WyxAudioProcessor& p) : owner (p) {}
@@ -525,6 +528,7 @@ private:
     bool firstEditorPending = true;
     /** The host parameters' values when construction ended, in parameter order. */
     std::vector<float> startUpValues;
+    /** A switch the other one turned off, which the message thread has not told the host of yet. */
     std::atomic<bool> arpThirdOffPending { false };
     std::atomic<bool> arpFifthOffPending { false };
     SwitchRelay switchRelay { *this };

@@ -112,29 +112,43 @@ void WyxAudioProcessor::updateMasterVolume()
 }
 
 //==============================================================================
-// A switch that the other one has forced off counts as off until the message thread has set
-// it: another change of it in the same block (a restored state, automation) cannot bring it
-// back, so the switch whose callback runs first wins, as if the forced value were set at once.
 void WyxAudioProcessor::applyArpThird (float v)
 {
-    const bool on = v != 0.0f && ! arpThirdOffPending.load();
+    const bool on = v != 0.0f;
 
-    if (on && arpFifthParam->getValue() == 1.0f && ! arpFifthOffPending.exchange (true))
-        if (editorOpen.load())
-            fifthButtonFifo.push (0);
+    if (on)
+        turnArpSwitchOff (*arpFifthParam, arpFifthOffPending, fifthButtonFifo);
 
     arpeggiator.setThird (on);
 }
 
 void WyxAudioProcessor::applyArpFifth (float v)
 {
-    const bool on = v != 0.0f && ! arpFifthOffPending.load();
+    const bool on = v != 0.0f;
 
-    if (on && arpThirdParam->getValue() == 1.0f && ! arpThirdOffPending.exchange (true))
-        if (editorOpen.load())
-            thirdButtonFifo.push (0);
+    if (on)
+        turnArpSwitchOff (*arpThirdParam, arpThirdOffPending, thirdButtonFifo);
 
     arpeggiator.setFifth (on);
+}
+
+void WyxAudioProcessor::turnArpSwitchOff (SimpleParam& other, std::atomic<bool>& announcePending, IndicatorFifo& button)
+{
+    // The other switch is off from this sample on, whenever the message thread runs: its engine
+    // value, so that the next "on" the host or a controller sends is a change again, and its host
+    // parameter's value, which the host compares its automation with and a saved state holds.
+    // Switched on and not yet applied (both switches set before one block), it stays off: the
+    // switch whose callback runs first wins. The message thread tells the host and the editor.
+    if (float on = 1.0f; ! other.smoother.pendingTarget.compare_exchange_strong (on, 0.0f))
+        return;
+
+    if (other.hostParameter != nullptr)
+        other.hostParameter->setValue (0.0f);
+
+    announcePending.store (true);
+
+    if (editorOpen.load())
+        button.push (0);
 }
 
 void WyxAudioProcessor::deliverSwitchChanges()
@@ -142,28 +156,25 @@ void WyxAudioProcessor::deliverSwitchChanges()
     deliverArpReports();
     midiCCHandler.notifyMovedParameters();
 
-    // The value is set before the mark is cleared, so that the audio thread never takes the
-    // switch's old value for a new one.
-    if (arpFifthOffPending.load())
-    {
-        setForcedOff (*arpFifthParam, *arpThirdParam);
-        arpFifthOffPending.store (false);
-    }
+    // The mark goes first: a switch turned off again from here on is announced anew.
+    if (arpFifthOffPending.exchange (false))
+        announceSwitchOff (*arpFifthParam, *arpThirdParam);
 
-    if (arpThirdOffPending.load())
-    {
-        setForcedOff (*arpThirdParam, *arpFifthParam);
-        arpThirdOffPending.store (false);
-    }
+    if (arpThirdOffPending.exchange (false))
+        announceSwitchOff (*arpThirdParam, *arpFifthParam);
 }
 
-void WyxAudioProcessor::setForcedOff (SimpleParam& forced, const SimpleParam& cause)
+void WyxAudioProcessor::announceSwitchOff (SimpleParam& other, const SimpleParam& cause)
 {
-    // Part of the musician's edit when the musician switched the other one on: UNDO gives both
+    if (other.hostParameter == nullptr)
+        return;
+
+    // Part of the musician's edit when the musician switched the cause on: UNDO gives both
     // back. Switched on by the host or a controller, the other one is no edit of the musician's.
+    // What is told is the value as it is now, which the engine holds already.
     const auto byMusician = cause.hostParameter != nullptr && undoManager.holdsRecordedValue (*cause.hostParameter);
     const ParameterUndoManager::Edit edit { byMusician ? &undoManager : nullptr, ParameterUndoManager::Edit::joinOpenStep };
-    forced.setValue (0.0f);
+    SimpleParam::announce (*other.hostParameter);
 }
 
 //==============================================================================

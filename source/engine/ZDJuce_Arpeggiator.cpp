@@ -525,11 +525,12 @@ void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
 
 void ZDJuce_Arpeggiator::setSustain (bool down) noexcept
 {
+    // The pedal going up after the keys stops the pattern as the last key going up does: the
+    // next keys start it again from its first step, in its first octave.
     if (keysHeld == 0 && sustainOn && ! down)
     {
         stopAndRelease();
-        heldSteps.clear();
-        stepIndex = 0;
+        forgetHeldSteps();
     }
 
     sustainOn = down;
