@@ -37,7 +37,7 @@ using namespace vym::test;
 constexpr const char* runVariable = "VYM_HOST_CLOSE_RUN";
 
 /** What is open when the host closes the plug-in. */
-enum class Open { saveDialog, notice };
+enum class Open { saveDialog, notice, mapNotice };
 
 class ClosingHostEditorTest : public HostTest
 {
@@ -67,13 +67,39 @@ protected:
             display.click (window, { width * 22 / 100, height * 24 / 674 });
             ASSERT_TRUE (pumpUntil ([&] { return display.showsWindowTitled ("Save the patch"); }));
         }
-        else
+        else if (what == Open::notice)
         {
             // NEXT from a patch whose folder is not there (no patches are installed) tells so.
             display.focus (window);
             display.typeWithAlt ('.');
             ASSERT_TRUE (pumpUntil ([&] { return display.showsWindowTitled ("Patch folder not found"); }));
         }
+        else
+        {
+            // Learn mode on, a parameter moved by the host, then a controller: the binding is
+            // learnt, and the map's file, a folder, cannot take it.
+            display.focus (window);
+            display.typeWithAlt ('m');
+            pump (300);
+            instance->getParameters()[12]->setValueNotifyingHost (0.3f);
+            pump (300);
+            juce::AudioBuffer<float> buffer (instance->getTotalNumOutputChannels(), blockSize);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 64), 0);
+            instance->processBlock (buffer, midi);
+            ASSERT_TRUE (pumpUntil ([&] { return display.showsWindowTitled ("Could not save the MIDI CC mappings"); }));
+        }
+    }
+
+    /** A new instance whose controller map's file is a folder. */
+    void startWithAMapThatCannotBeWritten()
+    {
+        const auto map = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Zandrel/VYM/Data/cc.xml");
+        instance.reset();
+        ASSERT_TRUE (map.deleteFile() && map.createDirectory());
+        instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (sampleRate, blockSize);
     }
 
     std::unique_ptr<OpenEditor> editor;
@@ -89,6 +115,14 @@ TEST_P (ClosingHostEditorTest, SaveDialogOpenThenEditorAndPlugInClosedAtOnce)
 TEST_P (ClosingHostEditorTest, NoticeOpenThenEditorAndPlugInClosedAtOnce)
 {
     openEditorWith (Open::notice);
+    editor.reset();
+    instance.reset();
+}
+
+TEST_P (ClosingHostEditorTest, MapNoticeOpenThenEditorAndPlugInClosedAtOnce)
+{
+    startWithAMapThatCannotBeWritten();
+    openEditorWith (Open::mapNotice);
     editor.reset();
     instance.reset();
 }
@@ -202,8 +236,9 @@ Outcomes runRepeatedly (const std::string& run, int times)
 
 TEST (HostCloseTest, APlugInClosedByItsHostWithADialogOpenNeverCrashes)
 {
-    // The editor closed and the plug-in at once, with SAVE's dialog or a notice open: the VST2
-    // crashed its host in roughly one run of three, so the counts are large enough to show it.
+    // The editor closed and the plug-in at once, with SAVE's dialog or a notice (about the patch
+    // folder, or the controller map) open: the VST2 crashed its host in roughly one run of three
+    // to six, so the counts are large enough to show it.
     const struct
     {
         const char* run;
@@ -211,9 +246,11 @@ TEST (HostCloseTest, APlugInClosedByItsHostWithADialogOpenNeverCrashes)
     } cases[] = {
         { "Formats/ClosingHostEditorTest.SaveDialogOpenThenEditorAndPlugInClosedAtOnce/VST", 30 },
         { "Formats/ClosingHostEditorTest.NoticeOpenThenEditorAndPlugInClosedAtOnce/VST", 20 },
+        { "Formats/ClosingHostEditorTest.MapNoticeOpenThenEditorAndPlugInClosedAtOnce/VST", 20 },
         { "Formats/ClosingHostEditorTest.SaveDialogOpenThenEditorClosedAndThePlugInAMomentLater/VST", 5 },
         { "Formats/ClosingHostEditorTest.SaveDialogOpenThenEditorAndPlugInClosedAtOnce/VST3", 5 },
         { "Formats/ClosingHostEditorTest.NoticeOpenThenEditorAndPlugInClosedAtOnce/VST3", 5 },
+        { "Formats/ClosingHostEditorTest.MapNoticeOpenThenEditorAndPlugInClosedAtOnce/VST3", 5 },
     };
 
     for (const auto& c : cases)
