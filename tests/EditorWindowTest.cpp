@@ -859,20 +859,25 @@ bool goneFromScreen (const juce::Component::SafePointer<juce::Component>& window
 TEST (EditorWindow, SaveDialogIsGoneFromTheScreenOnceAnsweredWhateverAnsweredIt)
 {
     enum class Key { save, returnKey, cancel, escape };
-    // The name typed in the user patch folder, the key or button that answers the dialog, and
-    // the answer to the question a patch of that name is asked about.
+    // The name typed in the user patch folder, the key or button that answers the dialog, the
+    // answer to the question a patch of that name is asked about, and whether the folder typed
+    // with the name is there before.
     const struct
     {
         const char* typed;
         Key key;
         const char* question;
+        bool folderThere;
     } cases[] = {
-        { "Fresh1", Key::save, nullptr },
-        { "Fresh2", Key::returnKey, nullptr },
-        { "My Bass", Key::save, "Replace" },
-        { "My Bass", Key::returnKey, "Cancel" },
-        { "Fresh3", Key::cancel, nullptr },
-        { "Fresh4", Key::escape, nullptr },
+        { "Fresh1", Key::save, nullptr, false },
+        { "Fresh2", Key::returnKey, nullptr, false },
+        { "My Bass", Key::save, "Replace", false },
+        { "My Bass", Key::returnKey, "Cancel", false },
+        { "Fresh3", Key::cancel, nullptr, false },
+        { "Fresh4", Key::escape, nullptr, false },
+        { "Nf/Bass", Key::returnKey, nullptr, false },
+        { "Nf/Bass", Key::save, nullptr, false },
+        { "Kept/Bass", Key::returnKey, nullptr, true },
     };
 
     const juce::File userFolder (getUserPatchesFolder());
@@ -884,6 +889,14 @@ TEST (EditorWindow, SaveDialogIsGoneFromTheScreenOnceAnsweredWhateverAnsweredIt)
         ReplaceRig rig;
         const auto taken = userFolder.getChildFile ("My Bass.xml");
         ASSERT_TRUE (rig.existing.copyFileTo (taken)) << when;
+        const auto typedFolder = juce::String (c.typed).containsChar ('/')
+                                     ? userFolder.getChildFile (juce::String (c.typed).upToFirstOccurrenceOf ("/", false, false))
+                                     : juce::File();
+
+        if (c.folderThere)
+        {
+            ASSERT_TRUE (typedFolder.createDirectory()) << when;
+        }
 
         rig.editor->topPanel.saveButton.clickCallback (1.0f);
         auto* dialog = shownSaveDialog (rig.editor->patchCommands);
@@ -910,6 +923,9 @@ TEST (EditorWindow, SaveDialogIsGoneFromTheScreenOnceAnsweredWhateverAnsweredIt)
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << when;
         EXPECT_EQ (userFolder.getChildFile (juce::String (c.typed) + ".xml").existsAsFile(), c.key != Key::cancel && c.key != Key::escape) << when;
         userFolder.getChildFile (juce::String (c.typed) + ".xml").deleteFile();
+        if (typedFolder != juce::File())
+            typedFolder.deleteRecursively();
+
         taken.deleteFile();
     }
 }

@@ -169,6 +169,52 @@ void HostDisplay::typeWithAlt (char key)
     XSync (display, False);
 }
 
+void HostDisplay::typeKeys (std::initializer_list<unsigned long> keySymbols)
+{
+    auto* display = connection->display;
+
+    for (const auto symbol : keySymbols)
+    {
+        const auto code = XKeysymToKeycode (display, static_cast<KeySym> (symbol));
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+    }
+
+    XSync (display, False);
+}
+
+bool HostDisplay::showsWindowTitled (const juce::String& title)
+{
+    auto* display = connection->display;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return false;
+
+    bool shown = false;
+
+    for (unsigned int i = 0; i < count && ! shown; ++i)
+    {
+        // The framework writes the title as UTF-8, which XFetchName does not return.
+        XWindowAttributes attributes {};
+        XTextProperty name {};
+
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+            && XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
+            shown = title == juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value), static_cast<int> (name.nitems));
+
+        if (name.value != nullptr)
+            XFree (name.value);
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return shown;
+}
+
 juce::Rectangle<int> HostDisplay::bounds (unsigned long window)
 {
     XWindowAttributes attributes {};

@@ -18,6 +18,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace vym::test
@@ -52,6 +53,12 @@ public:
 
     /** Types the key with Alt held down: Alt down, key down, key up, Alt up. */
     void typeWithAlt (char key);
+
+    /** Types the keys (X key symbols, such as XK_period or XK_Return) one after another. */
+    void typeKeys (std::initializer_list<unsigned long> keySymbols);
+
+    /** Whether a top-level window of this title is mapped on the screen. */
+    bool showsWindowTitled (const juce::String& title);
 
     /** What the window shows on the screen now, with its child windows (the plug-in's own). */
     juce::Image capture (unsigned long window);

@@ -233,7 +233,7 @@ TEST (InfoView, WithoutAnInstalledManualTheButtonsSayWhereTheyLookedAndOpenNothi
     for (const auto& message : rig.alerts.messages)
         EXPECT_TRUE (message.contains (rig.first.getFullPathName()) && message.contains (rig.second.getFullPathName())) << message;
 
-    // A view that closes (with its editor) under its alert takes the alert along.
+    // A view that closes (with its editor) under its alert takes the alert along, at once.
     juce::Component::SafePointer<juce::AlertWindow> alert;
     {
         ZDJuce_WYX_InfoView info ("VST3");
@@ -244,9 +244,9 @@ TEST (InfoView, WithoutAnInstalledManualTheButtonsSayWhereTheyLookedAndOpenNothi
         ASSERT_NE (alert, nullptr);
         info.setLookAndFeel (nullptr);
     }
-    EXPECT_EQ (&alert->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
-    pumpMessages (20);
     EXPECT_EQ (alert, nullptr);
+    pumpMessages (20);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
 TEST (InfoView, ButtonsOpenThePagesOfTheFirstInstalledCopy)

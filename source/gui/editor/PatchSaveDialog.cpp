@@ -18,8 +18,13 @@ PatchSaveDialog::PatchSaveDialog (juce::Component& editor, const juce::File& sta
     window.addKeyListener (this);
 
     for (auto* child : browser.getChildren())
+    {
         if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+        {
             field->addListener (this);
+            answerOnReturn (*field);
+        }
+    }
 
     const juce::WeakReference<PatchSaveDialog> self (this);
     window.enterModalState (true, juce::ModalCallbackFunction::create ([self] (int result)
@@ -32,6 +37,36 @@ PatchSaveDialog::PatchSaveDialog (juce::Component& editor, const juce::File& sta
 PatchSaveDialog::~PatchSaveDialog()
 {
     window.exitModalState (0);
+}
+
+void PatchSaveDialog::answerOnReturn (juce::TextEditor& field)
+{
+    auto* save = findSaveButton();
+
+    if (save == nullptr)
+        return;
+
+    // The framework's Return opens the folder of a name typed with one ("Fresh/Bass") and waits
+    // for a second Return. Here it answers as Save does whenever Save takes the name; otherwise
+    // (no name, or the name of a folder that is there) it opens that folder as before.
+    field.onReturnKey = [save, openFolder = std::move (field.onReturnKey)]
+    {
+        if (save->isEnabled())
+            save->triggerClick();
+        else if (openFolder)
+            openFolder();
+    };
+}
+
+juce::Button* PatchSaveDialog::findSaveButton()
+{
+    const auto saveText = TRANS ("Save");
+
+    for (auto* child : window.getContentComponent()->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == saveText)
+            return button;
+
+    return nullptr;
 }
 
 void PatchSaveDialog::textEditorEscapeKeyPressed (juce::TextEditor&)

@@ -30,6 +30,9 @@ public:
 
 private:
     void finished (int result);
+    /** Return in the name field answers as Save does, for every name Save takes. */
+    void answerOnReturn (juce::TextEditor& field);
+    juce::Button* findSaveButton();
     /** Escape answers as Cancel does, from the name typed or anywhere else in the window. */
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override;

@@ -201,6 +201,23 @@ WyxAudioProcessorEditor::~WyxAudioProcessorEditor()
     if (keyWindow != nullptr)
         keyWindow->removeKeyListener (commandManager.getKeyMappings());
     setLookAndFeel (nullptr);
+    closeHostedWindow();
+}
+
+void WyxAudioProcessorEditor::closeHostedWindow()
+{
+    // In a plug-in the editor sits in a component of the format wrapper's: a window of its own
+    // inside the host's, which the wrapper destroys after the editor. The VST2 wrapper on Linux
+    // lets the host's thread drive the message loop while that component lives, and starts its
+    // own message thread again as the component's members go, before its window does. A host
+    // that closed the editor while a dialog was open has the editor deleted only as it closes
+    // the plug-in, and that thread then painted the window while the host's thread destroyed
+    // it. Taken off the screen here, the window goes while the host's thread is the only one
+    // that draws. A top-level window of the framework's (the standalone's) is left as it is.
+    auto* holder = holdingWindow.getComponent();
+
+    if (holder != nullptr && holder->isOnDesktop() && dynamic_cast<juce::TopLevelWindow*> (holder) == nullptr)
+        holder->removeFromDesktop();
 }
 
 void WyxAudioProcessorEditor::installCallbacks()
@@ -233,6 +250,10 @@ void WyxAudioProcessorEditor::parentHierarchyChanged()
 {
     auto* top = getTopLevelComponent();
     auto* window = top != this ? top : nullptr;
+
+    // Kept when the editor is taken out of it: a wrapper does so just before deleting the editor.
+    if (window != nullptr)
+        holdingWindow = window;
 
     if (window == keyWindow.getComponent())
         return;

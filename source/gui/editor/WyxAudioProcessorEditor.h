@@ -150,6 +150,8 @@ private:
     juce::Point<int> screenSpace() const;
     /** The standalone's window, grown past the edge of its screen, moves back onto it. */
     void keepWindowOnScreen();
+    /** Takes the window of a plug-in wrapper that held the editor in a host off the screen. */
+    void closeHostedWindow();
     /** The instrument area below the top panel, in the editor's coordinates. */
     juce::Rectangle<int> instrumentArea() const;
     /** Sets the front and rear panels' extendedView flags, laying out again a panel whose flag changes. */
@@ -179,6 +181,8 @@ private:
     // the pointer over it), to this component, which the editor's own listener never hears: the
     // command listener is on both.
     juce::Component::SafePointer<juce::Component> keyWindow;
+    // The last window that held the editor, also once the editor has been taken out of it.
+    juce::Component::SafePointer<juce::Component> holdingWindow;
     ZDJuce_WYX_InfoView infoView;
     // Set on this editor only: every child inherits it, other instances in the process keep theirs.
     ZDJuce_WYX_DefaultLookAndFeel lookAndFeel;

@@ -100,10 +100,12 @@ void ZDJuce_WYX_InfoView::showAlert (const juce::String& title, const juce::Stri
 
 void ZDJuce_WYX_InfoView::closeAlert()
 {
+    // Gone at once, not when the modal state's end is handled later: in a plug-in that may be
+    // after the window it was shown over, or the message thread that would delete it, is gone.
     if (auto* open = alert.getComponent())
     {
-        open->setLookAndFeel (nullptr);
         open->exitModalState (0);
+        delete open;
     }
 }
 

@@ -60,7 +60,7 @@ private:
     void openManualPage (const juce::String& page);
     /** Shows an alert in the instrument's look, in place of one still open. */
     void showAlert (const juce::String& title, const juce::String& message);
-    /** Closes the alert, if it is open. */
+    /** Closes and deletes the alert, if it is open. */
     void closeAlert();
 
     juce::String titleText;
