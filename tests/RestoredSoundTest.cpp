@@ -3,7 +3,8 @@
 // was saved, and a tempo-synced delay set before the start takes the host's first tempo at once,
 // also when that tempo comes a few blocks late. A new sample rate places the delay at its time
 // too, while a delay time moved later on glides there. A tempo that drops out for a few blocks
-// leaves the echoes and the transport as they were.
+// leaves the echoes and the transport as they were, and a long synced echo keeps its time at
+// every rate.
 
 #include "FixedTempoPlayHead.h"
 #include "LearntControllers.h"
@@ -725,6 +726,42 @@ TEST (RestoredSound, ABlockWithoutTimeInformationLeavesTheTransportAsItWas)
             }
 
             EXPECT_NEAR (largest, 0.0, 0.5) << "level against the run without the gap (dB), in the 10 ms from " << largestAt << " s";
+        }
+    }
+}
+
+TEST (RestoredSound, ALongSyncedEchoFallsOnItsBeatAtEveryRate)
+{
+    // DELAY SYNC 4/4: the echo of a note struck at the start comes a whole note later, at every
+    // rate, up to the delay's longest time of 6 s (a whole note at 40 BPM); a longer one comes
+    // after those 6 s, at every rate.
+    const struct
+    {
+        double bpm;
+        double sampleRate;
+        double echoSeconds;
+    } cases[] = {
+        { 60.0, 48000.0, 4.0 }, { 60.0, 96000.0, 4.0 }, { 60.0, 192000.0, 4.0 },
+        { 40.0, 48000.0, 6.0 }, { 40.0, 44100.0, 6.0 }, { 30.0, 48000.0, 6.0 }, { 30.0, 192000.0, 6.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.bpm) + " BPM, " + std::to_string (c.sampleRate) + " Hz");
+        EchoRender r;
+        r.settings = { { "delaySyncToggle", 1.0f }, { "delaySyncTimeLeft", 13.0f }, { "delaySyncTimeRight", 13.0f } };
+        r.sampleRate = c.sampleRate;
+        r.blockSize = 512;
+        r.length = static_cast<int64_t> ((c.echoSeconds + 0.12) * c.sampleRate);
+        r.beforeBlock = [&c] (WyxAudioProcessor&, ChangingPlayHead& head, int64_t) { head.bpm = c.bpm; };
+
+        const auto heard = hearEcho (r, c.sampleRate);
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            SCOPED_TRACE (channelNames[channel]);
+            EXPECT_NEAR (heard[channel].delayMs, 1000.0 * c.echoSeconds, 1.0) << "the echo's time (ms)";
+            EXPECT_NEAR (echoCents (heard[channel], c.sampleRate, c.echoSeconds), 0.0, 10.0) << "the echo's pitch (cents)";
         }
     }
 }

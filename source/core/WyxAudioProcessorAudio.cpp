@@ -394,7 +394,7 @@ void WyxAudioProcessor::clearEffectsSlice() noexcept
 {
     // The effects play on meanwhile, so the emptying need not hurry: it only has to end before
     // the rings' write heads have gone round (which ends it too). The lines are empty after about
-    // 0.2 s at 192 kHz and 0.3 s at 48 kHz, each block bearing a small share of the writes.
+    // 0.4 s at 192 kHz and 0.5 s at 48 kHz, each block bearing a small share of the writes.
     constexpr size_t bytesPerSample = 512;
     size_t budget = bytesPerSample;
     effectsClearing = ! (delayLeft.clearSlice (budget) && delayRight.clearSlice (budget) && reverb.clearSlice (budget));
