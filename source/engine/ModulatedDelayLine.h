@@ -11,16 +11,16 @@
 
 /**
     One channel of the global delay. A ring that holds the longest delay (6 s) at the line's rate
-    is read at a fractional position with cubic interpolation; the delayed signal is added to the output with the wet gain and fed back,
-    with inverted sign, through a one-pole low-pass and (when highPassOn is set) a one-pole,
-    one-zero high-pass into the ring together with the input.
+    is read at a fractional position with cubic interpolation; the delayed signal is added to the
+    output with the wet gain and fed back, with inverted sign, through a one-pole low-pass and
+    (when highPassOn is set) a one-pole, one-zero high-pass into the ring together with the input.
 
     Delay changes: the delay is held within [10 ms, 6 s], the same times at every rate (6 s holds a
-    whole note at 40 BPM). While interpolate is set and
-    jumpOnChange is clear, a change of less than the glide length (125 ms: 6000 samples at 48 kHz)
-    makes the read head glide: for the glide length g it runs at 1 + h / g samples per sample, h
-    being the distance it has to cover, so it arrives exactly at the new delay. Larger changes,
-    and every change otherwise, move the read head at once. A new rate ends a running glide.
+    whole note at 40 BPM). While interpolate is set and jumpOnChange is clear, a change of less
+    than the glide length (125 ms: 6000 samples at 48 kHz) makes the read head glide: for the
+    glide length g it runs at 1 + h / g samples per sample, h being the distance it has to cover,
+    so it arrives exactly at the new delay. Larger changes, and every change otherwise, move the
+    read head at once. A new rate ends a running glide.
 
     Settings: feedback 0 ... 0.97, low-pass coefficient 0.1 ... 1, high-pass 0 ... 1 (0 passes
     everything; pole 1 - x^3), wet gain as given. Between sample positions the cubic reading lifts
