@@ -224,10 +224,17 @@ void ModulatedDelayLine::placeReadHead (int32_t position) noexcept
     readPosition = position & spanMask;
 }
 
-size_t ModulatedDelayLine::ringIndex (int32_t index, int32_t offset) const noexcept
+std::array<size_t, 4> ModulatedDelayLine::readingPositions (int32_t index) const noexcept
 {
-    const int32_t at = index + offset;
-    return static_cast<size_t> (at < 0 ? at + ringLength : (at >= ringLength ? at - ringLength : at));
+    // Away from the ring's two ends the four points lie side by side.
+    if (index > 0 && index < ringLength - 2)
+    {
+        const auto at = static_cast<size_t> (index);
+        return { at - 1, at, at + 1, at + 2 };
+    }
+
+    const auto wrapped = [this] (int32_t at) { return static_cast<size_t> (at < 0 ? at + ringLength : (at >= ringLength ? at - ringLength : at)); };
+    return { wrapped (index - 1), wrapped (index), wrapped (index + 1), wrapped (index + 2) };
 }
 
 void ModulatedDelayLine::watchSteadiness (double input, double delayed, double written) noexcept
@@ -300,8 +307,7 @@ double ModulatedDelayLine::readInterpolated() const noexcept
 {
     const auto i = static_cast<int32_t> (readPosition);
     const double f = readPosition - i;
-    const int32_t base = readSpanStart + i;
-    const std::array<size_t, 4> at { ringIndex (base, -1), static_cast<size_t> (base), ringIndex (base, 1), ringIndex (base, 2) };
+    const auto at = readingPositions (readSpanStart + i);
     std::array<double, 4> y { ringBuffer[at[0]], ringBuffer[at[1]], ringBuffer[at[2]], ringBuffer[at[3]] };
 
     // While the ring is being emptied, a position not written since holds what the line played

@@ -133,8 +133,9 @@ private:
     void allocateRing (int32_t length);
     /** Puts the read head at the ring position (0 ... ring length - 1). */
     void placeReadHead (int32_t position) noexcept;
-    /** The ring position index + offset (offset -1 ... 2), wrapped into the ring. */
-    size_t ringIndex (int32_t index, int32_t offset) const noexcept;
+    /** The ring positions of a reading's four points around index (0 ... ring length - 1):
+        index - 1 ... index + 2, wrapped into the ring. */
+    std::array<size_t, 4> readingPositions (int32_t index) const noexcept;
 
     /** Distance from the read head to the write head, in samples. */
     double currentDistance() const noexcept;
