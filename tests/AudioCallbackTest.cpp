@@ -17,11 +17,17 @@
 
 namespace
 {
-    /** A play head whose fields a test sets; fields left empty are "not provided". */
+    /** A play head whose fields a test sets; fields left empty are "not provided", and without
+        answers no position at all is. */
     struct FakePlayHead : juce::AudioPlayHead
     {
-        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            return answers ? juce::makeOptional (info) : juce::nullopt;
+        }
+
         PositionInfo info;
+        bool answers = true;
     };
 
     constexpr double testRate = 48000.0;
@@ -78,10 +84,13 @@ TEST_F (AudioCallback, UnusableHostTempoKeepsTheLastValidOne)
         EXPECT_EQ (processor.hostBpm, 90.0) << "tempo " << bad;
     }
 
-    // A host that gives a position but no tempo: the defaults apply field by field.
+    // A host that gives a position without a tempo, or no position at all, leaves the tempo too.
     head.info.setBpm (juce::nullopt);
     runBlock();
-    EXPECT_EQ (processor.hostBpm, 120.0);
+    EXPECT_EQ (processor.hostBpm, 90.0) << "no tempo";
+    head.answers = false;
+    runBlock();
+    EXPECT_EQ (processor.hostBpm, 90.0) << "no position";
     processor.setPlayHead (nullptr);
 }
 
@@ -97,6 +106,14 @@ TEST_F (AudioCallback, TransportStartFollowsHostPositionAndStopResetsIt)
     EXPECT_TRUE (processor.hostWasPlaying);
     EXPECT_EQ (processor.hostSamplePosition, 4800);
     EXPECT_EQ (processor.hostPpqPosition, 0.5);
+
+    // A block without time information: the transport plays on, its count running on.
+    head.answers = false;
+    runBlock();
+    EXPECT_TRUE (processor.hostWasPlaying);
+    EXPECT_EQ (processor.hostSamplePosition, 4800 + blockSize);
+    EXPECT_EQ (processor.hostPpqPosition, 0.5);
+    head.answers = true;
 
     head.info.setIsPlaying (false);
     runBlock();

@@ -77,6 +77,7 @@ namespace
 //==============================================================================
 TEST (DelayTest, EchoArrivesAtTheRequestedDelayWithinItsLimits)
 {
+    // The limits are times, the same at every rate: 10 ms and 6 s.
     struct Case
     {
         double sampleRate;
@@ -89,9 +90,15 @@ TEST (DelayTest, EchoArrivesAtTheRequestedDelayWithinItsLimits)
         { 48000.0, 100, 480 },          // 10 ms minimum
         { 44100.0, 100, 441 },
         { 44100.0, 11025, 11025 },      // 0.25 s
-        { 48000.0, 300000, 262143 },    // the ring's limit
+        { 48000.0, 287999, 287999 },
+        { 48000.0, 300000, 288000 },    // 6 s
+        { 44100.0, 300000, 264600 },
+        { 96000.0, 575000, 575000 },
+        { 96000.0, 600000, 576000 },
         { 192000.0, 192000, 192000 },   // 1 s at the highest rate
         { 192000.0, 1000, 1920 },
+        { 192000.0, 1100000, 1100000 },
+        { 192000.0, std::numeric_limits<int32_t>::max(), 1152000 },
     };
 
     for (const auto& c : cases)
@@ -320,8 +327,8 @@ TEST (DelayTest, SyncedAndFreeLengthsInSamples)
         { 1.0f, 120.0, 48000.0, 4000 },    // a sixteenth triplet
         { 13.0f, 120.0, 48000.0, 96000 },  // a whole note
         { 8.9f, 120.0, 48000.0, 24000 },   // the index is truncated
-        { 13.0f, 20.0, 192000.0, 262143 }, // beyond the ring
-        { 8.0f, 1.0e-300, 48000.0, 262143 },
+        { 13.0f, 20.0, 192000.0, 2304000 }, // beyond the longest delay: the line holds it there
+        { 8.0f, 1.0e-300, 48000.0, std::numeric_limits<int32_t>::max() },
         { 14.0f, 120.0, 48000.0, 0 },      // no such rate
         { -1.0f, 120.0, 48000.0, 0 },
         { std::numeric_limits<float>::quiet_NaN(), 120.0, 48000.0, 0 },
@@ -341,7 +348,7 @@ TEST (DelayTest, SyncedAndFreeLengthsInSamples)
     EXPECT_EQ (ModulatedDelayLine::toDelaySamples (static_cast<float> (0.25 * 44100.0)), 11025);
     EXPECT_EQ (ModulatedDelayLine::toDelaySamples (-3.0), 0);
     EXPECT_EQ (ModulatedDelayLine::toDelaySamples (nan), 0);
-    EXPECT_EQ (ModulatedDelayLine::toDelaySamples (inf), ModulatedDelayLine::maximumDelaySamples);
+    EXPECT_EQ (ModulatedDelayLine::toDelaySamples (inf), std::numeric_limits<int32_t>::max());
 }
 
 TEST (DelayTest, NonFiniteInputAndExtremeSettingsDoNotPoisonTheLine)
@@ -425,7 +432,7 @@ TEST (DelayTest, EmptyingInSlicesLeavesNoEcho)
         empty = line->clearSlice (budget);
     }
 
-    EXPECT_EQ (slices, static_cast<int> (ModulatedDelayLine::ringSize * sizeof (double) / 2048));
+    EXPECT_EQ (slices, static_cast<int> (static_cast<size_t> (line->getRingLength()) * sizeof (double) / 2048));
     EXPECT_EQ (vym::test::firstNonZero (run (*line, silence (300000))), 300000u);
 }
 
@@ -452,7 +459,8 @@ TEST (DelayTest, FromTheSampleAfterEmptyingBeginsTheLinePlaysAsAnEmptyOne)
         used->setFeedback (0.9);
         emptied->setFeedback (0.9);
 
-        Signal noise (ModulatedDelayLine::ringSize);
+        const auto ringLength = static_cast<size_t> (used->getRingLength());
+        Signal noise (ringLength);
         std::mt19937 random (5);
         std::normal_distribution<double> gauss (0.0, 0.3);
         std::generate (noise.begin(), noise.end(), [&] { return gauss (random); });
@@ -462,7 +470,7 @@ TEST (DelayTest, FromTheSampleAfterEmptyingBeginsTheLinePlaysAsAnEmptyOne)
         emptied->clear();
 
         // 40 ms of noise, 10 ms after the emptying began, and its echoes past the write head's first round.
-        Signal burst (ModulatedDelayLine::ringSize + 2 * static_cast<size_t> (delay), 0.0);
+        Signal burst (ringLength + 2 * static_cast<size_t> (delay), 0.0);
         const auto start = static_cast<size_t> (0.01 * c.sampleRate);
         std::copy_n (noise.begin(), static_cast<size_t> (0.04 * c.sampleRate), burst.begin() + static_cast<std::ptrdiff_t> (start));
 

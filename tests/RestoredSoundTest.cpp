@@ -2,7 +2,9 @@
 // and the arpeggiator play the values the restored state holds, whichever lock was on when it
 // was saved, and a tempo-synced delay set before the start takes the host's first tempo at once,
 // also when that tempo comes a few blocks late. A new sample rate places the delay at its time
-// too, while a delay time moved later on glides there.
+// too, while a delay time moved later on glides there. A tempo that drops out for a few blocks
+// leaves the echoes and the transport as they were, and a long synced echo keeps its time at
+// every rate.
 
 #include "FixedTempoPlayHead.h"
 #include "LearntControllers.h"
@@ -11,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -265,7 +269,8 @@ TEST (RestoredSound, ASyncedDelaySetBeforeTheStartTakesTheFirstTempoAtOnce)
 namespace
 {
     /** A host's play head whose answer the test changes between blocks: no position at all, a
-        position without a tempo, or a tempo (0 and NaN included). */
+        position without a tempo, or a tempo (0 and NaN included); with the transport stopped, or
+        playing from the given time. */
     struct ChangingPlayHead : juce::AudioPlayHead
     {
         enum class Answer { nothing, noTempo, tempo };
@@ -280,11 +285,15 @@ namespace
             if (answer == Answer::tempo)
                 info.setBpm (bpm);
 
+            info.setIsPlaying (playing);
+            info.setTimeInSamples (timeInSamples);
             return info;
         }
 
         Answer answer = Answer::tempo;
         double bpm = 120.0;
+        bool playing = false;
+        int64_t timeInSamples = 0;
     };
 
     /** One echo (no feedback) of a steady note at the first sample, the delay's settings given by
@@ -295,7 +304,7 @@ namespace
         double sampleRate = 48000.0;
         int blockSize = 256;
         int64_t length = 0;
-        Phrase more;                                       // after the note
+        Phrase more;                                       // beside the note
         std::function<void (WyxAudioProcessor&)> before;   // after the first prepareToPlay
         std::function<void (WyxAudioProcessor&, ChangingPlayHead&, int64_t)> beforeBlock; // at its first sample
     };
@@ -308,7 +317,10 @@ namespace
         return settings;
     }
 
-    Signal renderEcho (const EchoRender& r, float mix)
+    using Stereo = std::array<Signal, 2>;
+    constexpr const char* channelNames[] { "left", "right" };
+
+    Stereo renderEcho (const EchoRender& r, float mix)
     {
         Rand15::shared().seed (91);
         WyxAudioProcessor p (false);
@@ -326,7 +338,7 @@ namespace
         phrase.insert (phrase.end(), r.more.begin(), r.more.end());
         std::stable_sort (phrase.begin(), phrase.end(), [] (const auto& a, const auto& b) { return a.time < b.time; });
 
-        Signal out;
+        Stereo out;
         juce::AudioBuffer<float> buffer (2, r.blockSize);
         juce::MidiBuffer midi;
         size_t next = 0;
@@ -342,7 +354,10 @@ namespace
                 midi.addEvent (phrase[next].message, static_cast<int> (phrase[next].time - start));
 
             p.processBlock (buffer, midi);
-            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + r.blockSize);
+
+            for (int channel = 0; channel < 2; ++channel)
+                out[static_cast<size_t> (channel)].insert (out[static_cast<size_t> (channel)].end(), buffer.getReadPointer (channel),
+                                                           buffer.getReadPointer (channel) + r.blockSize);
         }
 
         p.setPlayHead (nullptr);
@@ -380,17 +395,27 @@ namespace
         double delayMs;
     };
 
-    Echo hearEcho (const EchoRender& r, double rate)
+    /** The echo of each channel, left and right. */
+    std::array<Echo, 2> hearEcho (const EchoRender& r, double rate)
     {
         const auto withEcho = renderEcho (r, 0.5f);
         const auto dry = renderEcho (r, 0.0f);
-        Signal echo (withEcho.size());
+        std::array<Echo, 2> heard;
 
-        for (size_t i = 0; i < echo.size(); ++i)
-            echo[i] = withEcho[i] - dry[i];
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            const auto& wet = withEcho[channel];
+            const auto& plain = dry[channel];
+            Signal echo (wet.size());
 
-        const auto delay = static_cast<double> (onset (echo)) - static_cast<double> (onset (dry));
-        return { echo, 1000.0 * delay / rate };
+            for (size_t i = 0; i < echo.size(); ++i)
+                echo[i] = wet[i] - plain[i];
+
+            const auto delay = static_cast<double> (onset (echo)) - static_cast<double> (onset (plain));
+            heard[channel] = { echo, 1000.0 * delay / rate };
+        }
+
+        return heard;
     }
 
     /** The echo's pitch over 90 ms from 10 ms after its expected start, in cents from the note. */
@@ -404,7 +429,8 @@ TEST (RestoredSound, TheFirstTempoAHostGivesPlacesTheSyncedDelayAtOnce)
 {
     // The host gives no usable tempo in its first blocks, then one: the 120 BPM the delay meanwhile
     // stands on is no tempo of the host's, and the note struck at the start echoes at the host's
-    // first tempo, at the note's pitch.
+    // first tempo, at the note's pitch. So too after the host, having played at 120 BPM, prepares
+    // again: the tempo held since is the last one of the run before.
     using A = ChangingPlayHead::Answer;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct
@@ -418,19 +444,24 @@ TEST (RestoredSound, TheFirstTempoAHostGivesPlacesTheSyncedDelayAtOnce)
         double beats;
         double sampleRate;
         int blockSize;
+        bool preparedAgain = false;
     } cases[] = {
         { "no position", A::nothing, 0.0, 1, 90.0, 0, 0.125, 48000.0, 256 }, // 1/32: 83.3 ms
         { "tempo 0", A::tempo, 0.0, 1, 90.0, 0, 0.125, 48000.0, 256 },
         { "tempo NaN", A::tempo, nan, 2, 140.0, 1, 1.0 / 6.0, 44100.0, 128 }, // 1/16T
         { "no tempo flag", A::noTempo, 0.0, 4, 200.0, 2, 0.25, 48000.0, 256 }, // 1/16: 75 ms
         { "no position", A::nothing, 0.0, 4, 200.0, 2, 0.25, 96000.0, 512 },
+        { "no tempo flag", A::noTempo, 0.0, 2, 90.0, 0, 0.125, 48000.0, 256, true },
+        { "no position", A::nothing, 0.0, 1, 100.0, 0, 0.125, 44100.0, 512, true },
+        { "tempo 0", A::tempo, 0.0, 3, 140.0, 1, 1.0 / 6.0, 48000.0, 128, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (c.missing) + " in " + std::to_string (c.blocksWithout) + " blocks of "
                       + std::to_string (c.blockSize) + ", then " + std::to_string (c.bpm) + " BPM, rate "
-                      + std::to_string (c.rateIndex) + ", " + std::to_string (c.sampleRate) + " Hz");
+                      + std::to_string (c.rateIndex) + ", " + std::to_string (c.sampleRate) + " Hz"
+                      + (c.preparedAgain ? ", prepared again after playing at 120 BPM" : ""));
         const double echoSeconds = c.beats * 60.0 / c.bpm;
         EchoRender r;
         r.settings = { { "delaySyncToggle", 1.0f }, { "delaySyncTimeLeft", static_cast<float> (c.rateIndex) },
@@ -444,9 +475,20 @@ TEST (RestoredSound, TheFirstTempoAHostGivesPlacesTheSyncedDelayAtOnce)
             head.bpm = given ? c.bpm : c.badBpm;
         };
 
+        if (c.preparedAgain)
+            r.before = [&c] (WyxAudioProcessor& p) {
+                renderPhrase (p, {}, c.blockSize, static_cast<int64_t> (0.3 * c.sampleRate)); // the play head gives 120 BPM
+                p.prepareToPlay (c.sampleRate, c.blockSize);
+            };
+
         const auto heard = hearEcho (r, c.sampleRate);
-        EXPECT_NEAR (heard.delayMs, 1000.0 * echoSeconds, 1.0) << "the echo comes at the synced length (ms)";
-        EXPECT_NEAR (echoCents (heard, c.sampleRate, echoSeconds), 0.0, 10.0) << "the echo has the note's pitch (cents)";
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            SCOPED_TRACE (channelNames[channel]);
+            EXPECT_NEAR (heard[channel].delayMs, 1000.0 * echoSeconds, 1.0) << "the echo comes at the synced length (ms)";
+            EXPECT_NEAR (echoCents (heard[channel], c.sampleRate, echoSeconds), 0.0, 10.0) << "the echo has the note's pitch (cents)";
+        }
     }
 }
 
@@ -484,8 +526,13 @@ TEST (RestoredSound, ANewSampleRatePlacesTheDelayAtOnce)
         };
 
         const auto heard = hearEcho (r, c.rate);
-        EXPECT_NEAR (heard.delayMs, 1000.0 * c.echoSeconds, 1.0) << "the echo comes at the delay's time (ms)";
-        EXPECT_NEAR (echoCents (heard, c.rate, c.echoSeconds), 0.0, 10.0) << "the echo has the note's pitch (cents)";
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            SCOPED_TRACE (channelNames[channel]);
+            EXPECT_NEAR (heard[channel].delayMs, 1000.0 * c.echoSeconds, 1.0) << "the echo comes at the delay's time (ms)";
+            EXPECT_NEAR (echoCents (heard[channel], c.rate, c.echoSeconds), 0.0, 10.0) << "the echo has the note's pitch (cents)";
+        }
     }
 }
 
@@ -494,7 +541,8 @@ TEST (RestoredSound, ADelayTimeMovedAfterTheStartGlides)
     // The first tempo came late and was taken at once; half a second later the delay's length
     // moves by 50 ms: the echo of the held note bends down while the read head glides to the new
     // length, and is back at the note's pitch once it has arrived. A step would keep the pitch.
-    const LearntControllers learnt ({ { "delayTimeLeft", 20 } });
+    // Both lines move, and both echoes glide.
+    const LearntControllers learnt ({ { "delayTimeLeft", 20 }, { "delayTimeRight", 21 } });
     constexpr double rate = 48000.0;
     constexpr double moveSeconds = 0.5;
     constexpr auto moveSample = static_cast<int64_t> (moveSeconds * rate);
@@ -514,9 +562,12 @@ TEST (RestoredSound, ADelayTimeMovedAfterTheStartGlides)
         std::function<void (WyxAudioProcessor&, ChangingPlayHead&)> byHost;
     } cases[] = {
         { "DELAY TIME by the host, 100 to 150 ms", free, {},
-          [] (WyxAudioProcessor& p, ChangingPlayHead&) { setHostValues (p, { { "delayTimeLeft", 0.15f } }); } },
+          [] (WyxAudioProcessor& p, ChangingPlayHead&) {
+              setHostValues (p, { { "delayTimeLeft", 0.15f }, { "delayTimeRight", 0.15f } });
+          } },
         { "DELAY TIME by a learnt controller, 100 to 150 ms", free,
-          { { moveSample, juce::MidiMessage::controllerEvent (1, 20, 19) } }, {} },
+          { { moveSample, juce::MidiMessage::controllerEvent (1, 20, 19) },
+            { moveSample, juce::MidiMessage::controllerEvent (1, 21, 19) } }, {} },
         { "the host's tempo, 1/8 from 250 to 300 ms", synced, {},
           [] (WyxAudioProcessor&, ChangingPlayHead& head) { head.bpm = 100.0; } },
     };
@@ -542,9 +593,175 @@ TEST (RestoredSound, ADelayTimeMovedAfterTheStartGlides)
         };
 
         const auto heard = hearEcho (r, rate);
-        const double during = centsFromNote (heard.echo, rate, moveSeconds + 0.04, moveSeconds + 0.11);
-        const double after = centsFromNote (heard.echo, rate, moveSeconds + 0.2, moveSeconds + 0.34);
-        EXPECT_NEAR (during, glideCents, 100.0) << "the echo bends while the head glides (cents)";
-        EXPECT_NEAR (after, 0.0, 10.0) << "the echo is back at the note's pitch (cents)";
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            SCOPED_TRACE (channelNames[channel]);
+            const double during = centsFromNote (heard[channel].echo, rate, moveSeconds + 0.04, moveSeconds + 0.11);
+            const double after = centsFromNote (heard[channel].echo, rate, moveSeconds + 0.2, moveSeconds + 0.34);
+            EXPECT_NEAR (during, glideCents, 100.0) << "the echo bends while the head glides (cents)";
+            EXPECT_NEAR (after, 0.0, 10.0) << "the echo is back at the note's pitch (cents)";
+        }
+    }
+}
+
+TEST (RestoredSound, ATempoThatDropsOutKeepsTheSyncedEchoInTune)
+{
+    // 140 BPM, DELAY SYNC 1/8 (214 ms), a held note. Once its echo sounds, the host gives no usable
+    // tempo for one to four blocks, whichever way it leaves it out, then the tempo again: the
+    // blocks without it play on at 140 BPM, and the echo keeps the note's pitch throughout.
+    using A = ChangingPlayHead::Answer;
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr double bpm = 140.0;
+    constexpr int64_t gapStart = 46 * blockSize; // 0.49 s
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char* missing;
+        A answer;
+        double badBpm;
+        int blocks;
+    } cases[] = {
+        { "no tempo flag", A::noTempo, 0.0, 1 }, { "no tempo flag", A::noTempo, 0.0, 4 },
+        { "no position", A::nothing, 0.0, 1 },   { "no position", A::nothing, 0.0, 2 },
+        { "no position", A::nothing, 0.0, 4 },   { "no tempo flag", A::noTempo, 0.0, 3 },
+        { "tempo 0", A::tempo, 0.0, 4 },         { "tempo NaN", A::tempo, nan, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.missing) + " in " + std::to_string (c.blocks) + " blocks");
+        EchoRender r;
+        r.settings = { { "delaySyncToggle", 1.0f }, { "delaySyncTimeLeft", 5.0f }, { "delaySyncTimeRight", 5.0f } };
+        r.blockSize = blockSize;
+        r.length = gapStart + static_cast<int64_t> (0.5 * rate);
+        r.beforeBlock = [&c] (WyxAudioProcessor&, ChangingPlayHead& head, int64_t start) {
+            const bool inGap = start >= gapStart && start < gapStart + c.blocks * blockSize;
+            head.answer = inGap ? c.answer : A::tempo;
+            head.bpm = inGap ? c.badBpm : bpm;
+        };
+
+        const auto heard = hearEcho (r, rate);
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            SCOPED_TRACE (channelNames[channel]);
+            double worst = 0.0, worstAt = 0.0;
+
+            // 40 ms windows, 10 ms apart, from the gap to 0.45 s after it.
+            for (double from = static_cast<double> (gapStart) / rate; from < static_cast<double> (gapStart) / rate + 0.45; from += 0.01)
+            {
+                const double cents = centsFromNote (heard[channel].echo, rate, from, from + 0.04);
+
+                if (std::abs (cents) > std::abs (worst))
+                    std::tie (worst, worstAt) = std::pair (cents, from);
+            }
+
+            EXPECT_NEAR (worst, 0.0, 10.0) << "the echo's pitch (cents) in the 40 ms from " << worstAt << " s";
+        }
+    }
+}
+
+TEST (RestoredSound, ABlockWithoutTimeInformationLeavesTheTransportAsItWas)
+{
+    // The host plays at 140 BPM and gives no time information at all for one to four blocks: the
+    // transport goes on, and the held note, or the arpeggio of the held chord, sounds through the
+    // gap as in the same run without it.
+    using A = ChangingPlayHead::Answer;
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int64_t gapStart = 30 * blockSize; // 0.32 s
+    const HostSettings arpOn { { "arpState", 1.0f }, { "arpSyncRate", 9.0f }, { "arpOctaves", 1.0f } };
+    const Phrase chord { { 0, juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)) },
+                         { 0, juce::MidiMessage::noteOn (1, 64, static_cast<juce::uint8> (100)) } };
+    const struct
+    {
+        const char* name;
+        HostSettings settings;
+        Phrase more;
+        int blocks;
+    } cases[] = {
+        { "ARP OFF", {}, {}, 1 },
+        { "ARP OFF", {}, {}, 4 },
+        { "ARP ON, 1/16", arpOn, chord, 1 },
+        { "ARP ON, 1/16", arpOn, chord, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.name) + ", " + std::to_string (c.blocks) + " blocks without time information");
+        EchoRender r;
+        r.settings = c.settings;
+        r.blockSize = blockSize;
+        r.length = gapStart + static_cast<int64_t> (0.4 * rate);
+        r.more = c.more;
+        const auto playFrom = [&r] (int gapBlocks) {
+            r.beforeBlock = [gapBlocks] (WyxAudioProcessor&, ChangingPlayHead& head, int64_t start) {
+                const bool inGap = start >= gapStart && start < gapStart + gapBlocks * blockSize;
+                head.answer = inGap ? A::nothing : A::tempo;
+                head.bpm = 140.0;
+                head.playing = true;
+                head.timeInSamples = start;
+            };
+            return renderEcho (r, 0.5f);
+        };
+
+        const auto withGap = playFrom (c.blocks);
+        const auto without = playFrom (0);
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            SCOPED_TRACE (channelNames[channel]);
+            ASSERT_GT (levelDb (without[channel], static_cast<size_t> (gapStart), 480), -30.0) << "the sound before the gap";
+            double largest = 0.0, largestAt = 0.0;
+
+            // 10 ms windows from the gap to 0.3 s after it.
+            for (auto begin = static_cast<size_t> (gapStart); begin < static_cast<size_t> (gapStart + 0.3 * rate); begin += 480)
+            {
+                const double difference = levelDb (withGap[channel], begin, 480) - levelDb (without[channel], begin, 480);
+
+                if (std::abs (difference) > std::abs (largest))
+                    std::tie (largest, largestAt) = std::pair (difference, static_cast<double> (begin) / rate);
+            }
+
+            EXPECT_NEAR (largest, 0.0, 0.5) << "level against the run without the gap (dB), in the 10 ms from " << largestAt << " s";
+        }
+    }
+}
+
+TEST (RestoredSound, ALongSyncedEchoFallsOnItsBeatAtEveryRate)
+{
+    // DELAY SYNC 4/4: the echo of a note struck at the start comes a whole note later, at every
+    // rate, up to the delay's longest time of 6 s (a whole note at 40 BPM); a longer one comes
+    // after those 6 s, at every rate.
+    const struct
+    {
+        double bpm;
+        double sampleRate;
+        double echoSeconds;
+    } cases[] = {
+        { 60.0, 48000.0, 4.0 }, { 60.0, 96000.0, 4.0 }, { 60.0, 192000.0, 4.0 },
+        { 40.0, 48000.0, 6.0 }, { 40.0, 44100.0, 6.0 }, { 30.0, 48000.0, 6.0 }, { 30.0, 192000.0, 6.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.bpm) + " BPM, " + std::to_string (c.sampleRate) + " Hz");
+        EchoRender r;
+        r.settings = { { "delaySyncToggle", 1.0f }, { "delaySyncTimeLeft", 13.0f }, { "delaySyncTimeRight", 13.0f } };
+        r.sampleRate = c.sampleRate;
+        r.blockSize = 512;
+        r.length = static_cast<int64_t> ((c.echoSeconds + 0.12) * c.sampleRate);
+        r.beforeBlock = [&c] (WyxAudioProcessor&, ChangingPlayHead& head, int64_t) { head.bpm = c.bpm; };
+
+        const auto heard = hearEcho (r, c.sampleRate);
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            SCOPED_TRACE (channelNames[channel]);
+            EXPECT_NEAR (heard[channel].delayMs, 1000.0 * c.echoSeconds, 1.0) << "the echo's time (ms)";
+            EXPECT_NEAR (echoCents (heard[channel], c.sampleRate, c.echoSeconds), 0.0, 10.0) << "the echo's pitch (cents)";
+        }
     }
 }

@@ -436,8 +436,13 @@ private:
 
     /** The host's tempo and transport at the block start. The tempo of the block whose values
         settle (settling: the first after prepareToPlay) counts as set before the start, and so
-        does the first usable one the host gives: the tempo in force until then is a fallback. */
+        does the first usable one the host gives: the tempo in force until then is a fallback.
+        A block without a usable tempo keeps the one in force; a block without time information
+        leaves the transport as it was. */
     Transport readPlayHead (bool settling);
+    /** The block's tempo (bpm, the host's when tempoGiven) for the voice, the arpeggiator and the
+        synced delay, taken at once while it is a fallback or the values settle. */
+    void takeTempo (double bpm, bool settling, bool tempoGiven);
     /** A new tempo for the voice, the arpeggiator and the synced delay; atOnce places the delay
         lines at their new lengths instead of gliding there. */
     void takeHostTempo (double bpm, bool atOnce);
@@ -563,8 +568,10 @@ private:
     std::array<std::atomic<bool>, 2> sequenceFullPending { false, false };
     std::array<std::atomic<bool>, 2> sequenceCommitPending { false, false };
     std::vector<std::unique_ptr<SimpleParam>> globalParams;
+    /** The tempo in force: the host's last usable one, 120 BPM before it gave any. */
     double lastValidBpm = defaultTempo;
-    /** The host has given a usable tempo since prepareToPlay; until then the tempo is a fallback. */
+    /** The host has given a usable tempo since prepareToPlay; until then the tempo is a fallback
+        (the last one in force), and the first one it gives is taken at once. */
     bool hostTempoKnown = false;
 
     /** The control clock: a tick every controlIntervalAtReferenceRate samples at the reference

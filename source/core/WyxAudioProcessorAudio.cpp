@@ -235,40 +235,34 @@ void WyxAudioProcessor::setEffectsVolume (double volume)
 
 WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead (bool settling)
 {
-    double bpm = defaultTempo;
-    bool tempoGiven = false;
-    double ppq = 0.0;
-    bool playing = false;
-    int64_t timeInSamples = 0;
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
 
     if (auto* head = getPlayHead())
+        position = head->getPosition();
+
+    // A block without a usable tempo, whether the host leaves it out, gives no time information
+    // at all, or gives 0 or NaN, plays on at the last tempo in force (120 BPM until the host
+    // gives one).
+    const auto givenBpm = position.hasValue() ? position->getBpm() : juce::nullopt;
+    const bool tempoGiven = givenBpm.hasValue() && isUsableTempo (*givenBpm);
+    const double bpm = tempoGiven ? *givenBpm : lastValidBpm;
+    lastValidBpm = bpm;
+
+    // Without time information the transport goes on as it was, its count running on unbroken.
+    if (! position.hasValue())
     {
-        if (const auto position = head->getPosition())
-        {
-            const auto givenBpm = position->getBpm();
-            bpm = givenBpm.orFallback (defaultTempo);
-            tempoGiven = givenBpm.hasValue() && isUsableTempo (bpm);
-            ppq = position->getPpqPosition().orFallback (0.0);
-            playing = position->getIsPlaying();
-            timeInSamples = position->getTimeInSamples().orFallback (0);
-        }
+        takeTempo (bpm, settling, tempoGiven);
+        return { hostWasPlaying, arpClockPosition };
     }
 
-    // A host that reports no usable tempo keeps the last one that made sense.
-    if (! isUsableTempo (bpm))
-        bpm = lastValidBpm;
-
-    lastValidBpm = bpm;
+    const double ppq = position->getPpqPosition().orFallback (0.0);
+    const bool playing = position->getIsPlaying();
+    const int64_t timeInSamples = position->getTimeInSamples().orFallback (0);
 
     if (std::isfinite (ppq) && ppq != hostPpqPosition)
         hostPpqPosition = ppq;
 
-    // The delay glides to a new tempo of the host's, but stands on a fallback only until the
-    // host's first tempo arrives, which it takes at once, as a tempo set before the start.
-    if (bpm != hostBpm && ! standalone)
-        takeHostTempo (bpm, settling || ! hostTempoKnown);
-
-    hostTempoKnown = hostTempoKnown || tempoGiven;
+    takeTempo (bpm, settling, tempoGiven);
 
     if (playing != hostWasPlaying)
     {
@@ -280,6 +274,16 @@ WyxAudioProcessor::Transport WyxAudioProcessor::readPlayHead (bool settling)
     }
 
     return { playing, timeInSamples };
+}
+
+void WyxAudioProcessor::takeTempo (double bpm, bool settling, bool tempoGiven)
+{
+    // The delay glides to a new tempo of the host's, but stands on a fallback only until the
+    // host's first tempo arrives, which it takes at once, as a tempo set before the start.
+    if (bpm != hostBpm && ! standalone)
+        takeHostTempo (bpm, settling || ! hostTempoKnown);
+
+    hostTempoKnown = hostTempoKnown || tempoGiven;
 }
 
 void WyxAudioProcessor::takeHostTempo (double bpm, bool atOnce)
@@ -390,7 +394,7 @@ void WyxAudioProcessor::clearEffectsSlice() noexcept
 {
     // The effects play on meanwhile, so the emptying need not hurry: it only has to end before
     // the rings' write heads have gone round (which ends it too). The lines are empty after about
-    // 0.2 s at 192 kHz and 0.3 s at 48 kHz, each block bearing a small share of the writes.
+    // 0.4 s at 192 kHz and 0.5 s at 48 kHz, each block bearing a small share of the writes.
     constexpr size_t bytesPerSample = 512;
     size_t budget = bytesPerSample;
     effectsClearing = ! (delayLeft.clearSlice (budget) && delayRight.clearSlice (budget) && reverb.clearSlice (budget));

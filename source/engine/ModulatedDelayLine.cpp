@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -24,11 +25,12 @@ const std::array<float, ModulatedDelayLine::syncRateCount> ModulatedDelayLine::d
 };
 
 ModulatedDelayLine::ModulatedDelayLine()
-    : ringBuffer (static_cast<size_t> (ringSize), 0.0)
+    : longestDelay (longestDelayAt (initialSampleRate))
 {
+    allocateRing (ringLengthFor (longestDelay));
 }
 
-void ModulatedDelayLine::setSampleRate (double fs) noexcept
+void ModulatedDelayLine::setSampleRate (double fs)
 {
     if (! (fs > 0.0) || ! std::isfinite (fs))
         return;
@@ -39,13 +41,49 @@ void ModulatedDelayLine::setSampleRate (double fs) noexcept
     sampleRate = fs;
     glideLength = static_cast<float> (std::round (defaultGlideLength * fs / initialSampleRate));
     minimumDelaySamples = minimumDelaySeconds * fs;
+    longestDelay = longestDelayAt (fs);
+
+    if (const auto length = ringLengthFor (longestDelay); length != ringLength)
+        allocateRing (length);
+
     setDelayTime (toDelaySamples (delaySamples));
+}
+
+int32_t ModulatedDelayLine::longestDelayAt (double fs) noexcept
+{
+    const double longest = std::floor (longestDelaySeconds * fs);
+    return static_cast<int32_t> (std::min (longest, static_cast<double> (maximumSpans * spanLength - 1)));
+}
+
+int32_t ModulatedDelayLine::ringLengthFor (int32_t longest) noexcept
+{
+    // The longest delay reads the position about to be written: one more than it.
+    return (longest / spanLength + 1) * spanLength;
+}
+
+void ModulatedDelayLine::allocateRing (int32_t length)
+{
+    std::vector<double> (static_cast<size_t> (length), 0.0).swap (ringBuffer);
+    ringLength = length;
+    ringClear.finish();
+    // The write head keeps its place within the span, so the read head's position within its
+    // span, and every reading, stay what they would be in a ring of another length.
+    writeIndex &= spanMask;
+    lowPassState = 0.0;
+    highPassInput = 0.0;
+    highPassOutput = 0.0;
+    lastDelayed = 0.0;
+    lastWritten = 0.0;
+    delaySamples = std::min (delaySamples, static_cast<double> (longestDelay));
+    const int32_t target = writeIndex - static_cast<int32_t> (delaySamples);
+    placeReadHead (target < 0 ? target + ringLength : target);
+    wake();
 }
 
 void ModulatedDelayLine::setDelayTime (int32_t samples) noexcept
 {
     const auto minimum = toDelaySamples (minimumDelaySamples);
-    const int32_t n = std::min (samples <= minimum ? minimum : samples, maximumDelaySamples);
+    const int32_t n = std::min (samples <= minimum ? minimum : samples, longestDelay);
 
     if (static_cast<double> (n) == delaySamples)
         return;
@@ -59,12 +97,8 @@ void ModulatedDelayLine::setDelayTime (int32_t samples) noexcept
     }
     else
     {
-        int32_t target = writeIndex - n;
-
-        while (target < 0)
-            target += ringSize;
-
-        readPosition = target;
+        const int32_t target = writeIndex - n;
+        placeReadHead (target < 0 ? target + ringLength : target);
         readIncrement = 1.0;
     }
 
@@ -107,11 +141,20 @@ bool ModulatedDelayLine::clearSlice (size_t& budget) noexcept
 void ModulatedDelayLine::beginClear() noexcept
 {
     // The heads start again from position 0, the read head as far behind as before: every
-    // position below the write head then holds what was written since.
-    readPosition -= writeIndex;
+    // position below the write head then holds what was written since. The write head's place
+    // within its span comes off the read head's position within its span, the whole spans off
+    // the span it is in.
+    readPosition -= writeIndex & spanMask;
+    readSpanStart -= writeIndex & ~spanMask;
 
     while (readPosition < 0.0)
-        readPosition += ringSize;
+    {
+        readPosition += spanLength;
+        readSpanStart -= spanLength;
+    }
+
+    while (readSpanStart < 0)
+        readSpanStart += ringLength;
 
     writeIndex = 0;
     ringClear.start();
@@ -156,17 +199,42 @@ void ModulatedDelayLine::advanceWrite() noexcept
 {
     // Once the write head has gone round, every position has been written since the ring was
     // last emptied: nothing old is left to zero.
-    if (++writeIndex >= ringSize)
+    if (++writeIndex >= ringLength)
         ringClear.finish();
 }
 
 void ModulatedDelayLine::wrapHeads() noexcept
 {
-    if (readPosition >= ringSize)
-        readPosition -= ringSize;
+    if (readPosition >= spanLength)
+    {
+        readPosition -= spanLength;
+        readSpanStart += spanLength;
 
-    if (writeIndex >= ringSize)
-        writeIndex -= ringSize;
+        if (readSpanStart >= ringLength)
+            readSpanStart = 0;
+    }
+
+    if (writeIndex >= ringLength)
+        writeIndex -= ringLength;
+}
+
+void ModulatedDelayLine::placeReadHead (int32_t position) noexcept
+{
+    readSpanStart = position & ~spanMask;
+    readPosition = position & spanMask;
+}
+
+std::array<size_t, 4> ModulatedDelayLine::readingPositions (int32_t index) const noexcept
+{
+    // Away from the ring's two ends the four points lie side by side.
+    if (index > 0 && index < ringLength - 2)
+    {
+        const auto at = static_cast<size_t> (index);
+        return { at - 1, at, at + 1, at + 2 };
+    }
+
+    const auto wrapped = [this] (int32_t at) { return static_cast<size_t> (at < 0 ? at + ringLength : (at >= ringLength ? at - ringLength : at)); };
+    return { wrapped (index - 1), wrapped (index), wrapped (index + 1), wrapped (index + 2) };
 }
 
 void ModulatedDelayLine::watchSteadiness (double input, double delayed, double written) noexcept
@@ -206,8 +274,10 @@ int32_t ModulatedDelayLine::toDelaySamples (double samples) noexcept
     if (! (samples > 0.0))
         return 0;
 
-    if (samples >= maximumDelaySamples)
-        return maximumDelaySamples;
+    constexpr auto largest = std::numeric_limits<int32_t>::max();
+
+    if (samples >= largest)
+        return largest;
 
     return static_cast<int32_t> (samples);
 }
@@ -223,17 +293,21 @@ float ModulatedDelayLine::syncedDelayLength (float rateIndex, double bpm, double
 
 double ModulatedDelayLine::currentDistance() const noexcept
 {
-    const double write = readPosition > writeIndex ? static_cast<double> (writeIndex) + ringSize
-                                                   : static_cast<double> (writeIndex);
-    return write - readPosition;
+    // The write head counted from the read head's span.
+    int32_t write = writeIndex - readSpanStart;
+
+    if (write < 0)
+        write += ringLength;
+
+    const double ahead = readPosition > write ? static_cast<double> (write) + ringLength : static_cast<double> (write);
+    return ahead - readPosition;
 }
 
 double ModulatedDelayLine::readInterpolated() const noexcept
 {
     const auto i = static_cast<int32_t> (readPosition);
     const double f = readPosition - i;
-    const std::array<size_t, 4> at { static_cast<size_t> ((i - 1) & ringMask), static_cast<size_t> (i & ringMask),
-                                     static_cast<size_t> ((i + 1) & ringMask), static_cast<size_t> ((i + 2) & ringMask) };
+    const auto at = readingPositions (readSpanStart + i);
     std::array<double, 4> y { ringBuffer[at[0]], ringBuffer[at[1]], ringBuffer[at[2]], ringBuffer[at[3]] };
 
     // While the ring is being emptied, a position not written since holds what the line played
@@ -280,5 +354,5 @@ void ModulatedDelayLine::endGlide() noexcept
     glideCounter = glideLength;
     readIncrement = 1.0;
     const int32_t target = writeIndex - static_cast<int32_t> (delaySamples);
-    readPosition = target < 0 ? target + ringSize : target;
+    placeReadHead (target < 0 ? target + ringLength : target);
 }

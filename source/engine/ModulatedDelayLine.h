@@ -10,16 +10,17 @@
 #include <vector>
 
 /**
-    One channel of the global delay. A ring of 2^18 samples is read at a fractional position with
-    cubic interpolation; the delayed signal is added to the output with the wet gain and fed back,
-    with inverted sign, through a one-pole low-pass and (when highPassOn is set) a one-pole,
-    one-zero high-pass into the ring together with the input.
+    One channel of the global delay. A ring that holds the longest delay (6 s) at the line's rate
+    is read at a fractional position with cubic interpolation; the delayed signal is added to the
+    output with the wet gain and fed back, with inverted sign, through a one-pole low-pass and
+    (when highPassOn is set) a one-pole, one-zero high-pass into the ring together with the input.
 
-    Delay changes: the delay is held within [10 ms, 262143 samples]. While interpolate is set and
-    jumpOnChange is clear, a change of less than the glide length (125 ms: 6000 samples at 48 kHz)
-    makes the read head glide: for the glide length g it runs at 1 + h / g samples per sample, h
-    being the distance it has to cover, so it arrives exactly at the new delay. Larger changes,
-    and every change otherwise, move the read head at once. A new rate ends a running glide.
+    Delay changes: the delay is held within [10 ms, 6 s], the same times at every rate (6 s holds a
+    whole note at 40 BPM). While interpolate is set and jumpOnChange is clear, a change of less
+    than the glide length (125 ms: 6000 samples at 48 kHz) makes the read head glide: for the
+    glide length g it runs at 1 + h / g samples per sample, h being the distance it has to cover,
+    so it arrives exactly at the new delay. Larger changes, and every change otherwise, move the
+    read head at once. A new rate ends a running glide.
 
     Settings: feedback 0 ... 0.97, low-pass coefficient 0.1 ... 1, high-pass 0 ... 1 (0 passes
     everything; pole 1 - x^3), wet gain as given. Between sample positions the cubic reading lifts
@@ -33,15 +34,24 @@
     only writes the last written value and adds the last delayed one, with no reading and no
     filtering. Another input, or any setting that changes the state's course, wakes it at once.
 
-    The constructor allocates the ring (2 MiB); no other operation allocates. Input samples pass
-    SampleGuard, so a non-finite input is recorded as silence.
+    Memory: the ring is whole spans of 2^18 samples, as many as the longest delay needs at the
+    rate (two at 44.1 and 48 kHz: 4 MiB, five at 192 kHz: 10 MiB). The constructor allocates it for
+    the initial rate, and setSampleRate() anew when the rate needs another number of spans (the
+    line then starts empty); no other operation allocates. The read head's fractional position is
+    counted within its span, so that it takes the same values, to the bit, whatever the ring's length.
+
+    Input samples pass SampleGuard, so a non-finite input is recorded as silence.
 */
 class ModulatedDelayLine
 {
 public:
-    static constexpr int32_t ringSize = 1 << 18;
-    static constexpr int32_t maximumDelaySamples = ringSize - 1;
+    /** The ring is made of spans of this many samples. */
+    static constexpr int32_t spanLength = 1 << 18;
     static constexpr double minimumDelaySeconds = 0.01;
+    /** The longest delay at every rate. */
+    static constexpr double longestDelaySeconds = 6.0;
+    /** The most spans a ring is given, whatever the rate: 128 MiB, 6 s at 2.7 MHz. */
+    static constexpr int32_t maximumSpans = 64;
     static constexpr double maximumFeedback = 0.97;
     /** The glide length at the initial rate; it is the same time at every rate. */
     static constexpr float defaultGlideLength = 6000.0f;
@@ -60,8 +70,10 @@ public:
 
     ModulatedDelayLine();
 
-    /** fs in Hz (> 0). Sets the 10 ms minimum and applies it to the current delay. */
-    void setSampleRate (double fs) noexcept;
+    /** fs in Hz (> 0). Sets the 10 ms minimum and the longest delay and applies them to the
+        current delay. Allocates the ring anew, empty, when the rate needs another length: not to
+        be called on the audio thread. */
+    void setSampleRate (double fs);
     /** Delay in samples; see the class comment for the limits and the glide. */
     void setDelayTime (int32_t samples) noexcept;
     /** Feedback amount, clamped to 0 ... 0.97. */
@@ -86,6 +98,10 @@ public:
     void processSample (double input, double& output) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
+    /** Samples the ring holds. */
+    int32_t getRingLength() const noexcept { return ringLength; }
+    /** The longest delay at the current rate, in samples. */
+    int32_t getLongestDelay() const noexcept { return longestDelay; }
     /** The delay last accepted by setDelayTime, in samples. */
     double getDelaySamples() const noexcept { return delaySamples; }
     bool isGliding() const noexcept { return readIncrement != 1.0; }
@@ -93,7 +109,7 @@ public:
     bool isResting() const noexcept { return resting; }
 
     /** A delay length in samples as setDelayTime takes it: truncated toward zero, negative or
-        non-finite lengths give 0 and lengths beyond the ring the longest delay. */
+        non-finite lengths give 0 and lengths beyond the integer's range its largest value. */
     static int32_t toDelaySamples (double samples) noexcept;
 
     /** Length of the synced rate rateIndex (truncated; 0 ... 13) at bpm beats per minute, in samples
@@ -108,7 +124,18 @@ public:
     bool jumpOnChange = true;
 
 private:
-    static constexpr int32_t ringMask = ringSize - 1;
+    static constexpr int32_t spanMask = spanLength - 1;
+
+    /** The ring's length and the longest delay in samples at the rate fs. */
+    static int32_t longestDelayAt (double fs) noexcept;
+    static int32_t ringLengthFor (int32_t longest) noexcept;
+    /** A ring of the given length, empty, the read head at the current delay. */
+    void allocateRing (int32_t length);
+    /** Puts the read head at the ring position (0 ... ring length - 1). */
+    void placeReadHead (int32_t position) noexcept;
+    /** The ring positions of a reading's four points around index (0 ... ring length - 1):
+        index - 1 ... index + 2, wrapped into the ring. */
+    std::array<size_t, 4> readingPositions (int32_t index) const noexcept;
 
     /** Distance from the read head to the write head, in samples. */
     double currentDistance() const noexcept;
@@ -128,7 +155,11 @@ private:
     float filterLowerLimit = minimumFilterCoefficient;
     float filterUpperLimit = 1.0f;
     std::vector<double> ringBuffer;
+    int32_t ringLength = 0;
+    int32_t longestDelay = 0;
     SlicedClear ringClear;
+    /** The read head: the span it is in (its first ring position) and its position within it. */
+    int32_t readSpanStart = 0;
     double readPosition = 0.0;
     int32_t writeIndex = initialDelaySamples;
     double delaySamples = initialDelaySamples;
