@@ -94,6 +94,7 @@ set(VYM_GUI_SOURCES
     gui/editor/ClearMidiCCDialog.cpp
     gui/editor/EditorAlert.cpp
     gui/editor/ControlRebinding.cpp
+    gui/editor/ModalStackSweep.cpp
     gui/editor/ModulePanelGrid.cpp
     gui/editor/ZDJuce_WYX_VYMFrontPanel.cpp
     gui/editor/ZDJuce_WYX_VYMRearPanel.cpp

@@ -245,12 +245,7 @@ TEST (HostCloseTest, APlugInClosedByItsHostWithADialogOpenNeverCrashes)
         int times;
     } cases[] = {
         { "Formats/ClosingHostEditorTest.SaveDialogOpenThenEditorAndPlugInClosedAtOnce/VST", 30 },
-#if ! VYM_TESTS_SANITIZED
-        // Under the sanitizers this close still fails now and then (about one run in twenty
-        // under load): the framework's modal stack is read in the wrapper's close while it is
-        // changed elsewhere. Until that is mended it runs in the Release build only.
         { "Formats/ClosingHostEditorTest.NoticeOpenThenEditorAndPlugInClosedAtOnce/VST", 20 },
-#endif
         { "Formats/ClosingHostEditorTest.MapNoticeOpenThenEditorAndPlugInClosedAtOnce/VST", 20 },
         { "Formats/ClosingHostEditorTest.SaveDialogOpenThenEditorClosedAndThePlugInAMomentLater/VST", 5 },
         { "Formats/ClosingHostEditorTest.SaveDialogOpenThenEditorAndPlugInClosedAtOnce/VST3", 5 },

@@ -22,6 +22,7 @@
 #include "gui/editor/EditorAlert.h"
 #include "gui/editor/EditorWindowSize.h"
 #include "gui/editor/ExternalDropWatch.h"
+#include "gui/editor/ModalStackSweep.h"
 #include "gui/editor/PatchCommands.h"
 #include "gui/components/ZDJuce_WYX_PatchBrowser.h"
 #include "gui/editor/ZDJuce_VYM_Container.h"
@@ -40,6 +41,9 @@ class WyxAudioProcessorEditor : public juce::AudioProcessorEditor,
                                 private juce::Timer,
                                 public juce::ValueTree::Listener
 {
+    // First, so that it goes last: the dialogs' entries leave the modal stack with the editor.
+    ModalStackSweep modalStackSweep;
+
 public:
     explicit WyxAudioProcessorEditor (WyxAudioProcessor& processor);
     ~WyxAudioProcessorEditor() override;
