@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -126,29 +127,30 @@ private:
     std::thread thread;
 };
 
-/** The semitones (MIDI note numbers) heard in a recording of RunningAudio, each in at least two
-    windows of 50 ms that sound, by the period of each window. */
+/** The semitones (MIDI note numbers) heard in a recording of RunningAudio: the pitch of a
+    window of 50 ms that sounds, by its period, where the next window reads the same. A window
+    across a change of note alone can read the two notes' common period (C5 then G5 reads as C4),
+    and such windows do not come two in a row. */
 inline std::set<int> heardPitches (const Signal& x)
 {
     constexpr size_t window = 2400, minLag = 24, maxLag = 1000;
-    std::map<int, int> windows;
+    std::set<int> pitches;
+    std::optional<int> previous;
 
     for (size_t start = 0; start + window <= x.size(); start += window)
     {
         const Signal part (x.begin() + static_cast<std::ptrdiff_t> (start), x.begin() + static_cast<std::ptrdiff_t> (start + window));
+        std::optional<int> pitch;
 
-        if (rms (part) < 1.0e-3)
-            continue;
+        if (rms (part) >= 1.0e-3)
+            if (const auto period = autocorrelationPeriod (part, minLag, maxLag); period > 0)
+                pitch = juce::roundToInt (69.0 + 12.0 * std::log2 (RunningAudio::rate / static_cast<double> (period) / 440.0));
 
-        if (const auto period = autocorrelationPeriod (part, minLag, maxLag); period > 0)
-            ++windows[juce::roundToInt (69.0 + 12.0 * std::log2 (RunningAudio::rate / static_cast<double> (period) / 440.0))];
+        if (pitch.has_value() && pitch == previous)
+            pitches.insert (*pitch);
+
+        previous = pitch;
     }
-
-    std::set<int> pitches;
-
-    for (const auto& [pitch, count] : windows)
-        if (count >= 2)
-            pitches.insert (pitch);
 
     return pitches;
 }
