@@ -74,6 +74,29 @@ std::vector<std::pair<int, int>> savedSequence1 (WyxAudioProcessor& processor)
     return steps;
 }
 
+/** The start note of a saved state. */
+int savedStartNote (WyxAudioProcessor& processor)
+{
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+    return xml != nullptr ? xml->getChildByName ("SEQUENCES")->getIntAttribute ("startNote", 48) : -1;
+}
+
+/** The steps of Sequence 1 in a patch file. */
+std::vector<std::pair<int, int>> patchSequence1 (const juce::File& file)
+{
+    std::vector<std::pair<int, int>> steps;
+    const auto xml = juce::parseXML (file);
+    const auto* data = xml != nullptr ? xml->getChildByName ("parameter_data") : nullptr;
+
+    if (const auto* sequence = data != nullptr ? data->getChildByName ("arpSeq1Notes") : nullptr)
+        for (const auto* step : sequence->getChildIterator())
+            steps.push_back ({ step->getIntAttribute ("pitch"), step->getIntAttribute ("type") });
+
+    return steps;
+}
+
 /** The brightest pixel the X server shows within the component. */
 float brightnessOnScreen (const juce::Component& component)
 {
@@ -142,6 +165,21 @@ struct RecordingRig
     }
 
     void undo() { editor->moduleView.undoButton.clickCallback (1.0f); }
+    void redo() { editor->moduleView.redoButton.clickCallback (1.0f); }
+
+    /** REC of SEQ 1 clicked, the keys played, REC clicked again: the recording is stored. */
+    void record (std::initializer_list<int> notes)
+    {
+        click (left().seq1RecButton);
+        awaitBlocks();
+
+        for (int note : notes)
+            play (note);
+
+        click (left().seq1RecButton);
+        ASSERT_TRUE (pumpUntil ([&] { return processor.getRecordingSequence() == -1 && pitchesAndTypes (processor.sequenceStore.getSteps (0)).size() == notes.size(); }));
+        pumpMessages (settleMs);
+    }
 
     const InstalledFactory factory;
     const juce::MemoryBlock project = projectChunk();
@@ -267,4 +305,133 @@ TEST (EditorStepRecording, ALitRecEndsItsRecordingUnderArpLock)
     click (rec);
     pumpMessages (100);
     EXPECT_EQ (r.processor.getRecordingSequence(), -1) << "a dark REC under ARP LOCK starts nothing";
+}
+
+TEST (EditorStepRecording, UndoOrRedoOfTheSequenceDuringARecordingEndsItUnkept)
+{
+    // SEQ 1 recorded as C4 E4 (0, +4) over the project's; REC again, D3 F3 played, then UNDO or
+    // REDO. A change of the sequence being recorded ends the recording first, unkept: REC dark,
+    // the sequence as the change leaves it, and G3 played afterwards is not counted from D3. UNDO
+    // of a knob moved during the recording leaves it whole.
+    using Steps = std::vector<std::pair<int, int>>;
+    const Steps firstRecording { { 0, 0 }, { 4, 0 } };
+
+    const struct
+    {
+        const char* name;
+        std::function<void (RecordingRig&)> change;
+        bool ends;
+        Steps steps;
+        std::set<int> played;
+    } cases[] = {
+        { "UNDO", [] (RecordingRig& r) { r.undo(); }, true, projectSteps(), { 72, 76, 79 } },
+        { "UNDO then REDO", [] (RecordingRig& r) { r.undo(); pumpMessages (100); r.redo(); }, true, firstRecording, { 72, 76 } },
+        { "UNDO of a knob moved during the recording",
+          [] (RecordingRig& r) {
+              auto& knob = r.editor->moduleView.frontPanel->vcfCutoffKnob;
+              const auto before = plainValue (r.processor, "vcfcutoff");
+              dragVertically (knob, knob.getLocalBounds().getCentre().toFloat(), { -15.0f, -30.0f });
+              ASSERT_TRUE (pumpUntil ([&] { return plainValue (r.processor, "vcfcutoff") != before; }));
+              r.undo();
+              ASSERT_TRUE (pumpUntil ([&] { return plainValue (r.processor, "vcfcutoff") == before; }));
+          },
+          false, { { 0, 0 }, { 3, 0 }, { 5, 0 } }, { 72, 75, 77 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingRig r;
+        auto& rec = r.left().seq1RecButton;
+        const auto dark = brightnessOnScreen (rec);
+        r.record ({ 60, 64 });
+        ASSERT_EQ (pitchesAndTypes (r.processor.sequenceStore.getSteps (0)), firstRecording);
+
+        click (rec);
+        r.awaitBlocks();
+        r.play (50);
+        r.play (53);
+        ASSERT_TRUE (pumpUntil ([&] { return r.left().seq1StepDisplay.getParameterValue() == 2.0f; }));
+        const auto lit = brightnessOnScreen (rec);
+        ASSERT_GT (lit, dark + 0.1f);
+
+        c.change (r);
+        pumpMessages (settleMs);
+        r.play (55);
+        pumpMessages (settleMs);
+
+        EXPECT_EQ (r.processor.getRecordingSequence(), c.ends ? -1 : 0);
+        const auto shown = brightnessOnScreen (rec);
+        EXPECT_EQ (shown < (lit + dark) / 2.0f, c.ends) << "REC on the screen: dark " << dark << ", lit " << lit << ", now " << shown;
+
+        if (! c.ends)
+        {
+            click (rec);
+            ASSERT_TRUE (pumpUntil ([&] { return r.processor.getRecordingSequence() == -1; }));
+            pumpMessages (settleMs);
+        }
+
+        EXPECT_EQ (pitchesAndTypes (r.processor.sequenceStore.getSteps (0)), c.steps) << "SEQ 1";
+        EXPECT_EQ (savedSequence1 (r.processor), c.steps) << "the saved state";
+        EXPECT_EQ (r.hold (72), c.played) << "C5 played afterwards";
+    }
+}
+
+TEST (EditorStepRecording, ASaveDuringARecordingStoresTheSequenceFromBeforeRecAndTheRecordingGoesOn)
+{
+    // SEQ 1 recorded as C4 E4; REC again, D3 F3 played, then SAVE as "Mid" or the host saving the
+    // project; then G3 and REC, which stores 0, +3, +5. What was saved meanwhile is the sequence
+    // from before REC with its start note, and UNDO of the recording brings that back.
+    using Steps = std::vector<std::pair<int, int>>;
+    const Steps firstRecording { { 0, 0 }, { 4, 0 } };
+
+    for (const bool hostSave : { false, true })
+    {
+        SCOPED_TRACE (hostSave ? "the host saves the project" : "SAVE");
+        RecordingRig r;
+        ASSERT_TRUE (waitForFiles (r.editor->patchBrowser.presetList, factoryPatchesPerFolder));
+        r.record ({ 60, 64 });
+        const auto startNote = savedStartNote (r.processor);
+        ASSERT_EQ (startNote, 60);
+
+        click (r.left().seq1RecButton);
+        r.awaitBlocks();
+        r.play (50);
+        r.play (53);
+        ASSERT_TRUE (pumpUntil ([&] { return r.left().seq1StepDisplay.getParameterValue() == 2.0f; }));
+
+        const auto file = juce::File (getUserPatchesFolder()).getChildFile ("Mid.xml");
+        juce::MemoryBlock saved;
+
+        if (hostSave)
+            r.processor.getStateInformation (saved);
+        else
+            ASSERT_EQ (r.editor->patchCommands.savePresetChosen (file.withFileExtension ("")), PatchCommands::SaveResult::saved);
+
+        pumpMessages (settleMs);
+        ASSERT_EQ (r.processor.getRecordingSequence(), 0) << "the recording goes on";
+
+        if (hostSave)
+        {
+            WyxAudioProcessor reopened { false };
+            reopened.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+            EXPECT_EQ (savedSequence1 (reopened), firstRecording) << "the saved project";
+            EXPECT_EQ (savedStartNote (reopened), startNote) << "the saved project's start note";
+        }
+        else
+        {
+            EXPECT_EQ (patchSequence1 (file), firstRecording) << "Mid.xml";
+        }
+
+        r.play (55);
+        click (r.left().seq1RecButton);
+        ASSERT_TRUE (pumpUntil ([&] { return r.processor.getRecordingSequence() == -1; }));
+        pumpMessages (settleMs);
+        ASSERT_EQ (savedSequence1 (r.processor), (Steps { { 0, 0 }, { 3, 0 }, { 5, 0 } })) << "the recording, stored";
+
+        r.undo();
+        pumpMessages (settleMs);
+        EXPECT_EQ (savedSequence1 (r.processor), firstRecording) << "UNDO of the recording";
+        EXPECT_EQ (r.hold (72), (std::set<int> { 72, 76 })) << "C5 played afterwards";
+    }
 }

@@ -765,3 +765,118 @@ TEST (RestoredSound, ALongSyncedEchoFallsOnItsBeatAtEveryRate)
         }
     }
 }
+
+namespace
+{
+    constexpr int fifthController = 24;
+    constexpr int masterController = 25;
+
+    /** How the audio thread moves a value in the block right before the restore. */
+    enum class Move { none, fifthByAutomation, fifthByController, masterByController };
+
+    /** What an instance played in its last second, and what the host reads and saves afterwards. */
+    struct Played
+    {
+        Signal out;
+        std::vector<int> pitches;
+        std::vector<float> shown;   // every host parameter, as the host reads it
+        juce::String saved;         // the parameter values of the state saved afterwards
+    };
+
+    juce::String savedValues (WyxAudioProcessor& p)
+    {
+        juce::MemoryBlock chunk;
+        p.getStateInformation (chunk);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+        juce::StringArray values;
+
+        for (const auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+            values.add (child->getStringAttribute ("id") + "=" + child->getStringAttribute ("value"));
+
+        return values.joinIntoString (" ");
+    }
+
+    /** C3 E3 G3 held for a second; then a block in which the move happens, the project restored
+        right after it with the message thread not run in between, and another second. */
+    Played playRestoredAfter (Move move, const juce::MemoryBlock& project)
+    {
+        Rand15::shared().seed (91);
+        WyxAudioProcessor p (false);
+        prepare (p);
+        restore (p, project);
+        Rand15::shared().seed (92);
+
+        Phrase chord;
+        for (int key : { 48, 52, 55 })
+            chord.push_back ({ 0, juce::MidiMessage::noteOn (1, key, static_cast<juce::uint8> (100)) });
+
+        renderPhrase (p, chord, blockSize, static_cast<int64_t> (rate));
+
+        Phrase moved;
+        if (move == Move::fifthByAutomation)
+            p.parameters.getParameter ("arpFifth")->setValueNotifyingHost (1.0f);
+        else if (move == Move::fifthByController)
+            moved.push_back ({ 100, juce::MidiMessage::controllerEvent (1, fifthController, 127) });
+        else if (move == Move::masterByController)
+            moved.push_back ({ 100, juce::MidiMessage::controllerEvent (1, masterController, 0) });
+
+        renderPhrase (p, moved, blockSize, blockSize);
+        p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+
+        Played played;
+        p.arpeggiator.setStepCallback ([&] (bool sounding) {
+            if (sounding)
+                played.pitches.push_back (p.arpeggiator.currentNote.pitch);
+        });
+        played.out = renderPhrase (p, {}, blockSize, static_cast<int64_t> (rate));
+
+        p.deliverSwitchChanges(); // the message thread's turn, at last
+        for (auto* parameter : p.getParameters())
+            played.shown.push_back (parameter->getValue());
+
+        played.saved = savedValues (p);
+        return played;
+    }
+}
+
+TEST (RestoredSound, ARestoreRightAfterTheAudioThreadMovedAValueSetsEveryValueItHolds)
+{
+    // A learnt controller's move, and THIRD turned off by FIFTH, happen on the audio thread; the
+    // host hears of them from the message thread later. A project restored before that (a fast
+    // bounce, a host switching snapshots while a controller moves) plays, shows and saves again
+    // exactly as it does where nothing moved before it.
+    const LearntControllers learnt ({ { "arpFifth", fifthController }, { "masterVolume", masterController } });
+    const auto project = savedProject (steadySaw ({ { "arpState", 1.0f }, { "arpMode", 1.0f }, { "arpSyncRate", 9.0f },
+                                                    { "arpThird", 1.0f } }),
+                                       false, false);
+    const auto expected = playRestoredAfter (Move::none, project);
+    ASSERT_GT (levelDb (expected.out, 0, expected.out.size()), -40.0) << "the arpeggio is heard";
+    ASSERT_FALSE (expected.pitches.empty());
+    EXPECT_EQ (expected.pitches.front() % 12, 4) << "the steps sound a third up";
+
+    const struct
+    {
+        const char* name;
+        Move move;
+    } cases[] = { { "FIFTH switched on by automation", Move::fifthByAutomation },
+                  { "FIFTH switched on by its learnt controller", Move::fifthByController },
+                  { "MASTER at 0 by its learnt controller", Move::masterByController } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // Each render of the project is the same, however often it is played.
+        for (int render = 0; render < 3; ++render)
+        {
+            const auto heard = playRestoredAfter (c.move, project);
+            EXPECT_EQ (heard.pitches, expected.pitches) << "the arpeggio after the restore";
+
+            // From a tenth of a second after the restore, past any ramp back.
+            const auto from = static_cast<size_t> (0.1 * rate);
+            EXPECT_NEAR (levelDb (heard.out, from, heard.out.size() - from), levelDb (expected.out, from, expected.out.size() - from), 0.1);
+            EXPECT_EQ (heard.shown, expected.shown) << "what the host reads";
+            EXPECT_EQ (heard.saved, expected.saved) << "what the next save holds";
+        }
+    }
+}

@@ -424,6 +424,8 @@ private:
     /** The restored state's sequences and start note to the store; wholeState: the state was
         replaced, and what it lacks is absent afterwards. */
     void applySequencesFromState (bool wholeState);
+    /** Every value the restored state holds, also one the framework's restore passed over. */
+    void setRestoredValues();
     void updateLocksFromState();
     void applyCommands();
     void applyMidiChannel (int menuId);
@@ -554,9 +556,13 @@ private:
     void runArpClock (bool playing, bool& resync) noexcept;
     /** Written by the message thread, and by a host's restore on the thread it calls from. */
     std::atomic<int> recordingSequence { -1 };
-    /** Each sequence as the store held it when its recording started (invalid: none held). */
-    std::array<juce::ValueTree, 2> sequenceBeforeRecording;
     bool takingRecordedSequence = false;
+    /** Set while a finished recording goes into the state tree. */
+    bool storingRecording = false;
+    /** The state's sequence index changes (UNDO, REDO): a recording of it ends unkept first. */
+    void endRecordingOfChangedSequence (int index);
+    /** True while sequence index is being recorded and the tree holds it as it was before REC. */
+    bool isAsBeforeRecording (int index, const juce::ValueTree& sequence) const;
     bool arpLockSent = false;
     int32_t lastSeenStartNote = ZDJuce_Arpeggiator::defaultStartNote;
     /** The arpeggiator's start note as last seen from the message thread: only a change of it is the audio side's. */

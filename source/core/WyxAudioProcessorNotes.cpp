@@ -361,16 +361,17 @@ void WyxAudioProcessor::selectArpSequence (int sequence, int record, bool commit
 
     if (record != 0)
     {
-        // What the sequence holds now comes back if the recording ends unkept.
+        // What the sequence holds now is what saves hold meanwhile, and comes back if the
+        // recording ends unkept.
         catchUpRecordedSequences();
-        sequenceBeforeRecording[static_cast<size_t> (index)] = sequenceStore.copySequence (index);
+        sequenceStore.beginRecording (index);
         recordingSequence = index;
         commandFifo.push ({ Command::arpRecordStart, index });
     }
     else
     {
-        auto recorded = index;
-        recordingSequence.compare_exchange_strong (recorded, -1);
+        if (auto recorded = index; recordingSequence.compare_exchange_strong (recorded, -1))
+            sequenceStore.endRecording();
 
         // A stored recording is taken once the audio thread has ended it (deliverArpReports).
         commandFifo.push ({ commit ? Command::arpRecordCommit : Command::arpRecordStop, index });
@@ -392,17 +393,16 @@ void WyxAudioProcessor::updateArpSequenceChoice()
     if (index < 0)
         return;
 
+    // The audio thread's latest start note first, so that the one put back below is the last word.
+    catchUpRecordedSequences();
+    const auto before = sequenceStore.getBeforeRecording();
     selectArpSequence (index, 0, false, false);
 
-    // The steps recorded so far are dropped: the sequence is again what it was when REC was
-    // pressed, in the store at once and in the arpeggiator from the next block. A load that
-    // brings a sequence of its own replaces it after this.
-    const auto& before = sequenceBeforeRecording[static_cast<size_t> (index)];
-
-    if (! before.isValid())
-        sequenceStore.removeSequence (index);
-    else if (const auto xml = before.createXml())
-        sequenceStore.loadSequences (index, *xml);
+    // The steps recorded so far are dropped: the sequence and the start note are again what they
+    // were when REC was pressed, in the store at once and in the arpeggiator from the next block.
+    // A load that brings a sequence of its own replaces it after this.
+    sequenceStore.putBack (before);
+    sendStartNoteToArpeggiator (sequenceStore.getStartNote());
 }
 
 void WyxAudioProcessor::recordArpRest() { commandFifo.push ({ Command::arpRest, 0 }); }
@@ -481,7 +481,9 @@ void WyxAudioProcessor::commitArpSequence (int sequence)
     const ParameterUndoManager::Edit edit { &undoManager };
     arpModeParam->setValue (static_cast<float> (ZDJuce_Arpeggiator::sequence1 + sequence));
 
-    // Inserting the tree makes the arpeggiator load it again (valueTreeChildAdded).
+    // Inserting the tree makes the arpeggiator load it again (valueTreeChildAdded); a recording
+    // of the same sequence started again meanwhile goes on.
+    const juce::ScopedValueSetter<bool> storing (storingRecording, true);
     auto sequences = parameters.state.getOrCreateChildWithName ("SEQUENCES", nullptr);
     sequences.removeChild (sequences.getChildWithName (ArpSequence::treeType (sequence)), &undoManager);
     sequences.addChild (stored.toValueTree(), std::min (sequence, sequences.getNumChildren()), &undoManager);

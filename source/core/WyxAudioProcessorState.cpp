@@ -223,9 +223,16 @@ void WyxAudioProcessor::applyPatchSequences (const juce::XmlElement& data)
         if (notes == nullptr)
             continue;
 
+        // A patch saved during a recording holds the sequence as it was before REC: read back
+        // at once, it leaves the recording going on.
+        auto sequence = SequenceStore::makeSequenceTree (index, *notes);
+
+        if (isAsBeforeRecording (index, sequence))
+            continue;
+
         const auto type = SequenceStore::typeForIndex (index);
         sequences.removeChild (sequences.getChildWithName (type), &undoManager);
-        sequences.addChild (SequenceStore::makeSequenceTree (index, *notes), index, &undoManager);
+        sequences.addChild (sequence, index, &undoManager);
     }
 }
 
@@ -419,6 +426,7 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (wholeState)
         {
             parameters.replaceState (juce::ValueTree::fromXml (HostState::keepKnown (*xml, parameters)));
+            setRestoredValues();
             parameters.state.getOrCreateChildWithName (sequencesType, nullptr);
 
             auto properties = parameters.state.getChildWithName (GuiSettings::pluginPropertiesType);
@@ -431,6 +439,28 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     updateLocksFromState();
     startUndoHistory();
     presetChanged = true;
+}
+
+void WyxAudioProcessor::setRestoredValues()
+{
+    // The framework's restore sets a value only where it differs from the last one it was told
+    // of. A value that the audio thread moved a moment ago (a learnt controller, a switch that
+    // the other one turned off) is told of by the message thread later, so a restore arriving
+    // before that would pass it over and keep the moved value. Each value is compared with the
+    // one the parameter holds instead.
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto child = ranged != nullptr ? parameters.state.getChildWithProperty ("id", ranged->paramID) : juce::ValueTree();
+
+        if (! child.hasProperty ("value"))
+            continue;
+
+        const float restored = ranged->convertTo0to1 (static_cast<float> (child["value"]));
+
+        if (ranged->convertFrom0to1 (ranged->getValue()) != ranged->convertFrom0to1 (restored))
+            ranged->setValueNotifyingHost (restored);
+    }
 }
 
 void WyxAudioProcessor::applySequencesFromState (bool wholeState)
@@ -477,10 +507,31 @@ void WyxAudioProcessor::updateLocksFromState()
     arpLock = isLockOn (parameters.state, LockState::arpLock);
 }
 
+void WyxAudioProcessor::endRecordingOfChangedSequence (int index)
+{
+    // The musician's UNDO or REDO takes the sequence being recorded somewhere else: what the
+    // recording made so far would be counted from a note that is gone, so it ends unkept, as a
+    // load ends it, and the sequence is what the change brings.
+    if (recordingSequence.load() == index && ! storingRecording)
+        updateArpSequenceChoice();
+}
+
+bool WyxAudioProcessor::isAsBeforeRecording (int index, const juce::ValueTree& sequence) const
+{
+    const auto before = sequenceStore.getBeforeRecording();
+
+    if (recordingSequence.load() != index || before.index != index)
+        return false;
+
+    return before.sequence.isValid() ? sequence.isEquivalentTo (before.sequence) : sequence.getNumChildren() == 0;
+}
+
 void WyxAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
     if (const auto index = SequenceStore::indexForType (child.getType()))
     {
+        endRecordingOfChangedSequence (*index);
+
         if (const auto xml = child.createXml())
             sequenceStore.loadSequences (*index, *xml);
     }
@@ -494,6 +545,8 @@ void WyxAudioProcessor::valueTreeChildRemoved (juce::ValueTree& parent, juce::Va
 {
     if (const auto index = SequenceStore::indexForType (child.getType()))
     {
+        endRecordingOfChangedSequence (*index);
+
         // Taken out for good (the undo of the first recording or patch that brought it): the
         // sequence holds no steps. One put back in its place at once is loaded as it comes.
         if (! parent.getChildWithName (child.getType()).isValid())

@@ -90,9 +90,20 @@ bool SequenceStore::holdsSequence (int index) const
 
 std::unique_ptr<juce::XmlElement> SequenceStore::toXml (int index) const
 {
-    const auto list = getSteps (index);
     ArpSequence sequence (index);
-    sequence.setSteps (list.data(), static_cast<int32_t> (list.size()));
+    const auto before = getBeforeRecording();
+
+    if (before.index == index && before.index >= 0)
+    {
+        if (const auto xml = before.sequence.createXml())
+            sequence.loadFromXml (*xml);
+    }
+    else
+    {
+        const auto list = getSteps (index);
+        sequence.setSteps (list.data(), static_cast<int32_t> (list.size()));
+    }
+
     return sequence.toXml();
 }
 
@@ -149,5 +160,56 @@ juce::ValueTree SequenceStore::copySequencesTree()
 {
     const std::scoped_lock guard (lock);
     syncStartNote();
-    return sequencesTree.createCopy();
+    auto copy = sequencesTree.createCopy();
+
+    if (beforeRecording.index < 0)
+        return copy;
+
+    copy.removeChild (copy.getChildWithName (typeForIndex (beforeRecording.index)), nullptr);
+
+    if (beforeRecording.sequence.isValid())
+        copy.addChild (beforeRecording.sequence.createCopy(), beforeRecording.index, nullptr);
+
+    if (beforeRecording.startNote.isVoid())
+        copy.removeProperty (startNoteProperty, nullptr);
+    else
+        copy.setProperty (startNoteProperty, beforeRecording.startNote, nullptr);
+
+    return copy;
+}
+
+void SequenceStore::beginRecording (int index)
+{
+    const std::scoped_lock guard (lock);
+    syncStartNote();
+    beforeRecording = { index, sequencesTree.getChildWithName (typeForIndex (index)).createCopy(),
+                        sequencesTree.getProperty (startNoteProperty) };
+}
+
+void SequenceStore::endRecording()
+{
+    const std::scoped_lock guard (lock);
+    beforeRecording = {};
+}
+
+SequenceStore::BeforeRecording SequenceStore::getBeforeRecording() const
+{
+    const std::scoped_lock guard (lock);
+    return { beforeRecording.index, beforeRecording.sequence.createCopy(), beforeRecording.startNote };
+}
+
+void SequenceStore::putBack (const BeforeRecording& before)
+{
+    if (before.index < 0)
+        return;
+
+    if (! before.sequence.isValid())
+        removeSequence (before.index);
+    else if (const auto xml = before.sequence.createXml())
+        loadSequences (before.index, *xml);
+
+    if (before.startNote.isVoid())
+        resetStartNote();
+    else
+        setStartNote (static_cast<int> (before.startNote));
 }

@@ -20,6 +20,10 @@
     so the steps and the tree are guarded by a lock that only these non-real-time callers take.
     getStartNote and setStartNoteFromAudio, which any thread may call, are atomic: the audio
     thread's start note reaches the tree when it is next copied.
+
+    While a sequence is being recorded the store follows the recording (the steps so far and the
+    start note it set), but what is saved (copySequencesTree, toXml) is the sequence and the start
+    note as they were when the recording started: a save never holds a half-made recording.
 */
 
 #include "engine/ArpStep.h"
@@ -85,8 +89,31 @@ public:
     /** Stores a start note from the audio thread; the tree takes it when it is next copied. */
     void setStartNoteFromAudio (int note) noexcept;
 
-    /** A copy of the live tree as it stands now, with the latest start note. */
+    /** A copy of the live tree as it stands now, with the latest start note; a sequence being
+        recorded as it was before its recording, with the start note of then. */
     juce::ValueTree copySequencesTree();
+
+    /** What a recording started from: the sequence's tree (invalid when the store held none) and
+        the live tree's "startNote" (void when it had none). */
+    struct BeforeRecording
+    {
+        int index = -1;
+        juce::ValueTree sequence;
+        juce::var startNote;
+    };
+
+    /** A recording of sequence index starts: saves hold the sequence and start note of now until
+        endRecording. */
+    void beginRecording (int index);
+
+    /** The recording ended, kept or not: saves hold the store's own sequences again. */
+    void endRecording();
+
+    /** What the recording in progress started from (index -1 when none is in progress). */
+    BeforeRecording getBeforeRecording() const;
+
+    /** Puts back the sequence and start note that a recording started from. */
+    void putBack (const BeforeRecording& before);
 
     /** The checked tree "arpSeq0" or "arpSeq1" of the steps of an element's children. */
     static juce::ValueTree makeSequenceTree (int index, const juce::XmlElement& notes);
@@ -102,4 +129,5 @@ private:
     std::array<std::vector<ArpStep>, numSequences> steps;
     std::atomic<int32_t> startNote { defaultStartNote };
     std::atomic<bool> startNoteChanged { false };
+    BeforeRecording beforeRecording;
 };
