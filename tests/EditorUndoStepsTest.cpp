@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace vym::test;
@@ -174,10 +176,13 @@ namespace
 {
 constexpr int cutoffController = 21;
 constexpr int arpStateController = 20;
+constexpr int arpFifthController = 22;
+constexpr int controllerTop = 127;
 constexpr int arpOffValue = 0;
 constexpr int arpOnValue = 43;
 
-/** An editor on a processor that plays, with VCF FREQUENCY and ARP STATE learnt on controllers. */
+/** An editor on a processor that plays, with VCF FREQUENCY, ARP STATE and ARP FIFTH learnt on
+    controllers. */
 struct OutsideValuesRig
 {
     OutsideValuesRig() { pumpMessages (100); }
@@ -219,7 +224,9 @@ struct OutsideValuesRig
         pumpMessages (200);
     }
 
-    LearntControllers learnt { { { "vcfcutoff", cutoffController }, { "arpState", arpStateController } } };
+    LearntControllers learnt { { { "vcfcutoff", cutoffController },
+                                 { "arpState", arpStateController },
+                                 { "arpFifth", arpFifthController } } };
     UndoRig rig;
     RunningAudio audio { rig.processor };
 };
@@ -307,26 +314,81 @@ TEST (EditorUndoSteps, UndoOfAnEditGivesBackTheValueBeforeItAlsoWhenAControllerM
     EXPECT_FLOAT_EQ (plainValue (r.rig.processor, "vcfcutoff"), dragged) << "REDO";
 }
 
-TEST (EditorUndoSteps, TheFifthTheMusiciansThirdSwitchedOffComesBackWithTheUndoOfTheThird)
+namespace
 {
-    // THIRD and FIFTH exclude each other: the one switched off by the other is part of the edit.
-    OutsideValuesRig r;
-    auto& left = r.rig.editor->container.leftSidePanel;
-    const auto switches = [&r] { return std::pair { plainValue (r.rig.processor, "arpThird"), plainValue (r.rig.processor, "arpFifth") }; };
+/** The host's side of the processor: the latest value it was told of one parameter, and how often. */
+struct ToldValues : juce::AudioProcessorListener
+{
+    explicit ToldValues (juce::AudioProcessor& p, int index) : processor (p), parameterIndex (index) { processor.addListener (this); }
+    ~ToldValues() override { processor.removeListener (this); }
 
-    click (left.arpFifthButton);
-    ASSERT_TRUE (pumpUntil ([&] { return switches() == std::pair { 0.0f, 1.0f }; }));
-    r.awaitBlocks();
-    click (left.arpThirdButton);
-    ASSERT_TRUE (pumpUntil ([&] { return switches() == std::pair { 1.0f, 0.0f }; }));
-    pumpMessages (200);
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (index == parameterIndex)
+        {
+            latest = value;
+            ++count;
+        }
+    }
 
-    r.rig.undo();
-    pumpMessages (200);
-    EXPECT_EQ (switches(), (std::pair { 0.0f, 1.0f })) << "UNDO of THIRD";
-    r.rig.redo();
-    pumpMessages (200);
-    EXPECT_EQ (switches(), (std::pair { 1.0f, 0.0f })) << "REDO of THIRD";
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    /** Until the host has been told the value since the count was taken. */
+    bool await (float value, int countBefore)
+    {
+        return pumpUntil ([&] { return count.load() > countBefore && latest.load() == value; });
+    }
+
+    juce::AudioProcessor& processor;
+    const int parameterIndex;
+    std::atomic<float> latest { -1.0f };
+    std::atomic<int> count { 0 };
+};
+} // namespace
+
+TEST (EditorUndoSteps, TheFifthTheMusiciansThirdSwitchedOffComesBackWithTheUndoOfTheThirdWhoeverSwitchedItOn)
+{
+    // THIRD and FIFTH exclude each other: the FIFTH that the musician's THIRD switched off is part
+    // of that edit, also when the host or a learnt controller had switched it on.
+    const struct
+    {
+        const char* name;
+        std::function<void (OutsideValuesRig&)> fifthOn;
+    } sources[] = {
+        { "the musician's click", [] (OutsideValuesRig& r) { click (r.rig.editor->container.leftSidePanel.arpFifthButton); } },
+        { "host automation on the audio thread", [] (OutsideValuesRig& r) { r.automateFromAudioThread ("arpFifth", 1.0f); } },
+        { "host automation on the message thread", [] (OutsideValuesRig& r) { r.automateFromMessageThread ("arpFifth", 1.0f); } },
+        { "a learnt controller", [] (OutsideValuesRig& r) { r.control (arpFifthController, controllerTop); } },
+    };
+
+    for (const auto& source : sources)
+    {
+        SCOPED_TRACE (source.name);
+        OutsideValuesRig r;
+        auto& left = r.rig.editor->container.leftSidePanel;
+        const auto switches = [&r] { return std::pair { plainValue (r.rig.processor, "arpThird"), plainValue (r.rig.processor, "arpFifth") }; };
+        ToldValues fifthTold { r.rig.processor, r.rig.processor.parameters.getParameter ("arpFifth")->getParameterIndex() };
+
+        // FIFTH on, the host told of it (a controller's move by the message thread's relay) and
+        // the engine playing it.
+        source.fifthOn (r);
+        ASSERT_TRUE (fifthTold.await (1.0f, 0));
+        ASSERT_EQ (switches(), (std::pair { 0.0f, 1.0f }));
+        r.awaitBlocks();
+
+        // The engine turns FIFTH off at once; the relay's news of it completes the musician's step.
+        const auto toldBefore = fifthTold.count.load();
+        click (left.arpThirdButton);
+        ASSERT_TRUE (pumpUntil ([&] { return switches() == std::pair { 1.0f, 0.0f }; }));
+        ASSERT_TRUE (fifthTold.await (0.0f, toldBefore)) << "the relay tells the host FIFTH is off";
+
+        r.rig.undo();
+        pumpMessages (200);
+        EXPECT_EQ (switches(), (std::pair { 0.0f, 1.0f })) << "UNDO of THIRD";
+        r.rig.redo();
+        pumpMessages (200);
+        EXPECT_EQ (switches(), (std::pair { 1.0f, 0.0f })) << "REDO of THIRD";
+    }
 }
 
 namespace
