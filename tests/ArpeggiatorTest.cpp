@@ -1085,6 +1085,97 @@ TEST (Arpeggiator, APatternStartsOnItsFirstStepAfterEveryWayItStopped)
 
 namespace
 {
+    /** The samples in [begin, end) at which the output rises into a new note: the level of the
+        10 ms after the sample is four times (12 dB) that of the 10 ms before it, and above the
+        floor. Samples are tried every millisecond; a rise counts once. */
+    std::vector<int64_t> onsetsBetween (const vym::test::Signal& x, int64_t begin, int64_t end, double floor)
+    {
+        constexpr int64_t window = 480, hop = 48;
+        std::vector<int64_t> found;
+
+        for (int64_t t = begin; t + window <= end; t += hop)
+        {
+            const auto at = static_cast<size_t> (t), w = static_cast<size_t> (window);
+            const double after = vym::test::rms (x, at, at + w);
+
+            if (after > floor && after > 4.0 * vym::test::rms (x, at - w, at))
+            {
+                found.push_back (t);
+                t += 2 * window;
+            }
+        }
+
+        return found;
+    }
+}
+
+TEST (Arpeggiator, AStartOfTheTransportRestartsThePatternOnAFirstStepThatSounds)
+{
+    // One key or C3 E3 G3 held with the host stopped, in a plucky sound (ENV1 without sustain),
+    // 1/16. Half a step after the pattern's first note sounded, the host starts at 0; four steps
+    // later it stops, and once the pattern has come round to its first note again, it starts
+    // again the same way. Each start plays the pattern from its first step, every step an onset.
+    constexpr int on = 1, hold = 2, dawStart = 3;
+    constexpr int up = 1, down = 2, upDown = 3;
+    const struct
+    {
+        int state, mode;
+        std::vector<int> keys, order;
+    } cases[] = {
+        { on, up, { 48 }, { 48, 48, 48, 48 } },
+        { hold, up, { 48 }, { 48, 48, 48, 48 } },
+        { dawStart, up, { 48 }, { 48, 48, 48, 48 } },
+        { on, up, { 48, 52, 55 }, { 48, 52, 55, 48 } },
+        { hold, down, { 48, 52, 55 }, { 55, 52, 48, 55 } },
+        { dawStart, upDown, { 48, 52, 55 }, { 48, 52, 55, 52 } },
+    };
+    constexpr int64_t step = sixteenthAt120, tolerance = 480;   // 10 ms
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "state " << c.state << ", mode " << c.mode << ", " << c.keys.size() << " keys");
+        ArpRig rig;
+        rig.set ("env1sustain", 0.0f);
+        rig.set ("env1decay", 0.03f);
+        setUpSteadyArpeggio (rig, c.mode, c.state);
+
+        for (int key : c.keys)
+            rig.key (key);
+
+        rig.run (step / 8);
+        const double floor = 0.25 * recentLevel (rig, step / 8);
+
+        for (int start = 1; start <= 2; ++start)
+        {
+            SCOPED_TRACE (testing::Message() << "start " << start);
+            const auto before = rig.fired.size();
+
+            for (int64_t waited = 0; rig.fired.size() < before + 2 || rig.fired.back().pitch != c.order.front(); ++waited)
+            {
+                ASSERT_LT (waited, 8 * step) << "the free pattern comes round to its first note";
+                rig.run (1);
+            }
+
+            rig.run (step / 2);
+            const auto startedAt = rig.now;
+            const auto from = rig.fired.size();
+            rig.playHost (0);
+            rig.run (4 * step);
+            rig.stopHost();
+
+            const auto heard = onsetsBetween (rig.output, startedAt - step / 4, rig.now - step / 4, floor);
+            EXPECT_EQ (heard.size(), 4u) << "an onset for every step";
+
+            for (size_t i = 0; i < std::min<size_t> (heard.size(), 4); ++i)
+                EXPECT_NEAR (static_cast<double> (heard[i] - startedAt), static_cast<double> (i) * step, tolerance) << "step " << i;
+
+            expectNotes (heardSteps (rig, from), c.order);
+        }
+    }
+}
+
+namespace
+{
     using vym::test::HostSettings;
     using Steps = std::vector<std::pair<int64_t, int>>;
 

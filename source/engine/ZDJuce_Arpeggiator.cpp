@@ -297,15 +297,7 @@ void ZDJuce_Arpeggiator::stepNoteOn() noexcept
         computeCurrentNote (playSteps[stepIndex], base);
     }
 
-    if (pendingNoteOff.pitch > -1)
-    {
-        voiceNoteOff (pendingNoteOff.pitch);
-        pendingNoteOff = {};
-    }
-    else if (lastNote.pitch > -1)
-    {
-        voiceNoteOff (lastNote.pitch);
-    }
+    endSoundingStep();
 
     // Octaves, third, fifth and transposition can leave the MIDI range: such a step is silent.
     if (currentNote.type == ArpStep::note && voice != nullptr)
@@ -318,6 +310,20 @@ void ZDJuce_Arpeggiator::stepNoteOn() noexcept
 
     lastNote = currentNote;
     reportStep (true);
+}
+
+void ZDJuce_Arpeggiator::endSoundingStep() noexcept
+{
+    // A released key that was sounding is the step that sounds; its note-off stands for both.
+    if (pendingNoteOff.pitch > -1)
+    {
+        voiceNoteOff (pendingNoteOff.pitch);
+        pendingNoteOff = {};
+    }
+    else if (lastNote.pitch > -1)
+    {
+        voiceNoteOff (lastNote.pitch);
+    }
 }
 
 void ZDJuce_Arpeggiator::advanceStep() noexcept
@@ -575,8 +581,18 @@ void ZDJuce_Arpeggiator::setHostPlaying (bool playing) noexcept
 
     if (playing)
     {
-        currentNote.clear();
-        lastNote.clear();
+        // The pattern restarts on its first step. The step sounding now ends here as the next
+        // step would end it: forgotten, it would stay among the key assignment's keys, which
+        // would then take a first step of the same pitch for a key already down and not sound
+        // it. A step recording plays the keys to the voice itself: the step sounding before it
+        // is ended by the first step after it, as without a start.
+        if (! recording)
+        {
+            endSoundingStep();
+            currentNote.clear();
+            lastNote.clear();
+        }
+
         stepIndex = 0;
         octaveIndex = 0;
     }

@@ -230,6 +230,8 @@ private:
     bool countHostLocked() noexcept;
     bool countFree() noexcept;
     void computeCurrentNote (const ArpStep& step, int32_t base) noexcept;
+    /** Sends the note-off of the step sounding now: a deferred one first, else the last step's. */
+    void endSoundingStep() noexcept;
     void releaseVoice() noexcept;
     void voiceNoteOff (int32_t pitch) noexcept;
     void reportRecorded (int32_t sequence, int32_t result) noexcept;
