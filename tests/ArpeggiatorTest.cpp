@@ -1174,6 +1174,58 @@ TEST (Arpeggiator, AStartOfTheTransportRestartsThePatternOnAFirstStepThatSounds)
     }
 }
 
+TEST (Arpeggiator, AStepOfTheNoteThatWasSoundingSoundsAfterTheLatchOrTheOctavesStartAgain)
+{
+    // Two more ways the pattern starts again while a step sounds: in HOLD the key that was let go
+    // pressed again, and OCTAVES back to 0 from 1. Half a step after C3 sounded, the change; the
+    // steps after it are C3 again, each an onset.
+    constexpr int on = 1, hold = 2, up = 1;
+    const struct
+    {
+        const char* name;
+        int state;
+        float octaves;
+        std::function<void (ArpRig&)> change;
+    } cases[] = {
+        { "HOLD, the key pressed again", hold, 0.0f, [] (ArpRig& r) { r.key (48, false); r.run (64); r.key (48); } },
+        { "OCTAVES back to 0", on, 1.0f, [] (ArpRig& r) { r.set ("arpOctaves", 0.0f); } },
+    };
+    constexpr int64_t step = sixteenthAt120, tolerance = 480;   // 10 ms
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ArpRig rig;
+        rig.set ("env1sustain", 0.0f);
+        rig.set ("env1decay", 0.03f);
+        rig.set ("arpOctaves", c.octaves);
+        setUpSteadyArpeggio (rig, up, c.state);
+        rig.key (48);
+        rig.run (step / 8);
+        const double floor = 0.25 * recentLevel (rig, step / 8);
+
+        for (int64_t waited = 0; rig.fired.size() < 2 || rig.fired.back().pitch != 48; ++waited)
+        {
+            ASSERT_LT (waited, 8 * step) << "the pattern comes round to C3";
+            rig.run (1);
+        }
+
+        rig.run (step / 2);
+        const auto changedAt = rig.now;
+        const auto from = rig.fired.size();
+        c.change (rig);
+        rig.run (5 * step);
+
+        const auto heard = onsetsBetween (rig.output, changedAt, changedAt + 4 * step - step / 4, floor);
+        EXPECT_EQ (heard.size(), 4u) << "an onset for every step";
+
+        for (size_t i = 1; i < heard.size(); ++i)
+            EXPECT_NEAR (static_cast<double> (heard[i] - heard.front()), static_cast<double> (i) * step, tolerance) << "step " << i;
+
+        expectNotes (heardSteps (rig, from), { 48, 48, 48, 48 });
+    }
+}
+
 namespace
 {
     using vym::test::HostSettings;

@@ -176,6 +176,11 @@ void ZDJuce_Arpeggiator::voiceNoteOff (int32_t pitch) noexcept
 
 void ZDJuce_Arpeggiator::clearCurrentNote() noexcept
 {
+    // The pattern starts again: the step sounding now ends here, or the key assignment would take
+    // a first step of the same note for a key already down and not sound it.
+    if (! recording)
+        endSoundingStep();
+
     currentNote.clear();
     lastNote.clear();
     stepIndex = 0;
@@ -367,6 +372,7 @@ void ZDJuce_Arpeggiator::startRunning() noexcept
 
 void ZDJuce_Arpeggiator::dropLatchedNotes (int32_t newStartNote) noexcept
 {
+    endSoundingStep();
     currentNote.clear();
     lastNote.clear();
     pendingNoteOff = {};
