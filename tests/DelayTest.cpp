@@ -489,3 +489,48 @@ TEST (DelayTest, FromTheSampleAfterEmptyingBeginsTheLinePlaysAsAnEmptyOne)
         EXPECT_EQ (differs.first - wet.begin(), std::ssize (wet));
     }
 }
+
+TEST (DelayTest, PreparedAtALowerRateAfterLongPlayingTheLinePlaysAsAFreshOne)
+{
+    // A line plays at a high rate until its write head stands far into its ring (at 192 kHz beyond
+    // 2^20 samples, twice the ring at 44.1 and 48 kHz), and is then prepared at a lower rate, which
+    // gives it a shorter ring. From there on it plays noise exactly as a line prepared at that
+    // rate from the start: its heads were brought into the new ring.
+    struct Case
+    {
+        double firstRate;
+        size_t samples;
+        double rate;
+    };
+
+    const Case cases[] = {
+        { 192000.0, 1200000, 48000.0 },
+        { 192000.0, 1100000, 44100.0 },
+        { 96000.0, 700000, 48000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.samples << " samples at " << c.firstRate << " Hz, then " << c.rate << " Hz");
+        auto line = makeLine (c.firstRate, ModulatedDelayLine::toDelaySamples (0.25 * c.firstRate));
+        run (*line, silence (c.samples));
+
+        const auto delay = ModulatedDelayLine::toDelaySamples (0.25 * c.rate);
+        line->setSampleRate (c.rate);
+        line->jumpOnChange = true; // as the processor places its lines after a prepare
+        line->setDelayTime (delay);
+        line->jumpOnChange = false;
+        auto fresh = makeLine (c.rate, delay);
+
+        Signal noise (2 * static_cast<size_t> (delay));
+        std::mt19937 random (11);
+        std::normal_distribution<double> gauss (0.0, 0.3);
+        std::generate (noise.begin(), noise.end(), [&] { return gauss (random); });
+
+        const auto expected = run (*fresh, noise);
+        const auto wet = run (*line, noise);
+        ASSERT_GT (vym::test::rms (expected, static_cast<size_t> (delay)), 0.1);
+        const auto differs = std::mismatch (wet.begin(), wet.end(), expected.begin());
+        EXPECT_EQ (differs.first - wet.begin(), std::ssize (wet)) << "the first sample that differs";
+    }
+}

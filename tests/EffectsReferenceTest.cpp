@@ -257,8 +257,16 @@ TEST (EffectsReferenceTest, DelayMatchesItsReferenceAndRestsOnlyWhereNothingChan
         return DelayChange { seconds, [=] (auto& l) { l.setDelayTime (samples); }, [=] (auto& l) { l.setDelayTime (samples); } };
     };
 
+    // At 48 kHz the read head crosses the end of the ring (2^19 samples) about 11.2 s in, at a
+    // delay of 12000 to 16000 samples: the delay lengthens in steps a glide apart from 10.5 s to
+    // 12 s, so that the head visits every position there between two samples.
+    std::vector<DelayChange> lengthening;
+    for (int k = 0; k < 13; ++k)
+        lengthening.push_back (delayTime (10.5 + 0.12 * k, 12300 + 300 * k));
+
     const Case cases[] = {
         { "processor's defaults", 48000.0, 0.7, 0.0f, 12000, burstsAndIdle, {} },
+        { "gliding across the ring's end", 48000.0, 0.7, 0.0f, 12000, { { 12.2, 0.3 } }, lengthening, 0 },
         { "high feedback with high-pass", 44100.0, 0.9, 0.2f, 2400, burstsAndIdle, {} },
         // A glide (small change) and jumps (large changes) while resting: the ring holds the steady value.
         { "delay changes while idle", 48000.0, 0.5, 0.1f, 9000, burstsAndIdle,

@@ -541,7 +541,8 @@ TEST (RestoredSound, ADelayTimeMovedAfterTheStartGlides)
     // The first tempo came late and was taken at once; half a second later the delay's length
     // moves by 50 ms: the echo of the held note bends down while the read head glides to the new
     // length, and is back at the note's pitch once it has arrived. A step would keep the pitch.
-    // Both lines move, and both echoes glide.
+    // Both lines move, and both echoes glide. So too when the host's new tempo comes in the block
+    // right after a few blocks without a usable one: the tempo it gave before is still known.
     const LearntControllers learnt ({ { "delayTimeLeft", 20 }, { "delayTimeRight", 21 } });
     constexpr double rate = 48000.0;
     constexpr double moveSeconds = 0.5;
@@ -554,12 +555,17 @@ TEST (RestoredSound, ADelayTimeMovedAfterTheStartGlides)
 
     const HostSettings free { { "delayTimeLeft", 0.1f }, { "delayTimeRight", 0.1f } };
     const HostSettings synced { { "delaySyncToggle", 1.0f }, { "delaySyncTimeLeft", 5.0f }, { "delaySyncTimeRight", 5.0f } };
+    const auto newTempo = [] (WyxAudioProcessor&, ChangingPlayHead& head) { head.bpm = 100.0; };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct
     {
         const char* move;
         HostSettings delay;
         Phrase events;
         std::function<void (WyxAudioProcessor&, ChangingPlayHead&)> byHost;
+        int gapBlocks = 0; // the blocks right before the move's, without a usable tempo
+        A gapAnswer = A::tempo;
+        double gapBpm = 0.0;
     } cases[] = {
         { "DELAY TIME by the host, 100 to 150 ms", free, {},
           [] (WyxAudioProcessor& p, ChangingPlayHead&) {
@@ -568,8 +574,10 @@ TEST (RestoredSound, ADelayTimeMovedAfterTheStartGlides)
         { "DELAY TIME by a learnt controller, 100 to 150 ms", free,
           { { moveSample, juce::MidiMessage::controllerEvent (1, 20, 19) },
             { moveSample, juce::MidiMessage::controllerEvent (1, 21, 19) } }, {} },
-        { "the host's tempo, 1/8 from 250 to 300 ms", synced, {},
-          [] (WyxAudioProcessor&, ChangingPlayHead& head) { head.bpm = 100.0; } },
+        { "the host's tempo, 1/8 from 250 to 300 ms", synced, {}, newTempo },
+        { "the host's tempo after 3 blocks without a position", synced, {}, newTempo, 3, A::nothing },
+        { "the host's tempo after a block without the tempo flag", synced, {}, newTempo, 1, A::noTempo },
+        { "the host's tempo after 4 blocks of tempo NaN", synced, {}, newTempo, 4, A::tempo, nan },
     };
 
     for (const auto& c : cases)
@@ -586,7 +594,16 @@ TEST (RestoredSound, ADelayTimeMovedAfterTheStartGlides)
                 return;
             }
 
-            head.answer = A::tempo;
+            // The move comes in the first block from moveSample on.
+            const int64_t moveBlock = (moveSample + r.blockSize - 1) / r.blockSize * r.blockSize;
+            const bool inGap = start < moveBlock && start >= moveBlock - c.gapBlocks * r.blockSize;
+            head.answer = inGap ? c.gapAnswer : A::tempo;
+
+            if (inGap)
+            {
+                head.bpm = c.gapBpm; // the new tempo follows in the next block
+                return;
+            }
 
             if (start >= moveSample && ! std::exchange (moved, true) && c.byHost)
                 c.byHost (p, head);
