@@ -10,18 +10,22 @@
 
 #include "ExpectedHostParameters.h"
 #include "HostedPlugin.h"
+#include "RunningAudio.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
+#include <set>
 #include <thread>
 #include <memory>
 #include <ostream>
@@ -374,16 +378,27 @@ float savedValue (juce::AudioPluginInstance& plugin, const char* id)
     return std::numeric_limits<float>::quiet_NaN();
 }
 
-/** Binds controller 74 to the filter cutoff in the controller map of this test's home (the
-    user settings folder), which instances made from now on read. Returns the map's file. */
-juce::File bindCutoffToController74()
+/** Binds controllers to parameters (identifier, controller number) in the controller map of
+    this test's home (the user settings folder), which instances made from now on read. Returns
+    the map's file. */
+juce::File learnControllers (const std::vector<std::pair<const char*, int>>& bindings)
 {
     const auto ccFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                             .getChildFile ("Zandrel/VYM/Data/cc.xml");
+    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MidiCCMappings>\r\n");
+
+    for (const auto& [id, number] : bindings)
+        text << "  <Mapping ParameterID=\"" << id << "\" CCNumber=\"" << number << "\"/>\r\n";
+
     EXPECT_TRUE (ccFile.getParentDirectory().createDirectory());
-    EXPECT_TRUE (ccFile.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MidiCCMappings>\r\n"
-                                         "  <Mapping ParameterID=\"vcfcutoff\" CCNumber=\"74\"/>\r\n</MidiCCMappings>\r\n"));
+    EXPECT_TRUE (ccFile.replaceWithText (text + "</MidiCCMappings>\r\n"));
     return ccFile;
+}
+
+/** Binds controller 74 to the filter cutoff; returns the map's file. */
+juce::File bindCutoffToController74()
+{
+    return learnControllers ({ { "vcfcutoff", 74 } });
 }
 
 TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterFromTheStart)
@@ -658,6 +673,202 @@ TEST_P (HostTest, AProjectSavedOnceTheLoopRanKeepsAMovedControllerInAHostThatApp
     EXPECT_NEAR (cutoffIn (savedAgain), 100.0 / 127.0, 1.0e-5);
 
     reopened->releaseResources();
+    ccFile.deleteFile();
+}
+
+/** The host parameter of the plug-in's own parameter with the given identifier. */
+juce::AudioProcessorParameter& hostParameter (juce::AudioPluginInstance& plugin, const char* id)
+{
+    const auto found = std::find_if (expectedHostParameters.begin(), expectedHostParameters.end(),
+                                     [id] (const auto& expected) { return juce::String (expected.id) == id; });
+    return *ownParameters (plugin)[static_cast<size_t> (found->index)];
+}
+
+using ValuesById = std::map<juce::String, double>;
+
+/** The values the host reads for the plug-in's own parameters. */
+ValuesById hostValues (juce::AudioPluginInstance& plugin)
+{
+    const auto own = ownParameters (plugin);
+    ValuesById values;
+
+    for (const auto& expected : expectedHostParameters)
+        values[expected.id] = own[static_cast<size_t> (expected.index)]->getValue();
+
+    return values;
+}
+
+/** The values of the plug-in's own parameters in the state it saves now. */
+ValuesById savedValues (juce::AudioPluginInstance& plugin)
+{
+    ValuesById values;
+
+    if (const auto state = pluginStateOf (plugin))
+        for (auto* parameter : state->getChildWithTagNameIterator ("PARAM"))
+            values[parameter->getStringAttribute ("id")] = parameter->getDoubleAttribute ("value");
+
+    return values;
+}
+
+/** The values that differ, as "id actual (expected)"; empty where all agree. */
+juce::String differingValues (const ValuesById& actual, const ValuesById& expected)
+{
+    juce::StringArray differing;
+
+    for (const auto& [id, value] : expected)
+        if (const auto it = actual.find (id); it == actual.end() || std::abs (it->second - value) > 1.0e-5 * std::max (1.0, std::abs (value)))
+            differing.add (id + " " + (it == actual.end() ? juce::String ("missing") : juce::String (it->second)) + " (" + juce::String (value) + ")");
+
+    return differing.joinIntoString (", ");
+}
+
+TEST (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShowsAndSavesAsSaved)
+{
+    // A project through the VST2: the arpeggio over C3 E3 G3, ON, Up, 1/16, a third up, on VCO3's
+    // saw; MASTER is learnt on a controller. The host opens it, plays the chord for half a second,
+    // and in the block after automation switched FIFTH on (which switches THIRD off on the audio
+    // thread) or the controller took MASTER to 0, it restores the project again. Every such
+    // render plays, shows and saves what an instance that opened the project and moved nothing
+    // plays, shows and saves: with the blocks back to back, as a bounce renders them, and with
+    // the blocks in real time around the move, the plug-in's message thread (which tells the
+    // host of such moves) running meanwhile.
+    constexpr int masterController = 25;
+   #if VYM_TESTS_SANITIZED
+    constexpr int backToBackRenders = 2, pacedRenders = 1;   // each takes seconds there
+   #else
+    constexpr int backToBackRenders = 10, pacedRenders = 2;
+   #endif
+    const auto ccFile = learnControllers ({ { "masterVolume", masterController } });
+
+    juce::VSTPluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, VYM_VST2_LIBRARY_PATH);
+    ASSERT_EQ (found.size(), 1);
+    const auto createInstance = [&] {
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    };
+
+    juce::MemoryBlock project;
+    {
+        const auto source = createInstance();
+        ASSERT_NE (source, nullptr);
+        prepare (*source);
+
+        for (const auto& [id, value] : { std::pair ("vco1mix", 0.5f), std::pair ("vco2mix", 0.5f), std::pair ("VCO3MX", 0.0f),
+                                         std::pair ("vymOnly", 1.0f), std::pair ("arpState", 1.0f / 3.0f), std::pair ("arpMode", 1.0f / 7.0f),
+                                         std::pair ("arpSyncRate", 9.0f / 13.0f), std::pair ("arpThird", 1.0f) })
+            hostParameter (*source, id).setValue (value);
+
+        juce::MidiBuffer none;
+        RenderStatistics ignored;
+        render (*source, none, ignored);
+        pump (100);
+        source->getStateInformation (project);
+        source->releaseResources();
+    }
+
+    enum class Move { none, fifthByAutomation, masterByController };
+    constexpr int moveBlock = static_cast<int> (sampleRate / 2) / blockSize;       // half a second in
+    constexpr int lastBlock = moveBlock + static_cast<int> (0.6 * sampleRate) / blockSize;
+    constexpr int pacedBlocks = 4;                                                  // before and after the move
+    const auto restore = [&project] (juce::AudioPluginInstance& plugin) {
+        plugin.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+    };
+
+    struct Played
+    {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        Signal afterRestore;      // the left channel
+        float movedValue = -1.0f; // what the host reads of the moved value right after the move
+    };
+
+    const auto play = [&] (Move move, bool paced) {
+        Played played;
+        played.plugin = createInstance();
+        auto& plugin = *played.plugin;
+        prepare (plugin);
+        restore (plugin);
+
+        juce::AudioBuffer<float> buffer (std::max (numOutputChannels, plugin.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+
+        for (const int key : { 48, 52, 55 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, static_cast<juce::uint8> (100)), 0);
+
+        for (int block = 0; block <= lastBlock; ++block)
+        {
+            if (block == moveBlock && move == Move::fifthByAutomation)
+                hostParameter (plugin, "arpFifth").setValue (1.0f);
+            else if (block == moveBlock && move == Move::masterByController)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, masterController, 0), 100);
+            else if (block == moveBlock + 1)
+                restore (plugin);
+
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+            midi.clear();
+
+            // The VST2 host reads the plug-in's own values.
+            if (block == moveBlock)
+                played.movedValue = hostParameter (plugin, move == Move::masterByController ? "masterVolume" : "arpThird").getValue();
+            else if (block > moveBlock)
+                played.afterRestore.insert (played.afterRestore.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+
+            if (paced && std::abs (block - moveBlock) <= pacedBlocks)
+                pump (juce::roundToInt (1000.0 * blockSize / sampleRate));
+        }
+
+        return played;
+    };
+
+    // Measured from a tenth of a second after the restore, past any ramp back.
+    const auto from = static_cast<size_t> (0.1 * sampleRate);
+    const auto pitches = [from] (const Signal& x) { return heardPitches (Signal (x.begin() + static_cast<std::ptrdiff_t> (from), x.end())); };
+    const auto levelDb = [from] (const Signal& x) { return std::max (-100.0, 20.0 * std::log10 (rms (x, from) + 1.0e-30)); };
+
+    const auto expected = play (Move::none, false);
+    ASSERT_NE (expected.plugin, nullptr);
+    pump (100);
+    const auto expectedPitches = pitches (expected.afterRestore);
+    const auto expectedLevel = levelDb (expected.afterRestore);
+    const auto expectedShown = hostValues (*expected.plugin);
+    const auto expectedSaved = savedValues (*expected.plugin);
+    ASSERT_EQ (expectedPitches, (std::set<int> { 52, 56, 59 })) << "E3 G#3 B3: the steps a third up";
+    ASSERT_GT (expectedLevel, -40.0);
+    expected.plugin->releaseResources();
+
+    const struct
+    {
+        const char* name;
+        Move move;
+    } cases[] = { { "FIFTH switched on by automation", Move::fifthByAutomation },
+                  { "MASTER at 0 by its learnt controller", Move::masterByController } };
+
+    for (const auto& c : cases)
+    {
+        for (int render = 0; render < backToBackRenders + pacedRenders; ++render)
+        {
+            const bool paced = render >= backToBackRenders;
+            SCOPED_TRACE (juce::String (c.name) + (paced ? ", in real time" : ", back to back") + ", render " + juce::String (render));
+            const auto heard = play (c.move, paced);
+            ASSERT_NE (heard.plugin, nullptr);
+            EXPECT_EQ (heard.movedValue, 0.0f) << "the move before the restore";
+
+            EXPECT_EQ (pitches (heard.afterRestore), expectedPitches);
+            EXPECT_NEAR (levelDb (heard.afterRestore), expectedLevel, 0.5);
+            EXPECT_EQ (differingValues (hostValues (*heard.plugin), expectedShown), juce::String()) << "what the host reads";
+
+            // Also once the plug-in's message thread had time to tell the host of the move.
+            pump (50);
+            EXPECT_EQ (differingValues (hostValues (*heard.plugin), expectedShown), juce::String()) << "what the host reads later";
+            EXPECT_EQ (differingValues (savedValues (*heard.plugin), expectedSaved), juce::String()) << "what the next save holds";
+            heard.plugin->releaseResources();
+        }
+    }
+
     ccFile.deleteFile();
 }
 
