@@ -51,6 +51,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <mutex>
+
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -539,6 +541,12 @@ private:
     std::atomic<bool> arpThirdOffPending { false };
     std::atomic<bool> arpFifthOffPending { false };
     SwitchRelay switchRelay { *this };
+    /** The news of values moved on the audio thread (read, then told) and a host's restore take
+        turns, so that news read before a restore is never told after it. */
+    std::recursive_timed_mutex newsOrRestore;
+    /** How long a restore waits for news on its way: bounded, for a host that restores from
+        within the news itself. */
+    static constexpr std::chrono::milliseconds newsWait { 100 };
     SlotFifo<Command> commandFifo;
     void connectArpeggiator();
     void applyArpCommand (const Command& command);

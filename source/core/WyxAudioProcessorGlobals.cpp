@@ -154,6 +154,10 @@ void WyxAudioProcessor::turnArpSwitchOff (SimpleParam& other, std::atomic<bool>&
 void WyxAudioProcessor::deliverSwitchChanges()
 {
     deliverArpReports();
+
+    // Each value is read and told in one turn: a restore on a host's thread waits for it (see
+    // setStateInformation).
+    const std::scoped_lock turn (newsOrRestore);
     midiCCHandler.notifyMovedParameters();
 
     // The mark goes first: a switch turned off again from here on is announced anew.

@@ -425,6 +425,10 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         if (wholeState)
         {
+            // News of a value moved on the audio thread, read before this restore and told after
+            // it, would set the moved value again: a VST3 host's controller writes what it is told
+            // back into the parameter. The restore waits for news on its way.
+            const std::unique_lock turn (newsOrRestore, newsWait);
             parameters.replaceState (juce::ValueTree::fromXml (HostState::keepKnown (*xml, parameters)));
             setRestoredValues();
             parameters.state.getOrCreateChildWithName (sequencesType, nullptr);
