@@ -21,8 +21,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -138,11 +138,17 @@ TEST_P (ClosingHostEditorTest, SaveDialogOpenThenEditorClosedAndThePlugInAMoment
 INSTANTIATE_TEST_SUITE_P (Formats, ClosingHostEditorTest, ::testing::ValuesIn (hostedFormats()),
                           [] (const ::testing::TestParamInfo<HostedFormat>& info) { return std::string (info.param.formatName); });
 
-/** How the runs of one close ended. */
-struct Outcomes
+/** One run of a close: its process and how it ended. A run that was never started, or whose
+    process could not be waited for, stays uncounted and is no clean close. */
+struct CloseRun
 {
-    int crashed = 0, failed = 0;
-    std::string lastFailure;   // the output of the last run that did not end normally
+    enum class End { uncounted, clean, failed, crashed };
+
+    pid_t pid = -1;
+    juce::File home;
+    End end = End::uncounted;
+    int signal = 0;
+    std::string output;   // the end of its output, when it did not end cleanly
 };
 
 /** Starts this program for the one run named, in a process of its own with the home folder
@@ -176,62 +182,89 @@ pid_t startRun (const std::string& run, const juce::File& home)
     return spawned == 0 ? pid : -1;
 }
 
-/** Runs the one run named times times, each in a process of its own with a home folder (and an
-    X server) of its own, a few at a time, and tells how they ended. */
-Outcomes runRepeatedly (const std::string& run, int times)
+/** Waits for the run's own process, and no other, and records how it ended: clean only when
+    it exited normally with its one test passed. A process that cannot be waited for (never
+    started, or collected by someone else) leaves the run uncounted. */
+void waitFor (CloseRun& run)
 {
-    constexpr int atOnce = 3;
-    const auto folder = juce::File::createTempFile ("close-runs");
-    std::vector<std::pair<pid_t, juce::File>> running;
-    Outcomes outcomes;
+    if (run.pid <= 0)
+        return;
 
-    const auto endOne = [&]
+    int status = 0;
+    pid_t waited = -1;
+
+    do
+        waited = waitpid (run.pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
+
+    if (waited != run.pid)
+        return;
+
+    const auto output = run.home.getChildFile ("output.txt").loadFileAsString();
+
+    if (WIFSIGNALED (status))
     {
-        int status = 0;
-        const auto pid = waitpid (-1, &status, 0);
-        const auto it = std::find_if (running.begin(), running.end(), [pid] (const auto& r) { return r.first == pid; });
-
-        if (it == running.end())
-        {
-            ++outcomes.failed;
-            running.clear();
-            return;
-        }
-
-        const auto output = it->second.getChildFile ("output.txt").loadFileAsString();
-        const auto crashed = WIFSIGNALED (status);
-        const auto normal = WIFEXITED (status) && WEXITSTATUS (status) == 0 && output.contains ("[  PASSED  ] 1 test");
-        running.erase (it);
-
-        if (crashed)
-            ++outcomes.crashed;
-        else if (! normal)
-            ++outcomes.failed;
-
-        if (crashed || ! normal)
-            outcomes.lastFailure = (crashed ? "signal " + std::to_string (WTERMSIG (status)) + "\n" : std::string())
-                                   + output.getLastCharacters (3000).toStdString();
-    };
-
-    for (int i = 0; i < times; ++i)
+        run.end = CloseRun::End::crashed;
+        run.signal = WTERMSIG (status);
+    }
+    else
     {
-        if (running.size() == atOnce)
-            endOne();
-
-        const auto home = folder.getChildFile (juce::String (i));
-        home.createDirectory();
-
-        if (const auto pid = startRun (run, home); pid > 0)
-            running.emplace_back (pid, home);
-        else
-            ++outcomes.failed;
+        const auto passed = WIFEXITED (status) && WEXITSTATUS (status) == 0 && output.contains ("[  PASSED  ] 1 test");
+        run.end = passed ? CloseRun::End::clean : CloseRun::End::failed;
     }
 
-    while (! running.empty())
-        endOne();
+    if (run.end != CloseRun::End::clean)
+        run.output = output.getLastCharacters (3000).toStdString();
+}
+
+/** Runs the one run named times times, each in a process of its own with a home folder (and an
+    X server) of its own, a few at a time, and tells how each ended. */
+std::vector<CloseRun> runRepeatedly (const std::string& name, int times)
+{
+    constexpr size_t atOnce = 3;
+    const auto folder = juce::File::createTempFile ("close-runs");
+    std::vector<CloseRun> runs (static_cast<size_t> (times));
+
+    // A run starts once the one started atOnce runs before it has ended.
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        if (i >= atOnce)
+            waitFor (runs[i - atOnce]);
+
+        runs[i].home = folder.getChildFile (juce::String (i));
+        runs[i].home.createDirectory();
+        runs[i].pid = startRun (name, runs[i].home);
+    }
+
+    for (size_t i = runs.size() > atOnce ? runs.size() - atOnce : 0; i < runs.size(); ++i)
+        waitFor (runs[i]);
 
     folder.deleteRecursively();
-    return outcomes;
+    return runs;
+}
+
+/** Every run that did not end cleanly, one a line, and the output of the last of them. */
+std::string describeUnclean (const std::vector<CloseRun>& runs)
+{
+    std::string text, lastOutput;
+
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const auto& run = runs[i];
+
+        if (run.end == CloseRun::End::clean)
+            continue;
+
+        const auto how = run.end == CloseRun::End::crashed ? "signal " + std::to_string (run.signal)
+                       : run.end == CloseRun::End::failed  ? std::string ("failed")
+                                                           : std::string ("never counted");
+        text += "run " + std::to_string (i + 1) + ": " + how + "\n";
+
+        if (! run.output.empty())
+            lastOutput = run.output;
+    }
+
+    return text + lastOutput;
 }
 
 TEST (HostCloseTest, APlugInClosedByItsHostWithADialogOpenNeverCrashes)
@@ -253,11 +286,12 @@ TEST (HostCloseTest, APlugInClosedByItsHostWithADialogOpenNeverCrashes)
         { "Formats/ClosingHostEditorTest.MapNoticeOpenThenEditorAndPlugInClosedAtOnce/VST3", 5 },
     };
 
+    // Each close counts by its own process: as many clean closes as asked for.
     for (const auto& c : cases)
     {
-        const auto outcomes = runRepeatedly (c.run, c.times);
-        EXPECT_EQ (outcomes.crashed, 0) << c.run << " of " << c.times << "\n" << outcomes.lastFailure;
-        EXPECT_EQ (outcomes.failed, 0) << c.run << " of " << c.times << "\n" << outcomes.lastFailure;
+        const auto runs = runRepeatedly (c.run, c.times);
+        const auto clean = std::count_if (runs.begin(), runs.end(), [] (const CloseRun& r) { return r.end == CloseRun::End::clean; });
+        EXPECT_EQ (clean, c.times) << c.run << "\n" << describeUnclean (runs);
     }
 }
 
