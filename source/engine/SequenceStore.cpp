@@ -76,12 +76,6 @@ void SequenceStore::removeSequence (int index)
         onSequenceLoaded (index);
 }
 
-juce::ValueTree SequenceStore::copySequence (int index) const
-{
-    const std::scoped_lock guard (lock);
-    return sequencesTree.getChildWithName (typeForIndex (index)).createCopy();
-}
-
 bool SequenceStore::holdsSequence (int index) const
 {
     const std::scoped_lock guard (lock);

@@ -61,10 +61,6 @@ public:
         one that was never recorded or loaded, and saves no tree for it. */
     void removeSequence (int index);
 
-    /** A copy of sequence index's tree ("arpSeq0" or "arpSeq1"); an invalid tree while the
-        store holds none (never recorded or loaded, or removed). */
-    juce::ValueTree copySequence (int index) const;
-
     /** True while the live tree holds sequence index. */
     bool holdsSequence (int index) const;
 
