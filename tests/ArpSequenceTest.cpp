@@ -616,19 +616,23 @@ TEST (ArpSequence, ARecordingEndedUnkeptPutsBackTheStartNoteOfBeforeRec)
 
 TEST (ArpSequence, ATransportStartDuringARecordingLeavesTheKeyHeldForItSounding)
 {
-    // ON, Up, C3 played (the pattern's steps are C3) and let go; REC, C3 pressed for the
-    // recording and held, then the host starts playing: C3 sounds on at its level.
+    // DAW START, Up: C3 played while the host plays (the pattern's steps are C3), the host
+    // stopped. REC, C3 pressed for the recording and held, then the host starts again: C3
+    // sounds on at its level.
     Session s;
     for (const auto& [id, plain] : vym::test::steadySaw())
         s.set (id, plain);
     s.set ("arpSyncRate", 9.0f);
     s.set ("arpMode", 1.0f);
-    s.set ("arpState", 1.0f);
+    s.set ("arpState", 3.0f);
     s.run (4800);
 
+    s.playHost (0);
     s.key (48);
     s.run (12000);
     s.key (48, false);
+    s.run (4800);
+    s.stopHost();
     s.run (4800);
     ASSERT_FALSE (s.fired.empty());
     ASSERT_EQ (s.fired.back().pitch, 48);
