@@ -3,11 +3,16 @@
 
 #include "ArpRig.h"
 #include "PersistenceTestSupport.h"
+#include "PhraseRender.h"
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <thread>
 
 using vym::test::ArpRig;
 using vym::test::notesElement;
+using vym::test::ScratchFolder;
 using vym::test::setPlainValue;
 
 namespace
@@ -342,4 +347,307 @@ TEST (ArpSequence, AStateRestoredAfterAnotherBringsBackItsOwnSequences)
         rig.p.deliverArpReports();
         EXPECT_EQ (rig.p.sequenceStore.getStepCount (0), 0) << "after playing";
     }
+}
+
+namespace
+{
+    using Steps = std::vector<std::pair<int, int>>;
+
+    /** The steps of an element's children; nullopt for no element. */
+    std::optional<Steps> stepsOf (const juce::XmlElement* element)
+    {
+        if (element == nullptr)
+            return std::nullopt;
+
+        Steps steps;
+        for (const auto* step : element->getChildIterator())
+            steps.push_back ({ step->getIntAttribute ("pitch"), step->getIntAttribute ("type") });
+        return steps;
+    }
+
+    /** What a host save holds: each sequence (nullopt when absent) and the start note. */
+    struct SavedState
+    {
+        std::array<std::optional<Steps>, 2> sequences;
+        int startNote = -1;
+    };
+
+    SavedState hostSave (WyxAudioProcessor& p)
+    {
+        juce::MemoryBlock chunk;
+        p.getStateInformation (chunk);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+        const auto* sequences = xml != nullptr ? xml->getChildByName ("SEQUENCES") : nullptr;
+
+        if (sequences == nullptr)
+            return {};
+
+        return { { stepsOf (sequences->getChildByName ("arpSeq0")), stepsOf (sequences->getChildByName ("arpSeq1")) },
+                 sequences->getIntAttribute ("startNote", SequenceStore::defaultStartNote) };
+    }
+
+    /** A project holding the given sequences (none where nullptr) and start note. */
+    juce::MemoryBlock projectWith (const juce::XmlElement* first, const juce::XmlElement* second, int startNote)
+    {
+        WyxAudioProcessor project { false };
+
+        if (first != nullptr)
+            project.sequenceStore.loadSequences (0, *first);
+        if (second != nullptr)
+            project.sequenceStore.loadSequences (1, *second);
+
+        project.sequenceStore.setStartNote (startNote);
+        juce::MemoryBlock chunk;
+        project.getStateInformation (chunk);
+        return chunk;
+    }
+
+    struct Session : ArpRig
+    {
+        Session() { p.editorOpen = true; }
+
+        void press (int note)
+        {
+            key (note);
+            run (1);
+            key (note, false);
+            run (1);
+        }
+
+        /** The report timer's tick with an audio block before and after it. */
+        void settle()
+        {
+            run (1);
+            p.deliverArpReports();
+            run (1);
+            p.deliverArpReports();
+        }
+
+        void rec (int sequence, bool on) { p.selectArpSequence (sequence, on ? 1 : 0, true, false); }
+
+        void record (int sequence, std::initializer_list<int> notes)
+        {
+            rec (sequence, true);
+            run (1);
+            for (const int note : notes)
+                press (note);
+            rec (sequence, false);
+            settle();
+        }
+
+        void undo() { p.stepThroughHistory ([this] { p.undoManager.undo(); }); }
+    };
+}
+
+TEST (ArpSequence, RecPressedAgainBeforeTheFinishedRecordingIsStoredKeepsItWholeAndStartsEmpty)
+{
+    // Sequence 1 = 0, +4; REC, D3 F3 G3, REC twice with no report tick in between, A3 B3, REC.
+    // However the two presses reach the audio thread, the first recording is stored as it
+    // ended, the second starts empty and goes on, and UNDO takes them back one at a time.
+    const struct
+    {
+        const char* name;
+        bool blockBetweenThePresses, blockBeforeTheTick;
+    } cases[] = {
+        { "both presses reach the audio thread in one block", false, true },
+        { "the recording ended on the audio thread before the second press", true, false },
+        { "neither reached the audio thread before the tick", false, false },
+        { "each press in a block of its own", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Session s;
+        s.record (0, { 60, 64 });
+        ASSERT_EQ (hostSave (s.p).sequences[0], (Steps { { 0, 0 }, { 4, 0 } }));
+
+        s.rec (0, true);
+        s.run (1);
+        for (const int note : { 50, 53, 55 })
+            s.press (note);
+        s.p.deliverArpReports();
+
+        s.rec (0, false);
+        if (c.blockBetweenThePresses)
+            s.run (1);
+        s.rec (0, true);
+        if (c.blockBeforeTheTick)
+            s.run (1);
+        s.p.deliverArpReports();
+        s.settle();
+
+        EXPECT_EQ (s.p.getRecordingSequence(), 0) << "the second recording goes on";
+        EXPECT_EQ (hostSave (s.p).sequences[0], (Steps { { 0, 0 }, { 3, 0 }, { 5, 0 } })) << "saved meanwhile: the first recording";
+        EXPECT_EQ (hostSave (s.p).startNote, 50);
+
+        for (const int note : { 57, 59 })
+            s.press (note);
+        s.rec (0, false);
+        s.settle();
+
+        EXPECT_EQ (s.p.getRecordingSequence(), -1);
+        EXPECT_EQ (hostSave (s.p).sequences[0], (Steps { { 0, 0 }, { 2, 0 } })) << "the second recording";
+        EXPECT_EQ (pitchesAndTypes (s.p.arpeggiator.getSequence (0).getSteps()), (Steps { { 0, 0 }, { 2, 0 } }));
+        EXPECT_EQ (hostSave (s.p).startNote, 57);
+
+        s.undo();
+        s.settle();
+        EXPECT_EQ (hostSave (s.p).sequences[0], (Steps { { 0, 0 }, { 3, 0 }, { 5, 0 } })) << "UNDO: the first recording";
+        EXPECT_EQ (pitchesAndTypes (s.p.arpeggiator.getSequence (0).getSteps()), (Steps { { 0, 0 }, { 3, 0 }, { 5, 0 } }));
+
+        s.undo();
+        s.settle();
+        EXPECT_EQ (hostSave (s.p).sequences[0], (Steps { { 0, 0 }, { 4, 0 } })) << "UNDO again: the one before";
+    }
+}
+
+TEST (ArpSequence, SavesDuringARecordingHoldEverySequenceAsItWasBeforeRec)
+{
+    // D3 F3 recorded over what the project holds, then the host saves, or SAVE writes a patch
+    // and reads it back: both sequences and the start note are saved as they were before REC,
+    // the one not being recorded stays as it is, and the recording goes on.
+    const auto walk = notesElement ("x", { { 0, 100, 1, 0, 0 }, { 7, 100, 1, 0, 0 }, { 12, 100, 1, 0, 0 } });
+    const auto bass = notesElement ("x", { { 0, 90, 1, 0, 0 }, ArpSequence::restStep(), { -5, 90, 1, 0, 0 } });
+    const Steps walkSteps { { 0, 0 }, { 7, 0 }, { 12, 0 } };
+    const Steps bassSteps { { 0, 0 }, { -1, 1 }, { -5, 0 } };
+
+    const struct
+    {
+        const char* name;
+        const juce::XmlElement *first, *second;
+        int recorded;
+        bool patch;
+    } cases[] = {
+        { "Sequence 1 recorded, the host saves", &walk, &bass, 0, false },
+        { "Sequence 1 recorded, SAVE", &walk, &bass, 0, true },
+        { "Sequence 2 recorded, SAVE", &walk, &bass, 1, true },
+        { "the first recording of Sequence 1, the host saves", nullptr, &bass, 0, false },
+        { "Sequence 2 recorded while Sequence 1 is absent, the host saves", nullptr, &bass, 1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Session s;
+        const auto project = projectWith (c.first, c.second, 55);
+        s.p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+        s.settle();
+        const auto before = hostSave (s.p);
+        ASSERT_EQ (before.sequences[1], bassSteps);
+        ASSERT_EQ (before.startNote, 55);
+
+        s.rec (c.recorded, true);
+        s.run (1);
+        s.press (50);
+        s.press (53);
+        s.p.deliverArpReports();
+        ASSERT_EQ (s.p.sequenceStore.getStepCount (c.recorded), 2) << "the store follows the recording";
+
+        if (c.patch)
+        {
+            ScratchFolder folder;
+            const auto file = folder.file ("Mid.xml");
+            ASSERT_TRUE (s.p.savePatchAs (file).wasOk());
+            const auto written = juce::parseXML (file);
+            ASSERT_NE (written, nullptr);
+            const auto* data = written->getChildByName ("parameter_data");
+            EXPECT_EQ (stepsOf (data->getChildByName ("arpSeq1Notes")), before.sequences[0].value_or (Steps {})) << "the patch's Sequence 1";
+            EXPECT_EQ (stepsOf (data->getChildByName ("arpSeq2Notes")), before.sequences[1].value_or (Steps {})) << "the patch's Sequence 2";
+            s.settle();
+            const auto other = 1 - c.recorded;
+            EXPECT_EQ (pitchesAndTypes (s.p.sequenceStore.getSteps (other)), before.sequences[static_cast<size_t> (other)].value_or (Steps {}))
+                << "the sequence not recorded, read back";
+        }
+        else
+        {
+            const auto saved = hostSave (s.p);
+            EXPECT_EQ (saved.sequences[0], before.sequences[0]) << "the saved Sequence 1";
+            EXPECT_EQ (saved.sequences[1], before.sequences[1]) << "the saved Sequence 2";
+            EXPECT_EQ (saved.startNote, 55);
+        }
+
+        EXPECT_EQ (s.p.getRecordingSequence(), c.recorded) << "the recording goes on";
+        s.press (55);
+        s.rec (c.recorded, false);
+        s.settle();
+        EXPECT_EQ (hostSave (s.p).sequences[static_cast<size_t> (c.recorded)], (Steps { { 0, 0 }, { 3, 0 }, { 5, 0 } }));
+    }
+}
+
+TEST (ArpSequence, ARecordingEndedUnkeptPutsBackTheStartNoteOfBeforeRec)
+{
+    // Sequence 1 recorded from C4 (start note 60); REC again and D3 played, which moves the start
+    // note on the audio thread; then, before the report timer has run, INIT or UNDO of the
+    // recording ends it unkept. From the timer's next tick on, with no audio block between, the
+    // start note is 60 again: in the store, in a save, and in the arpeggiator after the block.
+    const struct
+    {
+        const char* name;
+        std::function<void (Session&)> end;
+    } cases[] = {
+        { "INIT", [] (Session& s) { s.p.initialisePatch(); } },
+        { "UNDO of the sequence", [] (Session& s) { s.undo(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Session s;
+        s.record (0, { 60, 64 });
+        ASSERT_EQ (hostSave (s.p).startNote, 60);
+
+        s.rec (0, true);
+        s.run (1);
+        s.press (50);
+        ASSERT_EQ (s.p.arpeggiator.getPublishedStartNote(), 50);
+
+        c.end (s);
+        ASSERT_EQ (s.p.getRecordingSequence(), -1);
+        s.p.deliverArpReports();
+        EXPECT_EQ (s.p.sequenceStore.getStartNote(), 60);
+        EXPECT_EQ (hostSave (s.p).startNote, 60);
+
+        s.settle();
+        EXPECT_EQ (s.p.arpeggiator.startNote, 60);
+        EXPECT_EQ (hostSave (s.p).startNote, 60);
+    }
+}
+
+TEST (ArpSequence, ATransportStartDuringARecordingLeavesTheKeyHeldForItSounding)
+{
+    // DAW START, Up: C3 played while the host plays (the pattern's steps are C3), the host
+    // stopped. REC, C3 pressed for the recording and held, then the host starts again: C3
+    // sounds on at its level.
+    Session s;
+    for (const auto& [id, plain] : vym::test::steadySaw())
+        s.set (id, plain);
+    s.set ("arpSyncRate", 9.0f);
+    s.set ("arpMode", 1.0f);
+    s.set ("arpState", 3.0f);
+    s.run (4800);
+
+    s.playHost (0);
+    s.key (48);
+    s.run (12000);
+    s.key (48, false);
+    s.run (4800);
+    s.stopHost();
+    s.run (4800);
+    ASSERT_FALSE (s.fired.empty());
+    ASSERT_EQ (s.fired.back().pitch, 48);
+
+    s.rec (0, true);
+    s.run (1);
+    s.key (48);
+    s.run (4800);
+    const auto window = static_cast<size_t> (2400);
+    const double held = vym::test::rms (s.output, s.output.size() - window);
+    ASSERT_GT (held, 1.0e-3) << "the key held for the recording sounds";
+
+    s.playHost (0);
+    s.run (12000);
+    const double after = vym::test::rms (s.output, s.output.size() - window);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (after), juce::Decibels::gainToDecibels (held), 1.0) << "C3 still held, 0.2 s after the start";
+    EXPECT_EQ (s.p.getRecordingSequence(), 0);
 }

@@ -435,3 +435,82 @@ TEST (EditorStepRecording, ASaveDuringARecordingStoresTheSequenceFromBeforeRecAn
         EXPECT_EQ (r.hold (72), (std::set<int> { 72, 76 })) << "C5 played afterwards";
     }
 }
+
+TEST (EditorStepRecording, UndoOrRedoOfASaveLeavesTheRecordingGoingOn)
+{
+    // SEQ 1 recorded as C4 E4; REC again, D3 F3 played; a SAVE made around the recording is
+    // taken back (or brought again), which leaves the sequence being recorded as it was: REC
+    // stays lit on the screen, G3 is recorded after D3 F3, REC stores 0, +3, +5, and UNDO of
+    // that brings back 0, +4.
+    using Steps = std::vector<std::pair<int, int>>;
+    const Steps firstRecording { { 0, 0 }, { 4, 0 } };
+    const auto save = [] (RecordingRig& r, const char* name) {
+        const auto file = juce::File (getUserPatchesFolder()).getChildFile (name);
+        ASSERT_EQ (r.editor->patchCommands.savePresetChosen (file), PatchCommands::SaveResult::saved);
+        pumpMessages (100);
+    };
+    const auto dragCutoff = [] (RecordingRig& r) {
+        auto& knob = r.editor->moduleView.frontPanel->vcfCutoffKnob;
+        const auto before = plainValue (r.processor, "vcfcutoff");
+        dragVertically (knob, knob.getLocalBounds().getCentre().toFloat(), { -15.0f, -30.0f });
+        ASSERT_TRUE (pumpUntil ([&] { return plainValue (r.processor, "vcfcutoff") != before; }));
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void (RecordingRig&)> beforeRec, during;
+    } cases[] = {
+        { "SAVE during the recording, UNDO", {}, [&] (RecordingRig& r) { save (r, "Mid"); r.undo(); } },
+        { "SAVE during the recording, UNDO, REDO", {},
+          [&] (RecordingRig& r) { save (r, "Mid"); r.undo(); pumpMessages (100); r.redo(); } },
+        { "SAVE just before REC, UNDO during the recording", [&] (RecordingRig& r) { save (r, "Pre"); },
+          [] (RecordingRig& r) { r.undo(); } },
+        { "a knob, then SAVE, then the UNDO meant for the knob", {},
+          [&] (RecordingRig& r) { dragCutoff (r); save (r, "Mid"); r.undo(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingRig r;
+        ASSERT_TRUE (waitForFiles (r.editor->patchBrowser.presetList, factoryPatchesPerFolder));
+        auto& rec = r.left().seq1RecButton;
+        const auto dark = brightnessOnScreen (rec);
+        r.record ({ 60, 64 });
+
+        if (c.beforeRec)
+            c.beforeRec (r);
+
+        click (rec);
+        r.awaitBlocks();
+        r.play (50);
+        r.play (53);
+        ASSERT_TRUE (pumpUntil ([&] { return r.left().seq1StepDisplay.getParameterValue() == 2.0f; }));
+        const auto lit = brightnessOnScreen (rec);
+        ASSERT_GT (lit, dark + 0.1f);
+
+        c.during (r);
+        pumpMessages (settleMs);
+        EXPECT_EQ (r.processor.getRecordingSequence(), 0) << "the recording goes on";
+        const auto shown = brightnessOnScreen (rec);
+        EXPECT_GT (shown, (lit + dark) / 2.0f) << "REC on the screen: dark " << dark << ", lit " << lit << ", now " << shown;
+        EXPECT_EQ (savedSequence1 (r.processor), firstRecording) << "saved meanwhile";
+
+        r.play (55);
+
+        // A dark REC would start a recording of its own.
+        if (r.processor.getRecordingSequence() == 0)
+        {
+            click (rec);
+            ASSERT_TRUE (pumpUntil ([&] { return r.processor.getRecordingSequence() == -1; }));
+        }
+
+        pumpMessages (settleMs);
+        EXPECT_EQ (savedSequence1 (r.processor), (Steps { { 0, 0 }, { 3, 0 }, { 5, 0 } })) << "the recording, stored";
+
+        r.undo();
+        pumpMessages (settleMs);
+        EXPECT_EQ (savedSequence1 (r.processor), firstRecording) << "UNDO of the recording";
+    }
+}

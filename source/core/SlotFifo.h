@@ -7,8 +7,8 @@
 class SimpleParam;
 
 /**
-    A bounded lock-free queue of 4096 slots (at most 4095 pending) with several
-    writers and one reader.
+    A bounded lock-free queue of Size slots (a power of two; at most Size - 1 pending)
+    with several writers and one reader.
 
     A writer first reserves room by raising `numItems` (a full queue drops the new
     item and changes nothing), then claims the next write position and publishes
@@ -16,11 +16,12 @@ class SimpleParam;
     stops at a slot whose writer has not published yet; that item is read on the
     next drain. Neither side waits for the other or allocates.
 */
-template <typename Item>
+template <typename Item, int32_t Size = 4096>
 class SlotFifo
 {
 public:
-    static constexpr int32_t size = 4096;
+    static_assert (Size >= 2 && (Size & (Size - 1)) == 0);
+    static constexpr int32_t size = Size;
     static constexpr int32_t capacity = size - 1;
 
     /** Adds an item; returns false (and changes nothing) when the queue is full. */

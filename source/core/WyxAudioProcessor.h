@@ -267,6 +267,9 @@ public:
     /** Carries the audio thread's reports (a full recording, a stopped recording to store,
         recorded steps, the start note) to the message thread. Called by a timer. */
     void deliverArpReports();
+    /** UNDO or REDO: step runs the undo manager's. A recording goes on unless the step changes
+        the sequence being recorded; then it ends unkept, and the sequence is what the step brings. */
+    void stepThroughHistory (const std::function<void()>& step);
     /** The step display of a sequence, while the editor is open. */
     void setSequencePosition (int sequence, int step);
 
@@ -550,7 +553,18 @@ private:
     SlotFifo<Command> commandFifo;
     void connectArpeggiator();
     void applyArpCommand (const Command& command);
-    void commitArpSequence (int sequence);
+    /** A recording as the audio thread ended it, with the start note it left: REC pressed
+        again before the message thread stored it starts a recording of its own meanwhile. */
+    struct FinishedRecording
+    {
+        int32_t sequence = 0;
+        ZDJuce_Arpeggiator::SequenceSnapshot steps;
+        int32_t startNote = ZDJuce_Arpeggiator::defaultStartNote;
+    };
+
+    /** Audio thread: hands sequence's recording, just ended, to the message thread. */
+    void handOverFinishedRecording (int32_t sequence) noexcept;
+    void commitArpSequence (const FinishedRecording& finished);
     /** Message thread: the steps the audio thread recorded and its start note, into the store
         (no commit, no undo). */
     void takeRecordedSequences();
@@ -567,8 +581,14 @@ private:
     bool takingRecordedSequence = false;
     /** Set while a finished recording goes into the state tree. */
     bool storingRecording = false;
+    /** Set while an UNDO or REDO runs: a change of the sequence being recorded is weighed once
+        the whole step is done (sequenceChangedInHistory). */
+    bool steppingHistory = false;
+    bool sequenceChangedInHistory = false;
     /** The state's sequence index changes (UNDO, REDO): a recording of it ends unkept first. */
     void endRecordingOfChangedSequence (int index);
+    /** The state's sequence index into the store; none there is a sequence of no steps. */
+    void loadSequenceFromState (int index);
     /** True while sequence index is being recorded and the tree holds it as it was before REC. */
     bool isAsBeforeRecording (int index, const juce::ValueTree& sequence) const;
     bool arpLockSent = false;
@@ -580,7 +600,8 @@ private:
     std::array<uint32_t, 2> sequenceLoadGeneration {};
     std::array<TripleBuffer<ZDJuce_Arpeggiator::SequenceSnapshot>, 2> pendingSequenceLoads;
     std::array<std::atomic<bool>, 2> sequenceFullPending { false, false };
-    std::array<std::atomic<bool>, 2> sequenceCommitPending { false, false };
+    /** Recordings ended on the audio thread, to be stored by the message thread in this order. */
+    SlotFifo<FinishedRecording, 8> finishedRecordings;
     std::vector<std::unique_ptr<SimpleParam>> globalParams;
     /** The tempo in force: the host's last usable one, 120 BPM before it gave any. */
     double lastValidBpm = defaultTempo;

@@ -325,7 +325,7 @@ void WyxAudioProcessor::applyArpCommand (const Command& command)
         case Command::arpRecordStop:   arpeggiator.setStepRecord (sequence, false); break;
         case Command::arpRecordCommit:
             arpeggiator.setStepRecord (sequence, false);
-            sequenceCommitPending[static_cast<size_t> (sequence)].store (true);
+            handOverFinishedRecording (sequence);
             break;
         case Command::arpRest:         arpeggiator.recordRest(); break;
         case Command::arpTie:          arpeggiator.recordTie(); break;
@@ -341,6 +341,23 @@ void WyxAudioProcessor::applyArpCommand (const Command& command)
         }
         default: break;
     }
+}
+
+void WyxAudioProcessor::handOverFinishedRecording (int32_t sequence) noexcept
+{
+    // The steps go with the report: a recording started again right after this one may
+    // publish its own before the message thread stores this one.
+    FinishedRecording finished;
+    const auto& recorded = arpeggiator.getSequence (sequence);
+    finished.sequence = sequence;
+    finished.steps.count = std::min (recorded.size(), static_cast<int32_t> (finished.steps.steps.size()));
+
+    for (int32_t s = 0; s < finished.steps.count; ++s)
+        finished.steps.steps[static_cast<size_t> (s)] = recorded[s];
+
+    finished.steps.present = true;
+    finished.startNote = arpeggiator.startNote;
+    finishedRecordings.push (finished);
 }
 
 void WyxAudioProcessor::sendSequenceToArpeggiator (int index, const std::vector<ArpStep>& steps, bool present)
@@ -415,12 +432,6 @@ void WyxAudioProcessor::deliverArpReports()
         if (sequenceFullPending[static_cast<size_t> (index)].exchange (false) && recordingSequence == index)
             selectArpSequence (index, 0, true, true);
 
-    // Read the commit requests before the snapshots, so that a commit sees its final steps.
-    std::array<bool, 2> commits {};
-
-    for (size_t i = 0; i < commits.size(); ++i)
-        commits[i] = sequenceCommitPending[i].exchange (false);
-
     takeRecordedSequences();
 
     // The store's own start note (a restored state) goes to the arpeggiator.
@@ -434,9 +445,16 @@ void WyxAudioProcessor::deliverArpReports()
         setArpLocked (locked);
     }
 
-    for (int index = 0; index < 2; ++index)
-        if (commits[static_cast<size_t> (index)])
-            commitArpSequence (index);
+    // Each recording ended on the audio thread is stored whole, in the order they ended.
+    for (auto remaining = finishedRecordings.getNumItems(); remaining > 0; --remaining)
+    {
+        FinishedRecording finished;
+
+        if (! finishedRecordings.pop (finished))
+            break;
+
+        commitArpSequence (finished);
+    }
 }
 
 void WyxAudioProcessor::sendStartNoteToArpeggiator (int32_t note)
@@ -471,22 +489,28 @@ void WyxAudioProcessor::takeRecordedSequences()
     }
 }
 
-void WyxAudioProcessor::commitArpSequence (int sequence)
+void WyxAudioProcessor::commitArpSequence (const FinishedRecording& finished)
 {
+    const auto sequence = finished.sequence != 0 ? 1 : 0;
     ArpSequence stored (sequence);
-    const auto steps = sequenceStore.getSteps (sequence);
-    stored.setSteps (steps.data(), static_cast<int32_t> (steps.size()));
+    stored.setSteps (finished.steps.steps.data(), finished.steps.count);
 
     // The musician's recording is one undo step: the sequence with the mode and the switch it sets.
     const ParameterUndoManager::Edit edit { &undoManager };
     arpModeParam->setValue (static_cast<float> (ZDJuce_Arpeggiator::sequence1 + sequence));
 
-    // Inserting the tree makes the arpeggiator load it again (valueTreeChildAdded); a recording
-    // of the same sequence started again meanwhile goes on.
-    const juce::ScopedValueSetter<bool> storing (storingRecording, true);
-    auto sequences = parameters.state.getOrCreateChildWithName ("SEQUENCES", nullptr);
-    sequences.removeChild (sequences.getChildWithName (ArpSequence::treeType (sequence)), &undoManager);
-    sequences.addChild (stored.toValueTree(), std::min (sequence, sequences.getNumChildren()), &undoManager);
+    // Inserting the tree makes the arpeggiator load it again (valueTreeChildAdded). A recording
+    // of the same sequence started again meanwhile goes on, empty as it began: it started from
+    // this one, which is what a save holds and an unkept end brings back.
+    {
+        const juce::ScopedValueSetter<bool> storing (storingRecording, true);
+        auto sequences = parameters.state.getOrCreateChildWithName ("SEQUENCES", nullptr);
+        sequences.removeChild (sequences.getChildWithName (ArpSequence::treeType (sequence)), &undoManager);
+        sequences.addChild (stored.toValueTree(), std::min (sequence, sequences.getNumChildren()), &undoManager);
+    }
+
+    if (recordingSequence.load() == sequence)
+        sequenceStore.recordingStartedFrom ({ sequence, stored.toValueTree(), finished.startNote });
 
     // The host parameter's value: the engine parameter's smoother belongs to the audio thread.
     if (const auto* state = parameters.getParameter (ParameterIDs::arpState);

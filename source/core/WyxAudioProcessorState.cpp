@@ -515,9 +515,52 @@ void WyxAudioProcessor::endRecordingOfChangedSequence (int index)
 {
     // The musician's UNDO or REDO takes the sequence being recorded somewhere else: what the
     // recording made so far would be counted from a note that is gone, so it ends unkept, as a
-    // load ends it, and the sequence is what the change brings.
-    if (recordingSequence.load() == index && ! storingRecording)
+    // load ends it, and the sequence is what the change brings. Within an UNDO or REDO that is
+    // known once the whole step is done: it may take a sequence out and put the same one back.
+    if (recordingSequence.load() != index || storingRecording)
+        return;
+
+    if (steppingHistory)
+        sequenceChangedInHistory = true;
+    else
         updateArpSequenceChoice();
+}
+
+void WyxAudioProcessor::stepThroughHistory (const std::function<void()>& step)
+{
+    const auto index = recordingSequence.load();
+    sequenceChangedInHistory = false;
+
+    {
+        const juce::ScopedValueSetter<bool> stepping (steppingHistory, true);
+        step();
+    }
+
+    if (! std::exchange (sequenceChangedInHistory, false) || index < 0 || recordingSequence.load() != index)
+        return;
+
+    // Left as it was when REC was pressed (a patch saved before or during the recording, taken
+    // back or brought again): the recording goes on.
+    const auto sequence = parameters.state.getChildWithName (sequencesType).getChildWithName (SequenceStore::typeForIndex (index));
+
+    if (isAsBeforeRecording (index, sequence))
+        return;
+
+    updateArpSequenceChoice();
+    loadSequenceFromState (index);
+}
+
+void WyxAudioProcessor::loadSequenceFromState (int index)
+{
+    // Absent from the state (the undo of the first recording or patch that brought it): the
+    // sequence holds no steps.
+    const auto type = SequenceStore::typeForIndex (index);
+    const auto sequence = parameters.state.getChildWithName (sequencesType).getChildWithName (type);
+
+    if (! sequence.isValid())
+        sequenceStore.loadSequences (index, juce::XmlElement (type.toString()));
+    else if (const auto xml = sequence.createXml())
+        sequenceStore.loadSequences (index, *xml);
 }
 
 bool WyxAudioProcessor::isAsBeforeRecording (int index, const juce::ValueTree& sequence) const
@@ -536,6 +579,10 @@ void WyxAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& 
     {
         endRecordingOfChangedSequence (*index);
 
+        // A recording that goes on is what the store follows.
+        if (recordingSequence.load() == *index)
+            return;
+
         if (const auto xml = child.createXml())
             sequenceStore.loadSequences (*index, *xml);
     }
@@ -551,10 +598,10 @@ void WyxAudioProcessor::valueTreeChildRemoved (juce::ValueTree& parent, juce::Va
     {
         endRecordingOfChangedSequence (*index);
 
-        // Taken out for good (the undo of the first recording or patch that brought it): the
-        // sequence holds no steps. One put back in its place at once is loaded as it comes.
-        if (! parent.getChildWithName (child.getType()).isValid())
-            sequenceStore.loadSequences (*index, juce::XmlElement (child.getType().toString()));
+        // Taken out for good: the sequence holds no steps. One put back in its place at once is
+        // loaded as it comes.
+        if (recordingSequence.load() != *index && ! parent.getChildWithName (child.getType()).isValid())
+            loadSequenceFromState (*index);
     }
     else if (child.hasType (LockState::type))
     {

@@ -657,17 +657,15 @@ void WyxAudioProcessorEditor::onRedoClicked (float)
 
 void WyxAudioProcessorEditor::stepThroughHistory (const juce::String& stepName, const std::function<void()>& step)
 {
-    // A patch change undone or redone is a patch change: it ends a step recording as any load
-    // does, and its values do not cover the name.
+    // A patch change undone or redone: its values do not cover the name. A step recording ends
+    // only when the step changes the sequence being recorded (the processor sees to it; REC
+    // follows).
     const auto patchChange = stepName == WyxAudioProcessor::patchChangeStep;
 
     if (patchChange)
-    {
-        endStepRecording();
         wyxProcessor.markPatchChange();
-    }
 
-    step();
+    wyxProcessor.stepThroughHistory (step);
 
     if (patchChange)
         patchCommands.showPresetName();
