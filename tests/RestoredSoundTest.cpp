@@ -1095,7 +1095,7 @@ TEST (MovedValueNews, ARestoreOnAHostThreadWhileTheNewsOfASwitchOffGoesRoundSets
                 restored = true;
             });
 
-            for (int i = 0; i < 80 && ! restored; ++i)
+            for (int i = 0; i < 50 && ! restored; ++i)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
 
