@@ -12,7 +12,9 @@
     the news is then not told to the host again: the VST3 wrapper turns what it hears on the
     message thread into a controller edit, which the host queues for the next block and which
     would land over a state restored meanwhile. Other hosts hear of such a value from the news,
-    as of every other change.
+    as of every other change. This side neither allocates nor waits on the audio thread; JUCE
+    7.0.5's VST3 wrapper, asking which thread calls it, holds a mutex of its message manager for
+    the moment it reads the thread's id.
 
       audio thread:   moved value --tellFromAudioThread--> host (VST3: output changes of the block)
       message thread: news of it  --parameter listeners--> value tree, editor (host: not again)
