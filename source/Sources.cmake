@@ -19,6 +19,7 @@ set(VYM_CORE_SOURCES
     core/DataFolders.cpp
     core/FileSaving.cpp
     core/GuiSettings.cpp
+    core/HostListeners.cpp
     core/HostState.cpp
     core/LegacyPatch.cpp
     core/MidiCCHandler.cpp

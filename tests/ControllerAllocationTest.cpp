@@ -154,4 +154,61 @@ TEST (ControllerAllocation, LearntControllerMovesItsParameterWithoutAllocating)
     ccFile.deleteFile();
 }
 
+TEST (ControllerAllocation, AVst3HostHearsOfALearntControllerInTheBlockWithoutAllocatingOrLocking)
+{
+    // A VST3 host is told of the move from the audio thread, in the block: through the
+    // processor's own listener, which hands it on without allocating or taking a lock.
+    constexpr int blockSize = 256;
+    const juce::File ccFile (getMidiCCFile());
+    ccFile.getParentDirectory().createDirectory();
+    ccFile.replaceWithText ("<MidiCCMappings><Mapping ParameterID=\"vcfcutoff\" CCNumber=\"74\"/></MidiCCMappings>");
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    WyxAudioProcessor processor { false };
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    struct Host : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            lastIndex = index;
+            lastValue = value;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        int lastIndex = -1;
+        float lastValue = -1.0f;
+    } host;
+
+    processor.addListener (&host);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+    processor.processBlock (buffer, midi);
+
+    for (const int value : { 0, 64, 127 })
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, value), 3);
+        buffer.clear();
+        size_t allocations = 0, locks = 0;
+        {
+            const vym::test::ScopedAllocationCount allocationCounter;
+            const vym::test::ScopedLockCount lockCounter;
+            processor.processBlock (buffer, midi);
+            allocations = allocationCounter.count();
+            locks = lockCounter.count();
+        }
+
+        EXPECT_EQ (allocations, 0u) << value;
+        EXPECT_EQ (locks, 0u) << value;
+        EXPECT_EQ (host.lastIndex, processor.parameters.getParameter (ParameterIDs::vcfcutoff)->getParameterIndex()) << value;
+        EXPECT_NEAR (host.lastValue, static_cast<float> (value) / 127.0f, 1.0e-6f) << value;
+    }
+
+    processor.removeListener (&host);
+    ccFile.deleteFile();
+}
+
 } // namespace

@@ -458,6 +458,12 @@ protected:
         pump();
         plugin->getStateInformation (project.state);
         project.own = ownValues (project.state, isVst3());
+
+        // What the host reads of the project once it holds its state: a value the plug-in set
+        // itself in a block (THIRD turned off by FIFTH), which a VST3 host takes from the block's
+        // output, JUCE's host hands to its controller and reads when it is handed the state.
+        restore (*plugin, project.state);
+        pump();
         project.host = hostValues (*plugin);
         plugin->releaseResources();
         return project;

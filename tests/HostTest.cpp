@@ -438,8 +438,8 @@ TEST (HostMidiController, ControllerBoundInTheMapMovesItsParameterFromTheStart)
         render (*plugin, midi, statistics);
         render (*plugin, midi, statistics);
 
-        // The plug-in tells the host from its message thread; this host sends what it was told
-        // back as automation with the next block.
+        // The plug-in tells the host in the block, as the block's own output, which the host
+        // does not send back; a block after the message loop ran keeps the value.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         render (*plugin, midi, statistics);
 
@@ -618,9 +618,15 @@ TEST_P (HostTest, AStateSaveCallsIntoTheHostOnNoThreadAndTheHostIsToldAfterwards
         EXPECT_EQ (ear.callsInRequest.load(), 0);
         EXPECT_NEAR (cutoffIn (saved), value / 127.0, 1.0e-5);
 
-        // The host hears of the moved value afterwards, from the plug-in's message thread.
-        EXPECT_TRUE (pumpUntil ([&] { return std::abs (ear.lastWatched.load() - static_cast<float> (value) / 127.0f) < 1.0e-5f; }))
-            << ear.lastWatched.load();
+        // A VST2 host hears of the moved value afterwards, from the plug-in's message thread. A
+        // VST3 host heard of it in the block, as the block's own output (which JUCE's host hands
+        // to its controller, not its parameter): no edit of the plug-in's tells it again.
+        const auto heard = [&] { return std::abs (ear.lastWatched.load() - static_cast<float> (value) / 127.0f) < 1.0e-5f; };
+
+        if (juce::String (GetParam().formatName) == "VST3")
+            EXPECT_FALSE (pumpUntil (heard, 300)) << ear.lastWatched.load();
+        else
+            EXPECT_TRUE (pumpUntil (heard)) << ear.lastWatched.load();
     }
 
     plugin->releaseResources();
@@ -629,6 +635,11 @@ TEST_P (HostTest, AStateSaveCallsIntoTheHostOnNoThreadAndTheHostIsToldAfterwards
 
 TEST_P (HostTest, AProjectSavedOnceTheLoopRanKeepsAMovedControllerInAHostThatAppliesItsOwnCopy)
 {
+    // A VST3 host hears of the controller's value as the block's own output; JUCE's host hands
+    // that to its controller only, so its own copy holds what it set itself, not the move.
+    if (juce::String (GetParam().formatName) == "VST3")
+        GTEST_SKIP() << "JUCE's VST3 host keeps no copy of the values the plug-in reports in its blocks";
+
     const auto ccFile = bindCutoffToController74();
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);
@@ -722,31 +733,64 @@ juce::String differingValues (const ValuesById& actual, const ValuesById& expect
     return differing.joinIntoString (", ");
 }
 
-TEST (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShowsAndSavesAsSaved)
+class HostRestore : public ::testing::TestWithParam<HostedFormat>
 {
-    // A project through the VST2: the arpeggio over C3 E3 G3, ON, Up, 1/16, a third up, on VCO3's
-    // saw; MASTER is learnt on a controller. The host opens it, plays the chord for half a second,
-    // and in the block after automation switched FIFTH on (which switches THIRD off on the audio
-    // thread) or the controller took MASTER to 0, it restores the project again. Every such
-    // render plays, shows and saves what an instance that opened the project and moved nothing
-    // plays, shows and saves: with the blocks back to back, as a bounce renders them, and with
-    // the blocks in real time around the move, the plug-in's message thread (which tells the
-    // host of such moves) running meanwhile.
-    constexpr int masterController = 25;
-   #if VYM_TESTS_SANITIZED
-    constexpr int backToBackRenders = 2, pacedRenders = 1;   // each takes seconds there
-   #else
-    constexpr int backToBackRenders = 10, pacedRenders = 2;
-   #endif
-    const auto ccFile = learnControllers ({ { "masterVolume", masterController } });
+};
 
-    juce::VSTPluginFormat format;
+/** The project with its plug-in state lacking the values of the given parameters, as a state
+    saved by an older build or edited by hand holds it. */
+juce::MemoryBlock withoutValues (const juce::MemoryBlock& project, const std::vector<const char*>& ids)
+{
+    auto state = pluginStateIn (project);
+
+    if (state == nullptr)
+        return {};
+
+    for (const auto* id : ids)
+        state->removeChildElement (state->getChildByAttribute ("id", id), true);
+
+    return withPluginState (project, *state);
+}
+
+/** Waits until done() holds or a few seconds passed; returns done(). For threads other than
+    the message thread. */
+bool waitUntil (const std::function<bool()>& done)
+{
+    for (int i = 0; i < 50000 && ! done(); ++i)
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+
+    return done();
+}
+
+TEST_P (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShowsAndSavesAsSaved)
+{
+    // A project: the arpeggio over C3 E3 G3, ON, Up, 1/16, a third up, on VCO3's saw; MASTER
+    // and CUTOFF are learnt on controllers. The host opens it, plays the chord for half a second,
+    // and in the block after automation switched FIFTH on (which switches THIRD off on the audio
+    // thread) or the controllers moved MASTER (and CUTOFF), it restores the project again, or
+    // the same project saved without MASTER's and CUTOFF's values. Every such render plays, shows
+    // and saves what an instance that opened the project and moved nothing plays, shows and
+    // saves: with the blocks back to back, as a bounce renders them; with the blocks in real
+    // time around the move, the plug-in's message thread (which tells the host of such moves)
+    // running meanwhile; and with the host's audio thread going on during the restore on its
+    // message thread, the block after the move starting as the restore does.
+    constexpr int masterController = 25, cutoffController = 26;
+   #if VYM_TESTS_SANITIZED
+    constexpr int backToBackRenders = 3, pacedRenders = 1, overlappingRenders = 3;   // each takes seconds there
+   #else
+    // A fault in 1 render of 70 passes the 360 back-to-back renders once in 150 runs.
+    constexpr int backToBackRenders = 120, pacedRenders = 2, overlappingRenders = 12;
+   #endif
+    const auto ccFile = learnControllers ({ { "masterVolume", masterController }, { "vcfcutoff", cutoffController } });
+    const bool vst3 = juce::String (GetParam().formatName) == "VST3";
+
+    const auto format = GetParam().createFormat();
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, VYM_VST2_LIBRARY_PATH);
+    format->findAllTypesForFile (found, GetParam().pluginPath);
     ASSERT_EQ (found.size(), 1);
     const auto createInstance = [&] {
         juce::String error;
-        auto plugin = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
+        auto plugin = format->createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
         EXPECT_NE (plugin, nullptr) << error;
         return plugin;
     };
@@ -770,27 +814,32 @@ TEST (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShow
         source->releaseResources();
     }
 
-    enum class Move { none, fifthByAutomation, masterByController };
+    const auto lacking = withoutValues (project, { "masterVolume", "vcfcutoff" });
+    ASSERT_GT (lacking.getSize(), 0u);
+
+    enum class Move { none, fifthByAutomation, masterByController, masterAndCutoffByControllers };
+    enum class Timing { backToBack, paced, overlapping };
     constexpr int moveBlock = static_cast<int> (sampleRate / 2) / blockSize;       // half a second in
     constexpr int lastBlock = moveBlock + static_cast<int> (0.6 * sampleRate) / blockSize;
     constexpr int pacedBlocks = 4;                                                  // before and after the move
-    const auto restore = [&project] (juce::AudioPluginInstance& plugin) {
-        plugin.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+    const auto restore = [] (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state) {
+        plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     };
 
     struct Played
     {
         std::unique_ptr<juce::AudioPluginInstance> plugin;
         Signal afterRestore;      // the left channel
-        float movedValue = -1.0f; // what the host reads of the moved value right after the move
+        float movedValue = -1.0f; // what the VST2 host reads of the moved value right after the move
+        bool inStep = true;       // the audio and message threads kept their order
     };
 
-    const auto play = [&] (Move move, bool paced) {
+    const auto play = [&] (Move move, Timing timing, const juce::MemoryBlock& restored, int spread) {
         Played played;
         played.plugin = createInstance();
         auto& plugin = *played.plugin;
         prepare (plugin);
-        restore (plugin);
+        restore (plugin, restored);
 
         juce::AudioBuffer<float> buffer (std::max (numOutputChannels, plugin.getTotalNumOutputChannels()), blockSize);
         juce::MidiBuffer midi;
@@ -798,26 +847,85 @@ TEST (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShow
         for (const int key : { 48, 52, 55 })
             midi.addEvent (juce::MidiMessage::noteOn (1, key, static_cast<juce::uint8> (100)), 0);
 
-        for (int block = 0; block <= lastBlock; ++block)
-        {
+        const auto renderBlock = [&] (int block) {
             if (block == moveBlock && move == Move::fifthByAutomation)
                 hostParameter (plugin, "arpFifth").setValue (1.0f);
-            else if (block == moveBlock && move == Move::masterByController)
+            else if (block == moveBlock && move != Move::none)
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, masterController, 0), 100);
-            else if (block == moveBlock + 1)
-                restore (plugin);
+
+            if (block == moveBlock && move == Move::masterAndCutoffByControllers)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, cutoffController, 20), 100);
 
             buffer.clear();
             plugin.processBlock (buffer, midi);
             midi.clear();
 
             // The VST2 host reads the plug-in's own values.
-            if (block == moveBlock)
-                played.movedValue = hostParameter (plugin, move == Move::masterByController ? "masterVolume" : "arpThird").getValue();
+            if (block == moveBlock && ! vst3)
+                played.movedValue = hostParameter (plugin, move == Move::fifthByAutomation ? "arpThird" : "masterVolume").getValue();
             else if (block > moveBlock)
                 played.afterRestore.insert (played.afterRestore.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        };
 
-            if (paced && std::abs (block - moveBlock) <= pacedBlocks)
+        if (timing == Timing::overlapping)
+        {
+            // The host's audio thread plays on in real time after the move; its message thread
+            // (this one) restores as soon as it hears of the move, or 50 ms after it. The block
+            // due then starts with the restore (up to 1.5 ms into it), the next once it is done.
+            constexpr auto blockTime = std::chrono::microseconds (static_cast<int> (1.0e6 * blockSize / sampleRate));
+            std::atomic<int> stage { 0 };   // 1 the move's block played, 2 restoring, 3 restored
+            HeardChanges heard;
+            auto& watched = hostParameter (plugin, move == Move::fifthByAutomation ? "arpThird" : "masterVolume");
+            watched.addListener (&heard);
+
+            std::thread audio ([&] {
+                bool overlapped = false;
+
+                for (int block = 0; block <= lastBlock; ++block)
+                {
+                    if (block > moveBlock && ! overlapped)
+                    {
+                        const auto due = std::chrono::steady_clock::now() + blockTime;
+
+                        while (stage.load() < 2 && std::chrono::steady_clock::now() < due)
+                            std::this_thread::sleep_for (std::chrono::microseconds (50));
+
+                        overlapped = stage.load() >= 2;
+
+                        if (overlapped)
+                        {
+                            std::this_thread::sleep_for (std::chrono::microseconds (250 * spread));
+                            renderBlock (block);
+                            played.inStep = waitUntil ([&] { return stage.load() == 3; }) && played.inStep;
+                            continue;
+                        }
+                    }
+
+                    renderBlock (block);
+
+                    if (block == moveBlock)
+                        stage = 1;
+                }
+            });
+
+            played.inStep = pumpUntil ([&] { return stage.load() >= 1; }, 10000);
+            pumpUntil ([&] { return heard.count.load() > 0; }, 50);
+            stage = 2;
+            restore (plugin, restored);
+            stage = 3;
+            audio.join();
+            watched.removeListener (&heard);
+            return played;
+        }
+
+        for (int block = 0; block <= lastBlock; ++block)
+        {
+            if (block == moveBlock + 1)
+                restore (plugin, restored);
+
+            renderBlock (block);
+
+            if (timing == Timing::paced && std::abs (block - moveBlock) <= pacedBlocks)
                 pump (juce::roundToInt (1000.0 * blockSize / sampleRate));
         }
 
@@ -829,48 +937,95 @@ TEST (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShow
     const auto pitches = [from] (const Signal& x) { return heardPitches (Signal (x.begin() + static_cast<std::ptrdiff_t> (from), x.end())); };
     const auto levelDb = [from] (const Signal& x) { return std::max (-100.0, 20.0 * std::log10 (rms (x, from) + 1.0e-30)); };
 
-    const auto expected = play (Move::none, false);
-    ASSERT_NE (expected.plugin, nullptr);
-    pump (100);
-    const auto expectedPitches = pitches (expected.afterRestore);
-    const auto expectedLevel = levelDb (expected.afterRestore);
-    const auto expectedShown = hostValues (*expected.plugin);
-    const auto expectedSaved = savedValues (*expected.plugin);
-    ASSERT_EQ (expectedPitches, (std::set<int> { 52, 56, 59 })) << "E3 G#3 B3: the steps a third up";
-    ASSERT_GT (expectedLevel, -40.0);
-    expected.plugin->releaseResources();
+    struct Expected
+    {
+        std::set<int> pitches;
+        double level = 0.0;
+        ValuesById shown, saved;
+    };
+
+    const auto expect = [&] (const juce::MemoryBlock& restored) {
+        const auto played = play (Move::none, Timing::backToBack, restored, 0);
+        pump (100);
+        Expected e { pitches (played.afterRestore), levelDb (played.afterRestore), hostValues (*played.plugin), savedValues (*played.plugin) };
+        played.plugin->releaseResources();
+        return e;
+    };
+
+    const auto expectedWhole = expect (project);
+    const auto expectedLacking = expect (lacking);
+    ASSERT_EQ (expectedWhole.pitches, (std::set<int> { 52, 56, 59 })) << "E3 G#3 B3: the steps a third up";
+    ASSERT_GT (expectedWhole.level, -40.0);
+    ASSERT_EQ (expectedLacking.pitches, expectedWhole.pitches);
+    ASSERT_NEAR (expectedLacking.shown.at ("masterVolume"), 0.5, 1.0e-6) << "a value the state lacks is the default";
+    ASSERT_NEAR (expectedLacking.saved.at ("vcfcutoff"), 0.7, 1.0e-6);
 
     const struct
     {
         const char* name;
         Move move;
-    } cases[] = { { "FIFTH switched on by automation", Move::fifthByAutomation },
-                  { "MASTER at 0 by its learnt controller", Move::masterByController } };
+        bool lacksValues;   // the project restored lacks MASTER's and CUTOFF's values
+    } cases[] = { { "FIFTH switched on by automation", Move::fifthByAutomation, false },
+                  { "MASTER at 0 by its learnt controller", Move::masterByController, false },
+                  { "MASTER and CUTOFF by their learnt controllers, a state without their values", Move::masterAndCutoffByControllers, true } };
+
+    const struct
+    {
+        const char* name;
+        Timing timing;
+        int renders;
+    } timings[] = { { "back to back", Timing::backToBack, backToBackRenders },
+                    { "in real time", Timing::paced, pacedRenders },
+                    { "the audio thread going on during the restore", Timing::overlapping, overlappingRenders } };
 
     for (const auto& c : cases)
     {
-        for (int render = 0; render < backToBackRenders + pacedRenders; ++render)
+        const auto& restored = c.lacksValues ? lacking : project;
+        const auto& expected = c.lacksValues ? expectedLacking : expectedWhole;
+
+        for (const auto& t : timings)
         {
-            const bool paced = render >= backToBackRenders;
-            SCOPED_TRACE (juce::String (c.name) + (paced ? ", in real time" : ", back to back") + ", render " + juce::String (render));
-            const auto heard = play (c.move, paced);
-            ASSERT_NE (heard.plugin, nullptr);
-            EXPECT_EQ (heard.movedValue, 0.0f) << "the move before the restore";
+            SCOPED_TRACE (juce::String (c.name) + ", " + t.name);
+            int failed = 0;
+            juce::String first;
 
-            EXPECT_EQ (pitches (heard.afterRestore), expectedPitches);
-            EXPECT_NEAR (levelDb (heard.afterRestore), expectedLevel, 0.5);
-            EXPECT_EQ (differingValues (hostValues (*heard.plugin), expectedShown), juce::String()) << "what the host reads";
+            for (int render = 0; render < t.renders; ++render)
+            {
+                const auto heard = play (c.move, t.timing, restored, render % 7);
+                ASSERT_NE (heard.plugin, nullptr);
+                juce::StringArray faults;
+                const auto check = [&faults] (bool holds, const juce::String& fault) { if (! holds) faults.add (fault); };
 
-            // Also once the plug-in's message thread had time to tell the host of the move.
-            pump (50);
-            EXPECT_EQ (differingValues (hostValues (*heard.plugin), expectedShown), juce::String()) << "what the host reads later";
-            EXPECT_EQ (differingValues (savedValues (*heard.plugin), expectedSaved), juce::String()) << "what the next save holds";
-            heard.plugin->releaseResources();
+                check (heard.inStep, "a thread waited for the other for seconds");
+                check (vst3 || heard.movedValue == 0.0f, "the move before the restore (0): " + juce::String (heard.movedValue));
+                check (pitches (heard.afterRestore) == expected.pitches, "other pitches");
+                check (std::abs (levelDb (heard.afterRestore) - expected.level) <= 0.5,
+                       "level " + juce::String (levelDb (heard.afterRestore), 1) + " dB (" + juce::String (expected.level, 1) + ")");
+                const auto shown = differingValues (hostValues (*heard.plugin), expected.shown);
+                check (shown.isEmpty(), "what the host reads: " + shown);
+
+                // Also once the plug-in's message thread had time to tell the host of the move.
+                pump (50);
+                const auto shownLater = differingValues (hostValues (*heard.plugin), expected.shown);
+                const auto saved = differingValues (savedValues (*heard.plugin), expected.saved);
+                check (shownLater.isEmpty(), "what the host reads later: " + shownLater);
+                check (saved.isEmpty(), "what the next save holds: " + saved);
+                heard.plugin->releaseResources();
+
+                if (! faults.isEmpty() && ++failed == 1)
+                    first = "render " + juce::String (render) + ": " + faults.joinIntoString ("; ");
+            }
+
+            EXPECT_EQ (failed, 0) << "renders of " << t.renders << " that failed; the first, " << first;
         }
     }
 
     ccFile.deleteFile();
 }
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostRestore, ::testing::ValuesIn (hostedFormats()),
+                          [] (const ::testing::TestParamInfo<HostedFormat>& info) { return std::string (info.param.formatName); });
+
 
 /** Pictures of the hosted editor go next to the in-process editor's snapshots. */
 void savePicture (const juce::Image& image, const juce::String& name)

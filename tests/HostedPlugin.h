@@ -110,11 +110,8 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMillisecond
 
 /** The plug-in's own state (its XML) inside what the host saves: for VST3 the component state
     in the host's XML, for VST2 the chunk inside the program the host writes. */
-inline std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstance& plugin)
+inline std::unique_ptr<juce::XmlElement> pluginStateIn (const juce::MemoryBlock& state)
 {
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
-
     if (auto chunk = pluginChunkOf (state); chunk.state != nullptr)
         return std::move (chunk.state);
 
@@ -126,6 +123,13 @@ inline std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstanc
             return juce::AudioProcessor::getXmlFromBinary (bytes + i, static_cast<int> (state.getSize() - i));
 
     return {};
+}
+
+inline std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return pluginStateIn (state);
 }
 
 /** One property of the plug-in's state, as the host's saved state holds it. */

@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -896,4 +899,221 @@ TEST (RestoredSound, ARestoreRightAfterTheAudioThreadMovedAValueSetsEveryValueIt
             EXPECT_EQ (heard.saved, expected.saved) << "what the next save holds";
         }
     }
+}
+
+namespace
+{
+    /** A host's listener of the processor: what it hears of one parameter, and whether a block
+        was being rendered then (the audio thread's news) or not (the message thread's). */
+    struct HostHearing : juce::AudioProcessorListener
+    {
+        explicit HostHearing (int parameterIndex) : watched (parameterIndex) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (index == watched)
+                heard.add (juce::String (rendering ? "block " : "news ") + juce::String (value));
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        const int watched;
+        bool rendering = false;
+        juce::StringArray heard;
+    };
+
+    /** A processor made as the given format's wrapper makes it. */
+    std::unique_ptr<WyxAudioProcessor> makeProcessorFor (juce::AudioProcessor::WrapperType format)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (format);
+        auto p = std::make_unique<WyxAudioProcessor> (false);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        prepare (*p);
+        return p;
+    }
+
+    int parameterIndex (WyxAudioProcessor& p, const char* id)
+    {
+        return p.parameters.getParameter (id)->getParameterIndex();
+    }
+}
+
+TEST (MovedValueNews, AVst3HostHearsOfAValueTheAudioThreadMovedInItsBlockOtherHostsFromTheMessageThread)
+{
+    // A VST3 host takes what the processor tells it from the audio thread as the block's own
+    // output, which it never plays back into a later block; what it hears on the message thread
+    // it takes as a controller edit, queued for the next block, where it would land over a
+    // restore made meanwhile. A VST2 host hears every change of the processor's as it comes.
+    const LearntControllers learnt ({ { "masterVolume", masterController } });
+
+    const struct
+    {
+        const char* name;
+        juce::AudioProcessor::WrapperType format;
+        bool switchOff;      // THIRD turned off by FIFTH, else MASTER moved by its controller
+        const char* heard;
+    } cases[] = { { "VST3, a learnt controller", juce::AudioProcessor::wrapperType_VST3, false, "block 0" },
+                  { "VST3, THIRD turned off by FIFTH", juce::AudioProcessor::wrapperType_VST3, true, "block 0" },
+                  { "VST2, a learnt controller", juce::AudioProcessor::wrapperType_VST, false, "news 0" },
+                  { "VST2, THIRD turned off by FIFTH", juce::AudioProcessor::wrapperType_VST, true, "news 0" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto p = makeProcessorFor (c.format);
+        HostHearing host (parameterIndex (*p, c.switchOff ? "arpThird" : "masterVolume"));
+        p->addListener (&host);
+
+        if (c.switchOff)
+        {
+            p->parameters.getParameter ("arpThird")->setValueNotifyingHost (1.0f);
+            renderPhrase (*p, {}, blockSize, blockSize);
+            p->parameters.getParameter ("arpFifth")->setValueNotifyingHost (1.0f);
+        }
+
+        host.heard.clear();
+        host.rendering = true;
+        renderPhrase (*p, { { 10, juce::MidiMessage::controllerEvent (1, masterController, 0) } }, blockSize, blockSize);
+        host.rendering = false;
+        p->deliverSwitchChanges();
+
+        EXPECT_EQ (host.heard.joinIntoString (", "), juce::String (c.heard));
+        EXPECT_EQ (p->parameters.getParameter (c.switchOff ? "arpThird" : "masterVolume")->getValue(), 0.0f);
+        p->removeListener (&host);
+    }
+}
+
+TEST (MovedValueNews, AControllerMovedAgainWhileTheNewsOfItsMoveGoesRoundPlaysWhereItMovedLast)
+{
+    // MASTER's controller goes to 0; while the message thread tells of that, between reading the
+    // value and telling it, the controller goes back to 127, and the audio thread plays on while
+    // the news goes round. It plays as where the news comes after it all: the late news of 0
+    // does not take the engine back there.
+    const LearntControllers learnt ({ { "masterVolume", masterController } });
+
+    // Told first: moves the controller again the moment the news of 0 is out.
+    struct MovesAgain : juce::AudioProcessorParameter::Listener
+    {
+        explicit MovesAgain (WyxAudioProcessor& processor) : p (processor) {}
+
+        void parameterValueChanged (int, float) override
+        {
+            if (std::exchange (pending, false))
+                renderPhrase (p, { { 10, juce::MidiMessage::controllerEvent (1, masterController, 127) } }, blockSize, blockSize);
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+        WyxAudioProcessor& p;
+        bool pending = true;
+    };
+
+    // Told last: the audio plays on.
+    struct PlaysOn : HostHearing
+    {
+        using HostHearing::HostHearing;
+
+        void audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float value) override
+        {
+            if (index == watched && played.empty())
+                played = renderPhrase (*static_cast<WyxAudioProcessor*> (processor), {}, blockSize, 8 * blockSize);
+
+            HostHearing::audioProcessorParameterChanged (processor, index, value);
+        }
+
+        Signal played;
+    };
+
+    Signal played[2];
+
+    for (const bool newsBetween : { false, true })
+    {
+        const auto p = makeSettledProcessor (steadySaw());
+        renderPhrase (*p, { { 0, juce::MidiMessage::noteOn (1, 48, static_cast<juce::uint8> (100)) },
+                            { 100, juce::MidiMessage::controllerEvent (1, masterController, 127) } }, blockSize, 4 * blockSize);
+        p->deliverSwitchChanges();
+        renderPhrase (*p, { { 10, juce::MidiMessage::controllerEvent (1, masterController, 0) } }, blockSize, blockSize);
+
+        auto* master = p->parameters.getParameter ("masterVolume");
+        MovesAgain movesAgain (*p);
+        PlaysOn playsOn (parameterIndex (*p, "masterVolume"));
+
+        if (newsBetween)
+        {
+            master->addListener (&movesAgain);
+            p->addListener (&playsOn);
+            p->deliverSwitchChanges();
+            master->removeListener (&movesAgain);
+            p->removeListener (&playsOn);
+        }
+        else
+        {
+            movesAgain.parameterValueChanged (0, 0.0f);
+            playsOn.audioProcessorParameterChanged (p.get(), playsOn.watched, 1.0f);
+            p->deliverSwitchChanges();
+        }
+
+        EXPECT_EQ (master->getValue(), 1.0f);
+        played[newsBetween ? 1 : 0] = playsOn.played;
+    }
+
+    ASSERT_EQ (played[1].size(), static_cast<size_t> (8 * blockSize)) << "the news went round";
+    EXPECT_GT (levelDb (played[0], 0, played[0].size()), -30.0);
+    EXPECT_NEAR (levelDb (played[1], 0, played[1].size()), levelDb (played[0], 0, played[0].size()), 0.1)
+        << "MASTER while the news went round";
+}
+
+TEST (MovedValueNews, ARestoreOnAHostThreadWhileTheNewsOfASwitchOffGoesRoundSetsEveryValueItHolds)
+{
+    // THIRD is on; the musician switches FIFTH on, which turns THIRD off on the audio thread. While
+    // the message thread tells of that (the musician's edit: UNDO gives both back), a host restores
+    // a project with THIRD on from a thread of its own. The project's values stand afterwards:
+    // the news read before the restore is told before it, not after.
+    const auto project = savedProject (steadySaw ({ { "arpThird", 1.0f } }), false, false);
+    const auto p = makeSettledProcessor (steadySaw ({ { "arpThird", 1.0f } }));
+
+    {
+        const ParameterUndoManager::Edit edit { &p->undoManager };
+        p->parameters.getParameter ("arpFifth")->setValueNotifyingHost (1.0f);
+    }
+
+    renderPhrase (*p, {}, blockSize, blockSize);
+    auto* third = p->parameters.getParameter ("arpThird");
+    ASSERT_EQ (third->getValue(), 0.0f) << "THIRD off on the audio thread";
+
+    // Told first: the host restores on its own thread, and the news waits a little for it.
+    struct RestoresMeanwhile : juce::AudioProcessorParameter::Listener
+    {
+        RestoresMeanwhile (WyxAudioProcessor& processor, const juce::MemoryBlock& state) : p (processor), project (state) {}
+
+        void parameterValueChanged (int, float) override
+        {
+            if (restorer.joinable())
+                return;
+
+            restorer = std::thread ([this] {
+                p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+                restored = true;
+            });
+
+            for (int i = 0; i < 50 && ! restored; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+        WyxAudioProcessor& p;
+        const juce::MemoryBlock& project;
+        std::thread restorer {};
+        std::atomic<bool> restored { false };
+    } restoresMeanwhile (*p, project);
+
+    third->addListener (&restoresMeanwhile);
+    p->deliverSwitchChanges();
+    third->removeListener (&restoresMeanwhile);
+    ASSERT_TRUE (restoresMeanwhile.restorer.joinable());
+    restoresMeanwhile.restorer.join();
+    p->deliverSwitchChanges();
+
+    EXPECT_EQ (third->getValue(), 1.0f) << "THIRD as the project holds it";
+    EXPECT_EQ (p->parameters.getParameter ("arpFifth")->getValue(), 0.0f);
+    EXPECT_TRUE (savedValues (*p).contains ("arpThird=1")) << savedValues (*p);
 }

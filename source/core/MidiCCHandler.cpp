@@ -373,6 +373,9 @@ void MidiCCHandler::applyController (int controllerNumber, int value, bool fxLoc
             for (auto* listener : target.engineListeners)
                 listener->parameterValueChanged (static_cast<int> (target.index), x);
 
+            if (host != nullptr)
+                host->tellFromAudioThread (static_cast<int> (target.index), x);
+
             tellMoved (target);
         }
     }

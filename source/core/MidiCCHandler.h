@@ -22,6 +22,7 @@
 
       message thread: records --publish--> immutable table (controller -> parameters)
       audio thread:   controller message --table--> parameter value and engine, at once
+                      (and a host that takes them from there: HostListeners)
                       --movedParameters queue--> message thread: host and listeners told
       audio thread:   controller message in learn mode --learnQueue--> 1 ms timer
       message thread: timer --> binds the controller to the learn target, writes the file
@@ -34,6 +35,7 @@
     thread, which the audio thread hands the moved parameters through a lock-free queue.
 */
 
+#include "core/HostListeners.h"
 #include "core/MidiCCMapFile.h"
 #include "core/MidiLearnControl.h"
 #include "core/SlotFifo.h"
@@ -71,6 +73,9 @@ public:
 
     /** Set before the first reload(); the finder is asked again whenever bindings change. */
     void setEngineListenerFinder (EngineListenerFinder finder) { findEngineListeners = std::move (finder); }
+    /** The host's listeners, told of a controller's value on the audio thread where the host
+        takes it from there. */
+    void setHostListeners (HostListeners* listeners) noexcept { host = listeners; }
     /** Reads the file again and makes its bindings the current ones (replacing every record);
         a file that cannot be read gives no bindings the first time and changes nothing later.
         Nothing is written, whatever was found. */
@@ -162,6 +167,7 @@ private:
     const std::atomic<MidiLearnControl*>& learnTargetControl;
 
     EngineListenerFinder findEngineListeners;
+    HostListeners* host = nullptr;
     bool everRead = false;
     std::vector<Binding> bindings;
     juce::Array<MidiLearnControl*> controls;

@@ -34,6 +34,11 @@ void SimpleParam::announce (juce::AudioProcessorParameter& parameter)
     }
 }
 
+bool SimpleParam::isNewsOf (const juce::AudioProcessorParameter& parameter, float value) noexcept
+{
+    return announced.parameter == &parameter && announced.value == value;
+}
+
 SimpleParam::SimpleParam (std::string paramName, float defaultVal, float minimumValue, float maximumValue,
                           int32_t paramKind, bool smoothed)
     : minimum (minimumValue),
@@ -103,7 +108,7 @@ void SimpleParam::parameterValueChanged (int, float newValue)
         return;
 
     // News of a value the engine took already: a change made since stands.
-    if (announced.parameter == hostParameter && announced.value == newValue)
+    if (isNewsOf (*hostParameter, newValue))
         return;
 
     const auto& range = hostParameter->getNormalisableRange();

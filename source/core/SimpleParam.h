@@ -69,6 +69,9 @@ public:
         the engine meanwhile stands; a value set while the news goes round is told after it. */
     static void announce (juce::AudioProcessorParameter& parameter);
 
+    /** True while this thread's announce tells the listeners this value of the parameter. */
+    static bool isNewsOf (const juce::AudioProcessorParameter& parameter, float value) noexcept;
+
     /** Set by the queue that holds this parameter, so it is queued at most once. */
     std::atomic<bool> queued { false };
     /** Audio thread: set while the processor's list of running ramps holds this parameter. */

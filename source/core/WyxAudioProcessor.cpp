@@ -33,6 +33,7 @@ WyxAudioProcessor::WyxAudioProcessor (bool standaloneMode)
       waveShapes (WaveShapeBank::shared()),
       standalone (standaloneMode)
 {
+    juce::AudioProcessor::addListener (&hostListeners);
     parameters.state.addListener (this);
     undoManager.watch (getParameters());
     setName ({});
@@ -80,6 +81,17 @@ WyxAudioProcessor::~WyxAudioProcessor()
     globalParams.clear();
 
     saveGuiSettings();
+    juce::AudioProcessor::removeListener (&hostListeners);
+}
+
+void WyxAudioProcessor::addListener (juce::AudioProcessorListener* listener)
+{
+    hostListeners.add (listener);
+}
+
+void WyxAudioProcessor::removeListener (juce::AudioProcessorListener* listener)
+{
+    hostListeners.remove (listener);
 }
 
 void WyxAudioProcessor::buildEngineTree()

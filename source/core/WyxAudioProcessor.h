@@ -29,6 +29,7 @@
     the effects' gains start at their targets.
 */
 
+#include "core/HostListeners.h"
 #include "core/MidiCCHandler.h"
 #include "core/MidiLearnControl.h"
 #include "core/ParameterUndoManager.h"
@@ -239,6 +240,11 @@ public:
         one turned off, and the values learnt controllers set (the engine holds them already). */
     void deliverSwitchChanges();
 
+    /** The host's listeners stand behind one of the processor's own (HostListeners), which
+        tells a VST3 host of the audio thread's moves from the audio thread. */
+    void addListener (juce::AudioProcessorListener* listener) override;
+    void removeListener (juce::AudioProcessorListener* listener) override;
+
     //==============================================================================
     // Arpeggiator and step sequences, for the editor (message thread). Requests reach the
     // audio thread through the command queue; what the audio thread reports comes back
@@ -328,6 +334,7 @@ public:
     juce::File guiSettingsFile;
     juce::File midiCCFile;
     juce::XmlElement midiCCMappings { "MidiCCMappings" };
+    HostListeners hostListeners { *this, wrapperType == wrapperType_VST3 };
     MidiCCHandler midiCCHandler { parameters, midiCCMappings, midiCCFile, learnTargetParameter, learnTargetControl };
     SequenceStore sequenceStore;
     SequenceExportFile sequenceExport;
@@ -429,8 +436,9 @@ private:
     /** The restored state's sequences and start note to the store; wholeState: the state was
         replaced, and what it lacks is absent afterwards. */
     void applySequencesFromState (bool wholeState);
-    /** Every value the restored state holds, also one the framework's restore passed over. */
-    void setRestoredValues();
+    /** Every value the restored state holds, also one the framework's restore passed over;
+        the default for a value the state lacks. */
+    void setRestoredValues (const juce::XmlElement& state);
     void updateLocksFromState();
     void applyCommands();
     void applyMidiChannel (int menuId);

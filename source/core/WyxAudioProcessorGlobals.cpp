@@ -143,7 +143,10 @@ void WyxAudioProcessor::turnArpSwitchOff (SimpleParam& other, std::atomic<bool>&
         return;
 
     if (other.hostParameter != nullptr)
+    {
         other.hostParameter->setValue (0.0f);
+        hostListeners.tellFromAudioThread (other.hostParameter->getParameterIndex(), 0.0f);
+    }
 
     announcePending.store (true);
 

@@ -27,6 +27,15 @@ namespace
 
     const juce::String parameterDataTag { "parameter_data" };
 
+    const juce::XmlElement* findParameterElement (const juce::XmlElement& state, const juce::String& id)
+    {
+        for (const auto* child : state.getChildWithTagNameIterator ("PARAM"))
+            if (child->getStringAttribute ("id") == id)
+                return child;
+
+        return nullptr;
+    }
+
     /** A flag of the state (isLockOn): text by its leading whole number or "true", anything
         else as the framework converts it to a boolean. */
     bool isOn (const juce::var& value)
@@ -117,6 +126,7 @@ void WyxAudioProcessor::loadMidiCCMap()
         return std::vector<juce::AudioProcessorParameter::Listener*> (linked.begin(), linked.end());
     });
 
+    midiCCHandler.setHostListeners (&hostListeners);
     midiCCHandler.onNotSaved = [this] (const juce::String& reason) { sendActionMessage (mapNotSavedMessage + "," + reason); };
 
     if (midiCCHandler.reload() == MidiCCMapFile::Found::nothing && ! createDefaultMidiCCFile())
@@ -386,7 +396,7 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // Nothing here calls into the host: it asked for the state and may hold a lock of its own
     // while it waits for it. A value that a learnt controller set and the message thread has
     // not told the host yet is in the state all the same (writeCurrentValues); the host hears
-    // of it from the message thread's relay, a moment later.
+    // of it with its block (VST3) or from the message thread's relay, a moment later.
     auto state = parameters.copyState();
     writeCurrentValues (state);
     state.removeChild (state.getChildWithName (sequencesType), nullptr);
@@ -426,11 +436,13 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (wholeState)
         {
             // News of a value moved on the audio thread, read before this restore and told after
-            // it, would set the moved value again: a VST3 host's controller writes what it is told
-            // back into the parameter. The restore waits for news on its way.
+            // it, would set the moved value again where it joins the musician's undo step (the
+            // switch the musician's own switch turned off), and tell the editor and a VST2 host
+            // the older value after the restored one. The restore waits for news on its way.
             const std::unique_lock turn (newsOrRestore, newsWait);
-            parameters.replaceState (juce::ValueTree::fromXml (HostState::keepKnown (*xml, parameters)));
-            setRestoredValues();
+            const auto kept = HostState::keepKnown (*xml, parameters);
+            parameters.replaceState (juce::ValueTree::fromXml (kept));
+            setRestoredValues (kept);
             parameters.state.getOrCreateChildWithName (sequencesType, nullptr);
 
             auto properties = parameters.state.getChildWithName (GuiSettings::pluginPropertiesType);
@@ -445,22 +457,25 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     presetChanged = true;
 }
 
-void WyxAudioProcessor::setRestoredValues()
+void WyxAudioProcessor::setRestoredValues (const juce::XmlElement& state)
 {
     // The framework's restore sets a value only where it differs from the last one it was told
     // of. A value that the audio thread moved a moment ago (a learnt controller, a switch that
     // the other one turned off) is told of by the message thread later, so a restore arriving
     // before that would pass it over and keep the moved value. Each value is compared with the
-    // one the parameter holds instead.
+    // one the parameter holds instead. A value the state lacks is the default, as a fresh
+    // instance restoring the same state has it.
     for (auto* parameter : getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        const auto child = ranged != nullptr ? parameters.state.getChildWithProperty ("id", ranged->paramID) : juce::ValueTree();
 
-        if (! child.hasProperty ("value"))
+        if (ranged == nullptr)
             continue;
 
-        const float restored = ranged->convertTo0to1 (static_cast<float> (child["value"]));
+        const auto* child = findParameterElement (state, ranged->paramID);
+        const float restored = child != nullptr && child->hasAttribute ("value")
+                                   ? ranged->convertTo0to1 (static_cast<float> (child->getDoubleAttribute ("value")))
+                                   : ranged->getDefaultValue();
 
         if (ranged->convertFrom0to1 (ranged->getValue()) != ranged->convertFrom0to1 (restored))
             ranged->setValueNotifyingHost (restored);
