@@ -215,6 +215,13 @@ public:
     int32_t startNote = defaultStartNote;
 
 private:
+    /** What follows the end of the step sounding now: more steps of the pattern (which take the
+        voice over), or nothing of it (the voice is released with the step). */
+    enum class Then { playsOn, stops };
+
+    /** The one way the step sounding now (currentNote, lastNote, pendingNoteOff) is forgotten:
+        it ends at the voice first, so that the key assignment keeps no key of it. */
+    void forgetSoundingStep (Then then) noexcept;
     void fullReset() noexcept;
     /** One step between two states: between neighbours (ON and HOLD, HOLD and DAW START) the
         pattern keeps its notes, every other step is a full reset. */
@@ -232,6 +239,7 @@ private:
     void computeCurrentNote (const ArpStep& step, int32_t base) noexcept;
     /** Sends the note-off of the step sounding now: a deferred one first, else the last step's. */
     void endSoundingStep() noexcept;
+    void endPendingNoteOff() noexcept;
     void releaseVoice() noexcept;
     void voiceNoteOff (int32_t pitch) noexcept;
     void reportRecorded (int32_t sequence, int32_t result) noexcept;
@@ -242,6 +250,8 @@ private:
     void reportStep (bool on) noexcept;
     void shuffle() noexcept;
 
+    /** The voice still sounds a step that was forgotten for the next step to take over. */
+    bool endedStepSounds = false;
     Rand15 shuffleRandom;
     std::array<uint32_t, numSequences> loadedGeneration {};
     std::array<bool, numSequences> sequencePresent {};
