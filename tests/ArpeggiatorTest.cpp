@@ -1086,31 +1086,7 @@ TEST (Arpeggiator, APatternStartsOnItsFirstStepAfterEveryWayItStopped)
     }
 }
 
-namespace
-{
-    /** The samples in [begin, end) at which the output rises into a new note: the level of the
-        10 ms after the sample is four times (12 dB) that of the 10 ms before it, and above the
-        floor. Samples are tried every millisecond; a rise counts once. */
-    std::vector<int64_t> onsetsBetween (const vym::test::Signal& x, int64_t begin, int64_t end, double floor)
-    {
-        constexpr int64_t window = 480, hop = 48;
-        std::vector<int64_t> found;
-
-        for (int64_t t = begin; t + window <= end; t += hop)
-        {
-            const auto at = static_cast<size_t> (t), w = static_cast<size_t> (window);
-            const double after = vym::test::rms (x, at, at + w);
-
-            if (after > floor && after > 4.0 * vym::test::rms (x, at - w, at))
-            {
-                found.push_back (t);
-                t += 2 * window;
-            }
-        }
-
-        return found;
-    }
-}
+using vym::test::onsetsBetween;
 
 TEST (Arpeggiator, AStartOfTheTransportRestartsThePatternOnAFirstStepThatSounds)
 {
