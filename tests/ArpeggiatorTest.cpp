@@ -1432,6 +1432,25 @@ namespace
               silentInEveryState },
             { "a patch with STATE OFF loaded (ARP LOCK keeps the state)", nothing,
               [] (ArpRig& r, Column, bool) { loadPatchWithStateOff (r); }, silentInEveryState, asWhenTheKeysGoUp },
+            { "REC pressed while the pattern plays a third up (no key's pitch)",
+              [] (ArpRig& r, Column, bool) {
+                  r.set ("arpThird", 1.0f);
+                  r.run (stepLength + stepLength / 2);
+                  r.p.selectArpSequence (0, 1, true, false);
+              },
+              nothing, silentInEveryState },
+            { "REC pressed, the keys let go and D4 recorded, REC again",
+              [] (ArpRig& r, Column, bool) { r.p.selectArpSequence (0, 1, true, false); },
+              [] (ArpRig& r, Column, bool) {
+                  r.key (62);
+                  r.run (stepLength / 2);
+                  r.key (62, false);
+                  r.run (stepLength / 4);
+                  r.p.selectArpSequence (0, 0, true, false);
+                  r.run (stepLength / 4);
+                  r.p.deliverArpReports();   // the message thread stores the recording
+              },
+              asWhenTheKeysGoUp },
         };
         return paths;
     }

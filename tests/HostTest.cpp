@@ -723,6 +723,25 @@ juce::String differingValues (const ValuesById& actual, const ValuesById& expect
     return differing.joinIntoString (", ");
 }
 
+/** The built VST2, as a host finds it, made into instances as the host makes them. */
+struct Vst2Plugin
+{
+    Vst2Plugin() { format.findAllTypesForFile (descriptions, VYM_VST2_LIBRARY_PATH); }
+
+    bool found() const { return descriptions.size() == 1; }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*descriptions.getFirst(), sampleRate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    juce::VSTPluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+
 TEST (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShowsAndSavesAsSaved)
 {
     // A project through the VST2: the arpeggio over C3 E3 G3, ON, Up, 1/16, a third up, on VCO3's
@@ -741,16 +760,9 @@ TEST (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShow
    #endif
     const auto ccFile = learnControllers ({ { "masterVolume", masterController } });
 
-    juce::VSTPluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, VYM_VST2_LIBRARY_PATH);
-    ASSERT_EQ (found.size(), 1);
-    const auto createInstance = [&] {
-        juce::String error;
-        auto plugin = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
-        EXPECT_NE (plugin, nullptr) << error;
-        return plugin;
-    };
+    Vst2Plugin vst2;
+    ASSERT_TRUE (vst2.found());
+    const auto createInstance = [&vst2] { return vst2.createInstance(); };
 
     juce::MemoryBlock project;
     {
@@ -941,16 +953,9 @@ TEST (HostArpeggio, NoStepSoundsOnThatNoKeyAndNoLatchedPatternPlaysWhateverTheHo
     constexpr int stepLength = 6000;   // 1/16 at 120 BPM
     const auto at = [] (double seconds) { return static_cast<int64_t> (seconds * sampleRate); };
 
-    juce::VSTPluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, VYM_VST2_LIBRARY_PATH);
-    ASSERT_EQ (found.size(), 1);
-    const auto createInstance = [&] {
-        juce::String error;
-        auto plugin = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
-        EXPECT_NE (plugin, nullptr) << error;
-        return plugin;
-    };
+    Vst2Plugin vst2;
+    ASSERT_TRUE (vst2.found());
+    const auto createInstance = [&vst2] { return vst2.createInstance(); };
 
     /** A project of the sound in the given state, saved by the host. */
     const auto project = [&] (int state, bool third, bool locked) {

@@ -178,11 +178,8 @@ void ZDJuce_Arpeggiator::voiceNoteOff (int32_t pitch) noexcept
 
 void ZDJuce_Arpeggiator::clearCurrentNote() noexcept
 {
-    // The pattern starts again from its first step. A step recording plays the keys to the
-    // voice itself: the step sounding before it is ended by the first step after it.
-    if (! recording)
-        forgetSoundingStep (Then::playsOn);
-
+    // The pattern starts again from its first step.
+    forgetSoundingStep (Then::playsOn);
     stepIndex = 0;
 }
 
@@ -601,11 +598,9 @@ void ZDJuce_Arpeggiator::setHostPlaying (bool playing) noexcept
 
     if (playing)
     {
-        // The pattern restarts on its first step. A step recording plays the keys to the voice
-        // itself: the step sounding before it is ended by the first step after it.
-        if (! recording)
-            forgetSoundingStep (Then::playsOn);
-
+        // The pattern restarts on its first step. (A step recording ended the step that
+        // sounded when it started: the keys it plays to the voice are not the pattern's.)
+        forgetSoundingStep (Then::playsOn);
         stepIndex = 0;
         octaveIndex = 0;
         return;

@@ -147,7 +147,10 @@ public:
     void advanceStep() noexcept;
 
     // Step recording and sequences (requests of the message thread, applied by the audio thread)
-    void setStepRecord (int32_t sequence, bool on) noexcept;
+    /** keysDown: the keys that are down now. A recording plays the keys to the voice itself:
+        the step sounding when it starts ends there, and when it ends the keys let go meanwhile
+        go as their note-offs would have gone. */
+    void setStepRecord (int32_t sequence, bool on, std::span<const int32_t> keysDown = {}) noexcept;
     void recordRest() noexcept;
     void recordTie() noexcept;
     void setStartNote (int32_t note) noexcept;
@@ -240,6 +243,9 @@ private:
     /** Sends the note-off of the step sounding now: a deferred one first, else the last step's. */
     void endSoundingStep() noexcept;
     void endPendingNoteOff() noexcept;
+    /** At the end of a recording: the notes it played to the voice end, and the held keys that
+        were let go meanwhile go as their note-offs would have gone. */
+    void takeUpKeysAfterRecording (std::span<const int32_t> keysDown) noexcept;
     void releaseVoice() noexcept;
     void voiceNoteOff (int32_t pitch) noexcept;
     void reportRecorded (int32_t sequence, int32_t result) noexcept;
