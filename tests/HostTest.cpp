@@ -723,25 +723,6 @@ juce::String differingValues (const ValuesById& actual, const ValuesById& expect
     return differing.joinIntoString (", ");
 }
 
-/** The built VST2, as a host finds it, made into instances as the host makes them. */
-struct Vst2Plugin
-{
-    Vst2Plugin() { format.findAllTypesForFile (descriptions, VYM_VST2_LIBRARY_PATH); }
-
-    bool found() const { return descriptions.size() == 1; }
-
-    std::unique_ptr<juce::AudioPluginInstance> createInstance()
-    {
-        juce::String error;
-        auto plugin = format.createInstanceFromDescription (*descriptions.getFirst(), sampleRate, blockSize, error);
-        EXPECT_NE (plugin, nullptr) << error;
-        return plugin;
-    }
-
-    juce::VSTPluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-};
-
 TEST (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShowsAndSavesAsSaved)
 {
     // A project through the VST2: the arpeggio over C3 E3 G3, ON, Up, 1/16, a third up, on VCO3's
@@ -760,9 +741,16 @@ TEST (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShow
    #endif
     const auto ccFile = learnControllers ({ { "masterVolume", masterController } });
 
-    Vst2Plugin vst2;
-    ASSERT_TRUE (vst2.found());
-    const auto createInstance = [&vst2] { return vst2.createInstance(); };
+    juce::VSTPluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, VYM_VST2_LIBRARY_PATH);
+    ASSERT_EQ (found.size(), 1);
+    const auto createInstance = [&] {
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    };
 
     juce::MemoryBlock project;
     {
@@ -884,6 +872,25 @@ TEST (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShow
 
     ccFile.deleteFile();
 }
+
+/** The built VST2, as a host finds it, made into instances as the host makes them. */
+struct Vst2Plugin
+{
+    Vst2Plugin() { format.findAllTypesForFile (descriptions, VYM_VST2_LIBRARY_PATH); }
+
+    bool found() const { return descriptions.size() == 1; }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*descriptions.getFirst(), sampleRate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    juce::VSTPluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
 
 /** A host's transport: a tempo of 120 BPM, playing or stopped, at the time the host sets. */
 struct HostTransport : juce::AudioPlayHead
