@@ -873,6 +873,17 @@ TEST (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysShow
     ccFile.deleteFile();
 }
 
+/** Pictures of the hosted editor go next to the in-process editor's snapshots. */
+void savePicture (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (VYM_SNAPSHOT_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    EXPECT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream)) << name;
+}
+
 /** The built VST2, as a host finds it, made into instances as the host makes them. */
 struct Vst2Plugin
 {
@@ -1075,17 +1086,6 @@ TEST (HostArpeggio, NoStepSoundsOnThatNoKeyAndNoLatchedPatternPlaysWhateverTheHo
             }
         }
     }
-}
-
-/** Pictures of the hosted editor go next to the in-process editor's snapshots. */
-void savePicture (const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder (VYM_SNAPSHOT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    EXPECT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream)) << name;
 }
 
 class HostEditorTest : public HostTest
