@@ -9,6 +9,7 @@
 
 #include "AudioMeasure.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vym::test
@@ -56,19 +57,31 @@ namespace vym::test
                                    : juce::MidiMessage::noteOff (1, note), 0);
         }
 
-        /** Plays samples one block of one sample at a time; a playing host advances with them. */
+        /** Plays samples in blocks of blockSize (one sample unless set); a playing host advances
+            with them. A step fired within a block counts at the block's first sample. */
         void run (int64_t samples)
         {
-            juce::AudioBuffer<float> buffer (2, 1);
+            juce::AudioBuffer<float> buffer (2, std::max (blockSize, 1));
 
-            for (int64_t i = 0; i < samples; ++i, ++now)
+            for (int64_t done = 0; done < samples;)
             {
+                const auto length = static_cast<int> (std::min<int64_t> (std::max (blockSize, 1), samples - done));
+                buffer.setSize (2, length, false, false, true);
+
                 if (head.info.getIsPlaying())
-                    head.info.setTimeInSamples (hostTime++);
+                {
+                    head.info.setTimeInSamples (hostTime);
+                    hostTime += length;
+                }
 
                 p.processBlock (buffer, pending);
                 pending.clear();
-                output.push_back (buffer.getSample (0, 0));
+
+                for (int i = 0; i < length; ++i)
+                    output.push_back (buffer.getSample (0, i));
+
+                now += length;
+                done += length;
             }
         }
 
@@ -103,5 +116,6 @@ namespace vym::test
         std::vector<double> output;  // the left channel, sample by sample
         int64_t now = 0;
         int64_t hostTime = 0;
+        int blockSize = 1;
     };
 }

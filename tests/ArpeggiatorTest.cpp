@@ -3,6 +3,7 @@
 
 #include "ArpRig.h"
 #include "LearntControllers.h"
+#include "PersistenceTestSupport.h"
 #include "PhraseRender.h"
 
 #include <algorithm>
@@ -366,8 +367,10 @@ TEST (Arpeggiator, UnusableTempoAndDivisionKeepAUsableStep)
     EXPECT_EQ (arp.stepLength, 24000) << "an unknown division counts as a quarter note";
 }
 
-TEST (Arpeggiator, TheLockKeepsTheVoiceSoundingThroughAReset)
+TEST (Arpeggiator, AResetEndsTheStepSoundingWithTheLockOnOrOff)
 {
+    // ARP LOCK keeps the arpeggiator's settings across patch loads; a step that nothing plays any
+    // more ends whether it is on or not.
     for (bool locked : { false, true })
     {
         ArpRig rig;
@@ -381,7 +384,7 @@ TEST (Arpeggiator, TheLockKeepsTheVoiceSoundingThroughAReset)
 
         rig.p.arpeggiator.setState (0.0f);   // from Hold to Off: a full reset
         rig.run (1);
-        EXPECT_EQ (rig.p.voice->currentNote, locked ? 60 : -1) << "locked " << locked;
+        EXPECT_EQ (rig.p.voice->currentNote, -1) << "locked " << locked;
     }
 }
 
@@ -1083,31 +1086,7 @@ TEST (Arpeggiator, APatternStartsOnItsFirstStepAfterEveryWayItStopped)
     }
 }
 
-namespace
-{
-    /** The samples in [begin, end) at which the output rises into a new note: the level of the
-        10 ms after the sample is four times (12 dB) that of the 10 ms before it, and above the
-        floor. Samples are tried every millisecond; a rise counts once. */
-    std::vector<int64_t> onsetsBetween (const vym::test::Signal& x, int64_t begin, int64_t end, double floor)
-    {
-        constexpr int64_t window = 480, hop = 48;
-        std::vector<int64_t> found;
-
-        for (int64_t t = begin; t + window <= end; t += hop)
-        {
-            const auto at = static_cast<size_t> (t), w = static_cast<size_t> (window);
-            const double after = vym::test::rms (x, at, at + w);
-
-            if (after > floor && after > 4.0 * vym::test::rms (x, at - w, at))
-            {
-                found.push_back (t);
-                t += 2 * window;
-            }
-        }
-
-        return found;
-    }
-}
+using vym::test::onsetsBetween;
 
 TEST (Arpeggiator, AStartOfTheTransportRestartsThePatternOnAFirstStepThatSounds)
 {
@@ -1342,6 +1321,254 @@ TEST (Arpeggiator, WithArpLockOnTheArpeggioFollowsEveryValueItHolds)
             const auto unlocked = arpeggioAfter (way, settings, false);
             ASSERT_NE (unlocked, base) << "the value changes the arpeggio";
             EXPECT_EQ (arpeggioAfter (way, settings, true), unlocked) << "with ARP LOCK on as without it";
+        }
+    }
+}
+
+namespace
+{
+    // Every way the arpeggiator leaves the step it sounds behind, in each state, with ARP LOCK off
+    // and on: C3 E3 G3 held in Up, 1/16, a plucky sound that keeps a little sustain, so that a
+    // step left sounding is heard as a drone and every step that sounds as an onset.
+    enum class Column { on, hold, dawStartPlaying, dawStartStopped };
+    enum class After { silent, patternPlays };
+    using Outcomes = std::array<After, 4>;   // by column
+
+    constexpr Outcomes asWhenTheKeysGoUp { After::silent, After::patternPlays, After::patternPlays, After::silent };
+    constexpr Outcomes silentInEveryState { After::silent, After::silent, After::silent, After::silent };
+    constexpr std::array<const char*, 4> columnNames { "ON", "HOLD", "DAW START, host playing", "DAW START, host stopped" };
+    constexpr int laterKey = 50;   // D3
+    constexpr int64_t stepLength = sixteenthAt120, onsetTolerance = 480;   // 10 ms
+    constexpr double silenceBelowPlayingDb = 60.0;
+    constexpr float pluckSustain = 0.5f, pluckDecay = 0.01f;
+
+    int stateOf (Column column) { return std::array { 1, 2, 3, 3 }[static_cast<size_t> (column)]; }
+
+    double levelDb (const ArpRig& rig, int64_t begin, int64_t end)
+    {
+        const auto level = vym::test::rms (rig.output, static_cast<size_t> (begin), static_cast<size_t> (end));
+        return 20.0 * std::log10 (level + 1.0e-30);
+    }
+
+    /** The note heard in the 60 ms from a quarter step after the sample on (0 where nothing sounds). */
+    double noteHeardAfter (const ArpRig& rig, int64_t sample)
+    {
+        const auto begin = static_cast<size_t> (sample + stepLength / 4);
+        const auto end = std::min (begin + static_cast<size_t> (stepLength / 2), rig.output.size());
+        const vym::test::Signal window (rig.output.begin() + static_cast<std::ptrdiff_t> (begin),
+                                        rig.output.begin() + static_cast<std::ptrdiff_t> (end));
+        const double hz = vym::test::rms (window) > 1.0e-4 ? vym::test::crossingFrequency (window, ArpRig::rate) : 0.0;
+        return hz > 0.0 ? 69.0 + 12.0 * std::log2 (hz / 440.0) : 0.0;
+    }
+
+    struct LeavingPath
+    {
+        const char* name;
+        std::function<void (ArpRig&, Column, bool locked)> whileHeld;   // then the keys go up
+        std::function<void (ArpRig&, Column, bool locked)> afterKeysUp;
+        Outcomes outcome;
+        std::optional<Outcomes> outcomeWhenLocked {};   // where ARP LOCK changes what follows
+    };
+
+    /** The rig's sound with STATE OFF, as another instance saves it. */
+    HostSettings soundWithStateOff()
+    {
+        return vym::test::steadySaw ({ { "env1sustain", pluckSustain }, { "env1decay", pluckDecay }, { "arpSyncRate", 9.0f },
+                                       { "arpMode", 1.0f }, { "arpState", 0.0f } });
+    }
+
+    void loadPatchWithStateOff (ArpRig& rig)
+    {
+        const juce::TemporaryFile patch (".xml");
+        WyxAudioProcessor source (false);
+        setPlainValues (source, soundWithStateOff());
+        ASSERT_TRUE (source.savePatchFile (patch.getFile()));
+        ASSERT_TRUE (rig.p.loadPatchFile (patch.getFile()));
+    }
+
+    void nothing (ArpRig&, Column, bool) {}
+
+    const std::vector<LeavingPath>& leavingPaths()
+    {
+        static const std::vector<LeavingPath> paths {
+            { "the keys let go", nothing, nothing, asWhenTheKeysGoUp },
+            { "the keys let go under the pedal, then the pedal", [] (ArpRig& r, Column, bool) { pedal (r, true); },
+              [] (ArpRig& r, Column, bool) { r.run (stepLength); pedal (r, false); },
+              { After::silent, After::silent, After::patternPlays, After::silent } },
+            { "All Notes Off", [] (ArpRig& r, Column, bool) { r.pending.addEvent (juce::MidiMessage::allNotesOff (1), 0); }, nothing,
+              silentInEveryState },
+            { "All Sound Off", [] (ArpRig& r, Column, bool) { r.pending.addEvent (juce::MidiMessage::allSoundOff (1), 0); }, nothing,
+              silentInEveryState },
+            { "STATE to OFF", nothing, [] (ArpRig& r, Column, bool) { r.set ("arpState", 0.0f); }, silentInEveryState },
+            { "STATE to the next (ON to HOLD, HOLD to DAW START, DAW START to HOLD)", nothing,
+              [] (ArpRig& r, Column c, bool) { r.set ("arpState", std::array { 2.0f, 3.0f, 2.0f, 2.0f }[static_cast<size_t> (c)]); },
+              { After::silent, After::silent, After::patternPlays, After::patternPlays } },
+            { "the transport started, or stopped where it plays", nothing,
+              [] (ArpRig& r, Column c, bool) {
+                  if (c == Column::dawStartPlaying)
+                      r.stopHost();
+                  else
+                      r.playHost (0);
+              },
+              { After::silent, After::patternPlays, After::silent, After::patternPlays } },
+            { "MODE to Down", [] (ArpRig& r, Column, bool) { r.set ("arpMode", 2.0f); }, nothing, asWhenTheKeysGoUp },
+            { "OCTAVES to 1 and back to 0",
+              [] (ArpRig& r, Column, bool) { r.set ("arpOctaves", 1.0f); r.run (stepLength + stepLength / 2); r.set ("arpOctaves", 0.0f); },
+              nothing, asWhenTheKeysGoUp },
+            { "3RD on", [] (ArpRig& r, Column, bool) { r.set ("arpThird", 1.0f); }, nothing, asWhenTheKeysGoUp },
+            { "a sequence loaded while Sequence 1 plays",
+              [] (ArpRig& r, Column, bool) {
+                  r.set ("arpMode", 6.0f);
+                  r.run (stepLength + stepLength / 2);
+                  r.p.sequenceStore.loadSequences (0, vym::test::notesElement ("arpSeq0", { { 0, 90, 1, 0, 0 }, { 7, 90, 1, 0, 0 } }));
+              },
+              nothing, asWhenTheKeysGoUp },
+            { "a project with STATE OFF restored", nothing,
+              [] (ArpRig& r, Column, bool locked) {
+                  const auto project = savedWithArpLock (soundWithStateOff(), locked);
+                  r.p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+                  r.p.deliverArpReports();
+              },
+              silentInEveryState },
+            { "a patch with STATE OFF loaded (ARP LOCK keeps the state)", nothing,
+              [] (ArpRig& r, Column, bool) { loadPatchWithStateOff (r); }, silentInEveryState, asWhenTheKeysGoUp },
+            { "REC pressed while the pattern plays a third up (no key's pitch)",
+              [] (ArpRig& r, Column, bool) {
+                  r.set ("arpThird", 1.0f);
+                  r.run (stepLength + stepLength / 2);
+                  r.p.selectArpSequence (0, 1, true, false);
+              },
+              nothing, silentInEveryState },
+            { "REC pressed, the keys let go and D4 recorded, REC again",
+              [] (ArpRig& r, Column, bool) { r.p.selectArpSequence (0, 1, true, false); },
+              [] (ArpRig& r, Column, bool) {
+                  r.key (62);
+                  r.run (stepLength / 2);
+                  r.key (62, false);
+                  r.run (stepLength / 4);
+                  r.p.selectArpSequence (0, 0, true, false);
+                  r.run (stepLength / 4);
+                  r.p.deliverArpReports();   // the message thread stores the recording
+              },
+              asWhenTheKeysGoUp },
+        };
+        return paths;
+    }
+
+    /** One case of the table below: the keys played, the path taken, then what is heard. */
+    void playLeavingPath (const LeavingPath& path, const std::vector<int>& keys, bool locked, Column column)
+    {
+        ArpRig rig;
+        rig.blockSize = 64;
+        rig.set ("env1sustain", pluckSustain);
+        rig.set ("env1decay", pluckDecay);
+        setArpLock (rig.p, locked);
+        setUpSteadyArpeggio (rig, 1, stateOf (column));
+
+        if (column == Column::dawStartPlaying)
+            rig.playHost (0);
+
+        for (int key : keys)
+            rig.key (key);
+
+        rig.run (stepLength / 8);
+        const double floor = 0.25 * recentLevel (rig, stepLength / 8);
+        rig.run (2 * stepLength + stepLength / 2 - stepLength / 8);
+        const double playingDb = levelDb (rig, rig.now - 2 * stepLength, rig.now);
+
+        path.whileHeld (rig, column, locked);
+        rig.run (stepLength / 4);
+
+        for (int key : keys)
+            rig.key (key, false);
+
+        rig.run (stepLength / 4);
+        path.afterKeysUp (rig, column, locked);
+
+        // What is heard once any release has ended.
+        rig.run (stepLength);
+        const auto from = rig.now;
+        const auto firedBefore = rig.fired.size();
+        rig.run (4 * stepLength);
+
+        const auto& outcome = locked && path.outcomeWhenLocked ? *path.outcomeWhenLocked : path.outcome;
+
+        if (outcome[static_cast<size_t> (column)] == After::silent)
+        {
+            EXPECT_LT (levelDb (rig, from, rig.now), playingDb - silenceBelowPlayingDb) << "silent with no key down";
+        }
+        else
+        {
+            const auto onsets = onsetsBetween (rig.output, from - stepLength / 4, rig.now, floor);
+            ASSERT_GE (rig.fired.size() - firedBefore, 3u) << "the latched pattern plays";
+
+            for (size_t i = firedBefore; i + 1 < rig.fired.size(); ++i)
+            {
+                const auto at = rig.fired[i].sample;
+                const bool heard = std::any_of (onsets.begin(), onsets.end(), [at] (int64_t t) { return std::abs (t - at) <= onsetTolerance; });
+                EXPECT_TRUE (heard) << "an onset for the step at " << at;
+                EXPECT_NEAR (noteHeardAfter (rig, at), rig.fired[i].pitch, 0.2) << "the step at " << at;
+            }
+        }
+
+        // D3 pressed: heard from its first step, the first the arpeggiator fires after
+        // it, or at once where the keys play the voice (OFF, a recording).
+        const auto pressedAt = rig.now;
+        const auto firedAtPress = rig.fired.size();
+        rig.key (laterKey);
+        rig.run (2 * stepLength);
+        const bool stepped = rig.fired.size() > firedAtPress;
+        const auto firstAt = stepped ? rig.fired[firedAtPress].sample : pressedAt;
+        const auto onsets = onsetsBetween (rig.output, pressedAt, rig.now, floor);
+        ASSERT_FALSE (onsets.empty()) << "D3 sounds";
+        EXPECT_NEAR (static_cast<double> (onsets.front() - firstAt), 0.0, onsetTolerance) << "D3's first step";
+        EXPECT_NEAR (noteHeardAfter (rig, onsets.front()), stepped ? rig.fired[firedAtPress].pitch : laterKey, 0.2)
+            << "D3's first step";
+
+        // D3 let go.
+        rig.key (laterKey, false);
+        rig.run (stepLength);
+        const bool hostPlays = rig.head.info.getIsPlaying();
+        const auto state = rig.p.arpeggiator.state;
+        const bool latches = ! rig.p.arpeggiator.isRecording()
+                             && (state == ZDJuce_Arpeggiator::hold || (state == ZDJuce_Arpeggiator::dawStart && hostPlays));
+        const auto releasedFrom = rig.now;
+        rig.run (3 * stepLength);
+
+        if (latches)
+            EXPECT_GT (levelDb (rig, releasedFrom, rig.now), playingDb - 20.0) << "D3 latched plays on";
+        else
+            EXPECT_LT (levelDb (rig, releasedFrom, rig.now), playingDb - silenceBelowPlayingDb) << "silent once D3 is let go";
+    }
+}
+
+TEST (Arpeggiator, NoStepSoundsOnThatNoKeyAndNoLatchedPatternPlaysWhateverLeavesIt)
+{
+    // Each way, in each state, ARP LOCK off and on: afterwards, with no key down and nothing
+    // latched, the voice is silent; with a pattern latched, every step it fires sounds (an onset
+    // within 10 ms) at its pitch; D3 pressed then sounds from its first step, and once let go
+    // the voice is silent again unless HOLD or DAW START with the host playing latches it.
+   #if VYM_TESTS_SANITIZED
+    const std::array locks { true };
+    const std::array<std::vector<int>, 1> keySets { std::vector { 48 } };
+   #else
+    const std::array locks { false, true };
+    const std::array<std::vector<int>, 2> keySets { std::vector { 48 }, std::vector { 48, 52, 55 } };
+   #endif
+
+    for (const auto& path : leavingPaths())
+    {
+        for (const auto& keys : keySets)
+        {
+            for (const bool locked : locks)
+            {
+                for (const auto column : { Column::on, Column::hold, Column::dawStartPlaying, Column::dawStartStopped })
+                {
+                    SCOPED_TRACE (testing::Message() << path.name << ", " << columnNames[static_cast<size_t> (column)]
+                                                     << (locked ? ", ARP LOCK on, " : ", ARP LOCK off, ") << keys.size() << " key(s)");
+                    playLeavingPath (path, keys, locked, column);
+                }
+            }
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -132,6 +133,29 @@ inline size_t autocorrelationPeriod (const Signal& x, size_t minLag, size_t maxL
     }
 
     return 0;
+}
+
+/** The samples in [begin, end) at which the signal rises into a new note: the level of the
+    10 ms (at 48 kHz) after the sample is four times (12 dB) that of the 10 ms before it, and
+    above the floor. Samples are tried every millisecond; a rise counts once. */
+inline std::vector<int64_t> onsetsBetween (const Signal& x, int64_t begin, int64_t end, double floor)
+{
+    constexpr int64_t window = 480, hop = 48;
+    std::vector<int64_t> found;
+
+    for (int64_t t = std::max (begin, window); t + window <= end; t += hop)
+    {
+        const auto at = static_cast<size_t> (t), w = static_cast<size_t> (window);
+        const double after = rms (x, at, at + w);
+
+        if (after > floor && after > 4.0 * rms (x, at - w, at))
+        {
+            found.push_back (t);
+            t += 2 * window;
+        }
+    }
+
+    return found;
 }
 
 /** Index of the first sample that is not exactly 0; the size when there is none. */

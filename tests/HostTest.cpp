@@ -30,6 +30,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -1036,6 +1037,210 @@ void savePicture (const juce::Image& image, const juce::String& name)
     file.deleteFile();
     juce::FileOutputStream stream (file);
     EXPECT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream)) << name;
+}
+
+/** The built VST2, as a host finds it, made into instances as the host makes them. */
+struct Vst2Plugin
+{
+    Vst2Plugin() { format.findAllTypesForFile (descriptions, VYM_VST2_LIBRARY_PATH); }
+
+    bool found() const { return descriptions.size() == 1; }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*descriptions.getFirst(), sampleRate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    juce::VSTPluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+
+/** A host's transport: a tempo of 120 BPM, playing or stopped, at the time the host sets. */
+struct HostTransport : juce::AudioPlayHead
+{
+    HostTransport() { info.setBpm (120.0); }
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+/** The host's saved state of a VST2 instance with ARP LOCK set as given: the state's "LOCKS"
+    child, which the editor writes, put into the framework's chunk at the end of the host's bank
+    (the chunk's length stands just before it). */
+juce::MemoryBlock withArpLock (const juce::MemoryBlock& saved, bool locked)
+{
+    const auto* bytes = static_cast<const char*> (saved.getData());
+    const std::string_view text (bytes, saved.getSize());
+    const auto at = text.find ("VC2!");
+    const auto state = at != std::string_view::npos && at >= 4 ? juce::AudioProcessor::getXmlFromBinary (bytes + at, static_cast<int> (saved.getSize() - at))
+                                                                : nullptr;
+    EXPECT_NE (state, nullptr) << "the plug-in's chunk in the host's bank";
+
+    if (state == nullptr)
+        return saved;
+
+    auto* locks = state->getChildByName ("LOCKS");
+
+    if (locks == nullptr)
+        locks = state->createNewChildElement ("LOCKS");
+
+    locks->setAttribute ("arpLock", locked ? 1 : 0);
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*state, chunk);
+    juce::MemoryBlock result (bytes, at - 4);
+    const auto length = juce::ByteOrder::swapIfLittleEndian (static_cast<juce::uint32> (chunk.getSize()));
+    result.append (&length, sizeof (length));
+    result.append (chunk.getData(), chunk.getSize());
+    return result;
+}
+
+TEST (HostArpeggio, NoStepSoundsOnThatNoKeyAndNoLatchedPatternPlaysWhateverTheHostDoes)
+{
+    // Through the VST2, ARP LOCK off and on (restored with the project): a plucky sound that
+    // keeps some sustain (a step left sounding drones), MODE Up, 1/16. The keys go down at 0.1 s
+    // and up at 0.6 s; at 1.0 s the host moves STATE by automation or restores a project, or
+    // nothing; then D3 is played from 1.6 to 1.8 s.
+    //   - DAW START with the transport playing, C3 let go: every step after sounds (an onset
+    //     per step), and D3 is heard from the next step on;
+    //   - a latched C3 E3 G3 (3RD on) left behind by STATE OFF (from HOLD, and from DAW START
+    //     with the transport playing), by a project restored with STATE OFF, or waiting in DAW
+    //     START with the transport stopped: silence, and silence again once D3 is let go.
+    enum class HostMove { none, stateOff, stateDawStart, restoreStateOff };
+    const struct
+    {
+        const char* name;
+        int state;
+        bool playing;
+        std::vector<int> keys;
+        HostMove move;
+        bool latchedPlays;
+    } cases[] = {
+        { "DAW START, host playing, C3 let go", 3, true, { 48 }, HostMove::none, true },
+        { "HOLD, automation STATE OFF", 2, false, { 48, 52, 55 }, HostMove::stateOff, false },
+        { "DAW START, host playing, automation STATE OFF", 3, true, { 48, 52, 55 }, HostMove::stateOff, false },
+        { "HOLD, a project with STATE OFF restored", 2, false, { 48, 52, 55 }, HostMove::restoreStateOff, false },
+        { "HOLD, automation STATE DAW START, host stopped", 2, false, { 48, 52, 55 }, HostMove::stateDawStart, false },
+    };
+    constexpr int stepLength = 6000;   // 1/16 at 120 BPM
+    const auto at = [] (double seconds) { return static_cast<int64_t> (seconds * sampleRate); };
+
+    Vst2Plugin vst2;
+    ASSERT_TRUE (vst2.found());
+    const auto createInstance = [&vst2] { return vst2.createInstance(); };
+
+    /** A project of the sound in the given state, saved by the host. */
+    const auto project = [&] (int state, bool third, bool locked) {
+        const auto source = createInstance();
+        juce::MemoryBlock saved;
+
+        if (source == nullptr)
+            return saved;
+
+        prepare (*source);
+
+        for (const auto& [id, value] : { std::pair ("vco1mix", 0.5f), std::pair ("vco2mix", 0.5f), std::pair ("VCO3MX", 0.0f),
+                                         std::pair ("vymOnly", 1.0f), std::pair ("env1sustain", 0.5f), std::pair ("env1decay", 0.01f / 4.5f),
+                                         std::pair ("arpMode", 1.0f / 7.0f), std::pair ("arpSyncRate", 9.0f / 13.0f),
+                                         std::pair ("arpState", static_cast<float> (state) / 3.0f), std::pair ("arpThird", third ? 1.0f : 0.0f) })
+            hostParameter (*source, id).setValue (value);
+
+        juce::MidiBuffer none;
+        RenderStatistics ignored;
+        render (*source, none, ignored);
+        pump (100);
+        source->getStateInformation (saved);
+        source->releaseResources();
+        return withArpLock (saved, locked);
+    };
+
+    for (const bool locked : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << (locked ? ", ARP LOCK on" : ", ARP LOCK off"));
+            const bool third = c.keys.size() > 1;
+            const auto start = project (c.state, third, locked);
+            const auto stateOff = project (0, third, locked);
+            const auto plugin = createInstance();
+            ASSERT_NE (plugin, nullptr);
+            HostTransport transport;
+            transport.info.setIsPlaying (c.playing);
+            plugin->setPlayHead (&transport);
+            prepare (*plugin);
+            plugin->setStateInformation (start.getData(), static_cast<int> (start.getSize()));
+            pump (300);   // the plug-in's message thread takes up the restored lock
+
+            juce::AudioBuffer<float> buffer (std::max (numOutputChannels, plugin->getTotalNumOutputChannels()), blockSize);
+            juce::MidiBuffer midi;
+            Signal out;
+
+            for (int64_t now = 0; now < at (2.4); now += blockSize)
+            {
+                const auto within = [now] (int64_t t) { return t >= now && t < now + blockSize; };
+                const auto offset = [now] (int64_t t) { return static_cast<int> (t - now); };
+
+                for (const int key : c.keys)
+                {
+                    if (within (at (0.1)))
+                        midi.addEvent (juce::MidiMessage::noteOn (1, key, static_cast<juce::uint8> (100)), offset (at (0.1)));
+                    else if (within (at (0.6)))
+                        midi.addEvent (juce::MidiMessage::noteOff (1, key), offset (at (0.6)));
+                }
+
+                if (within (at (1.6)))
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 50, static_cast<juce::uint8> (100)), offset (at (1.6)));
+                else if (within (at (1.8)))
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 50), offset (at (1.8)));
+
+                if (within (at (1.0)))
+                {
+                    if (c.move == HostMove::stateOff)
+                        hostParameter (*plugin, "arpState").setValue (0.0f);
+                    else if (c.move == HostMove::stateDawStart)
+                        hostParameter (*plugin, "arpState").setValue (1.0f);
+                    else if (c.move == HostMove::restoreStateOff)
+                        plugin->setStateInformation (stateOff.getData(), static_cast<int> (stateOff.getSize()));
+                }
+
+                transport.info.setTimeInSamples (now);
+                buffer.clear();
+                plugin->processBlock (buffer, midi);
+                midi.clear();
+                out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            }
+
+            plugin->setPlayHead (nullptr);
+            plugin->releaseResources();
+
+            const auto levelDb = [&out, &at] (double from, double to) {
+                return 20.0 * std::log10 (rms (out, static_cast<size_t> (at (from)), static_cast<size_t> (at (to))) + 1.0e-30);
+            };
+            const double playingDb = levelDb (0.2, 0.6);
+            const double floor = 0.25 * rms (out, static_cast<size_t> (at (0.2)), static_cast<size_t> (at (0.6)));
+            ASSERT_GT (playingDb, -50.0) << "the keys play";
+
+            if (c.latchedPlays)
+            {
+                const auto onsets = onsetsBetween (out, at (0.65), at (1.55), floor);
+                EXPECT_GE (onsets.size(), static_cast<size_t> ((at (1.55) - at (0.65)) / stepLength) - 1) << "a step sounds every 1/16 after the key went up";
+            }
+            else
+            {
+                EXPECT_LT (levelDb (1.25, 1.55), playingDb - 60.0) << "silent with no key down and nothing latched playing";
+            }
+
+            const auto onsets = onsetsBetween (out, at (1.6), at (1.8), floor);
+            ASSERT_FALSE (onsets.empty()) << "D3 sounds";
+            EXPECT_LE (static_cast<double> (onsets.front() - at (1.6)), (c.playing ? stepLength : 0) + 480) << "D3 from its first step";
+
+            if (! c.latchedPlays)
+            {
+                EXPECT_LT (levelDb (2.0, 2.4), playingDb - 60.0) << "silent once D3 is let go";
+            }
+        }
+    }
 }
 
 class HostEditorTest : public HostTest

@@ -59,22 +59,17 @@ void WyxAudioProcessor::noteOff (int note, int second)
     arpeggiator.setKeysHeld (static_cast<int32_t> (heldNotes.size()));
     const auto state = arpeggiator.state;
 
+    // Hold latches the keys let go: they reach neither the arpeggiator nor the voice.
     if (state == ZDJuce_Arpeggiator::on || state == ZDJuce_Arpeggiator::dawStart)
-    {
         arpeggiator.handleNoteOff (note, second);
 
-        if (arpeggiator.isRecording())
-            for (auto& child : children)
-                child->noteOff (note, second);
-    }
-    else if (state == ZDJuce_Arpeggiator::off)
-    {
+    // A step recording plays the keys to the voice itself, in every state, and so lets them go.
+    if (state == ZDJuce_Arpeggiator::off || arpeggiator.isRecording())
         for (auto& child : children)
             child->noteOff (note, second);
 
-        if (heldNotes.empty())
-            pushNoteLamp (0);
-    }
+    if (state == ZDJuce_Arpeggiator::off && heldNotes.empty())
+        pushNoteLamp (0);
 }
 
 void WyxAudioProcessor::setSustainPedal (bool down)
@@ -322,10 +317,11 @@ void WyxAudioProcessor::applyArpCommand (const Command& command)
     switch (command.type)
     {
         case Command::arpRecordStart:  arpeggiator.setStepRecord (sequence, true); break;
-        case Command::arpRecordStop:   arpeggiator.setStepRecord (sequence, false); break;
+        case Command::arpRecordStop:   arpeggiator.setStepRecord (sequence, false, heldNotes); break;
         case Command::arpRecordCommit:
-            arpeggiator.setStepRecord (sequence, false);
+            // Handed over first: the keys let go at the recording's end can move the start note.
             handOverFinishedRecording (sequence);
+            arpeggiator.setStepRecord (sequence, false, heldNotes);
             break;
         case Command::arpRest:         arpeggiator.recordRest(); break;
         case Command::arpTie:          arpeggiator.recordTie(); break;

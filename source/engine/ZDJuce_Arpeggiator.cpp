@@ -165,6 +165,8 @@ void ZDJuce_Arpeggiator::releaseVoice() noexcept
 {
     if (voice != nullptr)
         voice->releaseAll();
+
+    endedStepSounds = false;
 }
 
 void ZDJuce_Arpeggiator::voiceNoteOff (int32_t pitch) noexcept
@@ -176,14 +178,27 @@ void ZDJuce_Arpeggiator::voiceNoteOff (int32_t pitch) noexcept
 
 void ZDJuce_Arpeggiator::clearCurrentNote() noexcept
 {
-    // The pattern starts again: the step sounding now ends here, or the key assignment would take
-    // a first step of the same note for a key already down and not sound it.
-    if (! recording)
-        endSoundingStep();
+    // The pattern starts again from its first step.
+    forgetSoundingStep (Then::playsOn);
+    stepIndex = 0;
+}
 
+void ZDJuce_Arpeggiator::forgetSoundingStep (Then then) noexcept
+{
+    // Forgotten without its note-off, the step would stay among the key assignment's keys: it
+    // would take a later step of the same pitch for a key already down and not sound it, and
+    // return to it when another key goes up.
+    const bool heldLegato = (pendingNoteOff.pitch > -1 || lastNote.pitch > -1) && voice != nullptr && voice->arpeggiatorActive;
+    endSoundingStep();
     currentNote.clear();
     lastNote.clear();
-    stepIndex = 0;
+
+    // The key assignment holds the arpeggiator's steps legato: its note-off leaves the voice
+    // sounding for the next step to take over. With no next step the voice is released.
+    if (then == Then::playsOn)
+        endedStepSounds = endedStepSounds || heldLegato;
+    else if (heldLegato || endedStepSounds)
+        releaseVoice();
 }
 
 ArpStep ZDJuce_Arpeggiator::pickHeldNote() const noexcept
@@ -308,9 +323,14 @@ void ZDJuce_Arpeggiator::stepNoteOn() noexcept
     if (currentNote.type == ArpStep::note && voice != nullptr)
     {
         if (isPlayableNote (currentNote.pitch))
+        {
             voice->noteOn (currentNote.pitch, currentNote.velocity, currentNote.offset);
+            endedStepSounds = false;
+        }
         else
+        {
             releaseVoice();
+        }
     }
 
     lastNote = currentNote;
@@ -321,13 +341,17 @@ void ZDJuce_Arpeggiator::endSoundingStep() noexcept
 {
     // A released key that was sounding is the step that sounds; its note-off stands for both.
     if (pendingNoteOff.pitch > -1)
+        endPendingNoteOff();
+    else if (lastNote.pitch > -1)
+        voiceNoteOff (lastNote.pitch);
+}
+
+void ZDJuce_Arpeggiator::endPendingNoteOff() noexcept
+{
+    if (pendingNoteOff.pitch > -1)
     {
         voiceNoteOff (pendingNoteOff.pitch);
         pendingNoteOff = {};
-    }
-    else if (lastNote.pitch > -1)
-    {
-        voiceNoteOff (lastNote.pitch);
     }
 }
 
@@ -372,10 +396,7 @@ void ZDJuce_Arpeggiator::startRunning() noexcept
 
 void ZDJuce_Arpeggiator::dropLatchedNotes (int32_t newStartNote) noexcept
 {
-    endSoundingStep();
-    currentNote.clear();
-    lastNote.clear();
-    pendingNoteOff = {};
+    forgetSoundingStep (Then::playsOn);
     stepIndex = 0;
     octaveIndex = 0;
     playSteps.clear();
@@ -450,6 +471,7 @@ void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
 void ZDJuce_Arpeggiator::stopAndRelease() noexcept
 {
     reportStep (false);
+    forgetSoundingStep (Then::stops);
     releaseVoice();
     running = false;
 }
@@ -481,35 +503,26 @@ void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
         return;
     }
 
-    if (pendingNoteOff.pitch > -1)
-    {
-        voiceNoteOff (pendingNoteOff.pitch);
-        pendingNoteOff = {};
-    }
+    endPendingNoteOff();
 
     if (keysHeld == 0)
     {
+        // DAW START latches the keys let go. While the host plays they play on at once from the
+        // first step, as keys let go in HOLD play on; with the transport stopped they wait for it.
+        if (state == dawStart && hostPlaying)
+            forgetSoundingStep (Then::playsOn);
+        else
+            stopAndRelease();
+
+        running = false;
+        updateMode (static_cast<float> (mode));
+
         if (state == on)
         {
-            stopAndRelease();
-            updateMode (static_cast<float> (mode));
             playSteps.clear();
             heldSteps.clear();
         }
-        else if (state == dawStart)
-        {
-            if (! hostPlaying)
-            {
-                releaseVoice();
-                reportStep (false);
-            }
 
-            running = false;
-            updateMode (static_cast<float> (mode));
-        }
-
-        currentNote.clear();
-        lastNote.clear();
         stepIndex = 0;
         octaveIndex = 0;
         return;
@@ -573,9 +586,7 @@ void ZDJuce_Arpeggiator::stopPattern() noexcept
 void ZDJuce_Arpeggiator::forgetHeldSteps() noexcept
 {
     heldSteps.clear();
-    pendingNoteOff = {};
-    currentNote.clear();
-    lastNote.clear();
+    forgetSoundingStep (Then::stops);
     stepIndex = 0;
     octaveIndex = 0;
 }
@@ -587,26 +598,22 @@ void ZDJuce_Arpeggiator::setHostPlaying (bool playing) noexcept
 
     if (playing)
     {
-        // The pattern restarts on its first step. The step sounding now ends here as the next
-        // step would end it: forgotten, it would stay among the key assignment's keys, which
-        // would then take a first step of the same pitch for a key already down and not sound
-        // it. A step recording plays the keys to the voice itself: the step sounding before it
-        // is ended by the first step after it, as without a start.
-        if (! recording)
-        {
-            endSoundingStep();
-            currentNote.clear();
-            lastNote.clear();
-        }
-
+        // The pattern restarts on its first step. (A step recording ended the step that
+        // sounded when it started: the keys it plays to the voice are not the pattern's.)
+        forgetSoundingStep (Then::playsOn);
         stepIndex = 0;
         octaveIndex = 0;
+        return;
     }
-    else if (state == dawStart && keysHeld == 0)
+
+    // The processor's all-notes-off ends every note at the voice as the transport stops.
+    if (state == dawStart && keysHeld == 0)
     {
         reportStep (false);
         running = false;
     }
+
+    forgetSoundingStep (Then::stops);
 }
 
 void ZDJuce_Arpeggiator::fullReset() noexcept
@@ -614,6 +621,8 @@ void ZDJuce_Arpeggiator::fullReset() noexcept
     if (stateResetCallback)
         stateResetCallback();
 
+    // The pattern's own step ends here whatever the lock: nothing plays it any more. ARP LOCK
+    // keeps the voice's other notes (the keys a step recording plays to it).
     playSteps.clear();
     forgetHeldSteps();
     running = false;
@@ -678,10 +687,12 @@ void ZDJuce_Arpeggiator::switchState (int32_t x, std::span<const int32_t> keysDo
     }
     else if (state == hold && x == dawStart)
     {
+        // With the transport stopped the pattern waits for it: its step ends, locked or not.
         if (! hostPlaying)
         {
             running = false;
             reportStep (false);
+            forgetSoundingStep (Then::stops);
 
             if (! arpLocked)
                 releaseVoice();
@@ -705,9 +716,7 @@ void ZDJuce_Arpeggiator::reset() noexcept
     playSteps.clear();
     heldSteps.clear();
     scratchSteps.clear();
-    currentNote.clear();
-    lastNote.clear();
-    pendingNoteOff = {};
+    forgetSoundingStep (Then::stops);
     stepIndex = 0;
     octaveIndex = 0;
 

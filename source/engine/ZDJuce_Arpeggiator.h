@@ -147,7 +147,10 @@ public:
     void advanceStep() noexcept;
 
     // Step recording and sequences (requests of the message thread, applied by the audio thread)
-    void setStepRecord (int32_t sequence, bool on) noexcept;
+    /** keysDown: the keys that are down now. A recording plays the keys to the voice itself:
+        the step sounding when it starts ends there, and when it ends the keys let go meanwhile
+        go as their note-offs would have gone. */
+    void setStepRecord (int32_t sequence, bool on, std::span<const int32_t> keysDown = {}) noexcept;
     void recordRest() noexcept;
     void recordTie() noexcept;
     void setStartNote (int32_t note) noexcept;
@@ -215,6 +218,13 @@ public:
     int32_t startNote = defaultStartNote;
 
 private:
+    /** What follows the end of the step sounding now: more steps of the pattern (which take the
+        voice over), or nothing of it (the voice is released with the step). */
+    enum class Then { playsOn, stops };
+
+    /** The one way the step sounding now (currentNote, lastNote, pendingNoteOff) is forgotten:
+        it ends at the voice first, so that the key assignment keeps no key of it. */
+    void forgetSoundingStep (Then then) noexcept;
     void fullReset() noexcept;
     /** One step between two states: between neighbours (ON and HOLD, HOLD and DAW START) the
         pattern keeps its notes, every other step is a full reset. */
@@ -232,6 +242,10 @@ private:
     void computeCurrentNote (const ArpStep& step, int32_t base) noexcept;
     /** Sends the note-off of the step sounding now: a deferred one first, else the last step's. */
     void endSoundingStep() noexcept;
+    void endPendingNoteOff() noexcept;
+    /** At the end of a recording: the notes it played to the voice end, and the held keys that
+        were let go meanwhile go as their note-offs would have gone. */
+    void takeUpKeysAfterRecording (std::span<const int32_t> keysDown) noexcept;
     void releaseVoice() noexcept;
     void voiceNoteOff (int32_t pitch) noexcept;
     void reportRecorded (int32_t sequence, int32_t result) noexcept;
@@ -242,6 +256,8 @@ private:
     void reportStep (bool on) noexcept;
     void shuffle() noexcept;
 
+    /** The voice still sounds a step that was forgotten for the next step to take over. */
+    bool endedStepSounds = false;
     Rand15 shuffleRandom;
     std::array<uint32_t, numSequences> loadedGeneration {};
     std::array<bool, numSequences> sequencePresent {};

@@ -42,8 +42,9 @@ void ZDJuce_Arpeggiator::reportRecorded (int32_t sequence, int32_t result) noexc
         sequenceEndCallback (sequence, 0, true, true);
 }
 
-void ZDJuce_Arpeggiator::setStepRecord (int32_t sequence, bool on) noexcept
+void ZDJuce_Arpeggiator::setStepRecord (int32_t sequence, bool on, std::span<const int32_t> keysDown) noexcept
 {
+    const bool wasRecording = recording;
     recordSequence = sequence & 1;
     recording = on;
     auto& recorded = sequences[static_cast<size_t> (recordSequence)];
@@ -56,6 +57,8 @@ void ZDJuce_Arpeggiator::setStepRecord (int32_t sequence, bool on) noexcept
         if (voice != nullptr)
             voice->arpeggiatorActive = false;
 
+        // The keys play the voice themselves from now on: the step sounding now ends here.
+        forgetSoundingStep (Then::stops);
         recorded.setRecording (true);
         sequencePresent[static_cast<size_t> (recordSequence)] = true;
         publishSequence (recordSequence);
@@ -63,6 +66,9 @@ void ZDJuce_Arpeggiator::setStepRecord (int32_t sequence, bool on) noexcept
     }
 
     active = state != off;
+
+    if (wasRecording)
+        takeUpKeysAfterRecording (keysDown);
 
     if (voice != nullptr)
         voice->arpeggiatorActive = state != off;
@@ -72,6 +78,21 @@ void ZDJuce_Arpeggiator::setStepRecord (int32_t sequence, bool on) noexcept
 
     if (mode == sequence1 + recordSequence)
         updateMode (static_cast<float> (mode));
+}
+
+void ZDJuce_Arpeggiator::takeUpKeysAfterRecording (std::span<const int32_t> keysDown) noexcept
+{
+    // Off, the keys go on reaching the voice themselves.
+    if (state == off)
+        return;
+
+    // The notes the recording played end with it: the keys reach the arpeggiator again.
+    if (voice != nullptr)
+        voice->releaseHeldKeys();
+
+    // Hold latches the keys let go; On and DAW Start take their note-offs now.
+    if (state == on || state == dawStart)
+        letGoOfKeysNotDown (keysDown);
 }
 
 void ZDJuce_Arpeggiator::recordRest() noexcept
