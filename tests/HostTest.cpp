@@ -30,7 +30,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace
@@ -734,6 +733,28 @@ juce::String differingValues (const ValuesById& actual, const ValuesById& expect
     return differing.joinIntoString (", ");
 }
 
+/** The built plug-in in one format, as a host finds it, made into instances as the host makes them. */
+struct BuiltPlugin
+{
+    explicit BuiltPlugin (const HostedFormat& hosted) : format (hosted.createFormat())
+    {
+        format->findAllTypesForFile (descriptions, hosted.pluginPath);
+    }
+
+    bool found() const { return descriptions.size() == 1; }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance() const
+    {
+        juce::String error;
+        auto plugin = format->createInstanceFromDescription (*descriptions.getFirst(), sampleRate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+
 class HostRestore : public ::testing::TestWithParam<HostedFormat>
 {
 };
@@ -785,16 +806,9 @@ TEST_P (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysSh
     const auto ccFile = learnControllers ({ { "masterVolume", masterController }, { "vcfcutoff", cutoffController } });
     const bool vst3 = juce::String (GetParam().formatName) == "VST3";
 
-    const auto format = GetParam().createFormat();
-    juce::OwnedArray<juce::PluginDescription> found;
-    format->findAllTypesForFile (found, GetParam().pluginPath);
-    ASSERT_EQ (found.size(), 1);
-    const auto createInstance = [&] {
-        juce::String error;
-        auto plugin = format->createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
-        EXPECT_NE (plugin, nullptr) << error;
-        return plugin;
-    };
+    const BuiltPlugin built (GetParam());
+    ASSERT_TRUE (built.found());
+    const auto createInstance = [&built] { return built.createInstance(); };
 
     juce::MemoryBlock project;
     {
@@ -1039,25 +1053,6 @@ void savePicture (const juce::Image& image, const juce::String& name)
     EXPECT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream)) << name;
 }
 
-/** The built VST2, as a host finds it, made into instances as the host makes them. */
-struct Vst2Plugin
-{
-    Vst2Plugin() { format.findAllTypesForFile (descriptions, VYM_VST2_LIBRARY_PATH); }
-
-    bool found() const { return descriptions.size() == 1; }
-
-    std::unique_ptr<juce::AudioPluginInstance> createInstance()
-    {
-        juce::String error;
-        auto plugin = format.createInstanceFromDescription (*descriptions.getFirst(), sampleRate, blockSize, error);
-        EXPECT_NE (plugin, nullptr) << error;
-        return plugin;
-    }
-
-    juce::VSTPluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-};
-
 /** A host's transport: a tempo of 120 BPM, playing or stopped, at the time the host sets. */
 struct HostTransport : juce::AudioPlayHead
 {
@@ -1066,17 +1061,12 @@ struct HostTransport : juce::AudioPlayHead
     PositionInfo info;
 };
 
-/** The host's saved state of a VST2 instance with ARP LOCK set as given: the state's "LOCKS"
-    child, which the editor writes, put into the framework's chunk at the end of the host's bank
-    (the chunk's length stands just before it). */
+/** The host's saved state with ARP LOCK set as given: the state's "LOCKS" child, which the
+    editor writes. */
 juce::MemoryBlock withArpLock (const juce::MemoryBlock& saved, bool locked)
 {
-    const auto* bytes = static_cast<const char*> (saved.getData());
-    const std::string_view text (bytes, saved.getSize());
-    const auto at = text.find ("VC2!");
-    const auto state = at != std::string_view::npos && at >= 4 ? juce::AudioProcessor::getXmlFromBinary (bytes + at, static_cast<int> (saved.getSize() - at))
-                                                                : nullptr;
-    EXPECT_NE (state, nullptr) << "the plug-in's chunk in the host's bank";
+    const auto state = pluginStateIn (saved);
+    EXPECT_NE (state, nullptr) << "the plug-in's state in what the host saved";
 
     if (state == nullptr)
         return saved;
@@ -1087,21 +1077,19 @@ juce::MemoryBlock withArpLock (const juce::MemoryBlock& saved, bool locked)
         locks = state->createNewChildElement ("LOCKS");
 
     locks->setAttribute ("arpLock", locked ? 1 : 0);
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (*state, chunk);
-    juce::MemoryBlock result (bytes, at - 4);
-    const auto length = juce::ByteOrder::swapIfLittleEndian (static_cast<juce::uint32> (chunk.getSize()));
-    result.append (&length, sizeof (length));
-    result.append (chunk.getData(), chunk.getSize());
-    return result;
+    return withPluginState (saved, *state);
 }
 
-TEST (HostArpeggio, NoStepSoundsOnThatNoKeyAndNoLatchedPatternPlaysWhateverTheHostDoes)
+class HostArpeggio : public ::testing::TestWithParam<HostedFormat>
 {
-    // Through the VST2, ARP LOCK off and on (restored with the project): a plucky sound that
-    // keeps some sustain (a step left sounding drones), MODE Up, 1/16. The keys go down at 0.1 s
-    // and up at 0.6 s; at 1.0 s the host moves STATE by automation or restores a project, or
-    // nothing; then D3 is played from 1.6 to 1.8 s.
+};
+
+TEST_P (HostArpeggio, NoStepSoundsOnThatNoKeyAndNoLatchedPatternPlaysWhateverTheHostDoes)
+{
+    // Through the built plug-in in each format, ARP LOCK off and on (restored with the project):
+    // a plucky sound that keeps some sustain (a step left sounding drones), MODE Up, 1/16. The
+    // keys go down at 0.1 s and up at 0.6 s; at 1.0 s the host moves STATE by automation or
+    // restores a project, or nothing; then D3 is played from 1.6 to 1.8 s.
     //   - DAW START with the transport playing, C3 let go: every step after sounds (an onset
     //     per step), and D3 is heard from the next step on;
     //   - a latched C3 E3 G3 (3RD on) left behind by STATE OFF (from HOLD, and from DAW START
@@ -1126,9 +1114,9 @@ TEST (HostArpeggio, NoStepSoundsOnThatNoKeyAndNoLatchedPatternPlaysWhateverTheHo
     constexpr int stepLength = 6000;   // 1/16 at 120 BPM
     const auto at = [] (double seconds) { return static_cast<int64_t> (seconds * sampleRate); };
 
-    Vst2Plugin vst2;
-    ASSERT_TRUE (vst2.found());
-    const auto createInstance = [&vst2] { return vst2.createInstance(); };
+    const BuiltPlugin built (GetParam());
+    ASSERT_TRUE (built.found());
+    const auto createInstance = [&built] { return built.createInstance(); };
 
     /** A project of the sound in the given state, saved by the host. */
     const auto project = [&] (int state, bool third, bool locked) {
@@ -1155,7 +1143,13 @@ TEST (HostArpeggio, NoStepSoundsOnThatNoKeyAndNoLatchedPatternPlaysWhateverTheHo
         return withArpLock (saved, locked);
     };
 
-    for (const bool locked : { false, true })
+   #if VYM_TESTS_SANITIZED
+    const bool lockSettings[] = { true };   // each render takes seconds there
+   #else
+    const bool lockSettings[] = { false, true };
+   #endif
+
+    for (const bool locked : lockSettings)
     {
         for (const auto& c : cases)
         {
@@ -1242,6 +1236,9 @@ TEST (HostArpeggio, NoStepSoundsOnThatNoKeyAndNoLatchedPatternPlaysWhateverTheHo
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostArpeggio, ::testing::ValuesIn (hostedFormats()),
+                          [] (const ::testing::TestParamInfo<HostedFormat>& info) { return std::string (info.param.formatName); });
 
 class HostEditorTest : public HostTest
 {
