@@ -153,6 +153,16 @@ struct RecordingRig
         awaitBlocks();
     }
 
+    /** REC of Sequence 1 pressed, then D3 and F3 played: true once STEP counts both. */
+    bool recordAfterRec()
+    {
+        click (left().seq1RecButton);
+        awaitBlocks();
+        play (50);
+        play (53);
+        return pumpUntil ([this] { return left().seq1StepDisplay.getParameterValue() == 2.0f; });
+    }
+
     /** The pitches a key held for two seconds sounds, once the changes have settled. */
     std::set<int> hold (int note)
     {
@@ -347,11 +357,7 @@ TEST (EditorStepRecording, UndoOrRedoOfTheSequenceDuringARecordingEndsItUnkept)
         r.record ({ 60, 64 });
         ASSERT_EQ (pitchesAndTypes (r.processor.sequenceStore.getSteps (0)), firstRecording);
 
-        click (rec);
-        r.awaitBlocks();
-        r.play (50);
-        r.play (53);
-        ASSERT_TRUE (pumpUntil ([&] { return r.left().seq1StepDisplay.getParameterValue() == 2.0f; }));
+        ASSERT_TRUE (r.recordAfterRec());
         const auto lit = brightnessOnScreen (rec);
         ASSERT_GT (lit, dark + 0.1f);
 
@@ -482,11 +488,7 @@ TEST (EditorStepRecording, UndoOrRedoOfASaveLeavesTheRecordingGoingOn)
         if (c.beforeRec)
             c.beforeRec (r);
 
-        click (rec);
-        r.awaitBlocks();
-        r.play (50);
-        r.play (53);
-        ASSERT_TRUE (pumpUntil ([&] { return r.left().seq1StepDisplay.getParameterValue() == 2.0f; }));
+        ASSERT_TRUE (r.recordAfterRec());
         const auto lit = brightnessOnScreen (rec);
         ASSERT_GT (lit, dark + 0.1f);
 
