@@ -344,13 +344,8 @@ void WyxAudioProcessor::handOverFinishedRecording (int32_t sequence) noexcept
     // The steps go with the report: a recording started again right after this one may
     // publish its own before the message thread stores this one.
     FinishedRecording finished;
-    const auto& recorded = arpeggiator.getSequence (sequence);
     finished.sequence = sequence;
-    finished.steps.count = std::min (recorded.size(), static_cast<int32_t> (finished.steps.steps.size()));
-
-    for (int32_t s = 0; s < finished.steps.count; ++s)
-        finished.steps.steps[static_cast<size_t> (s)] = recorded[s];
-
+    finished.steps = arpeggiator.snapshotOf (sequence);
     finished.steps.present = true;
     finished.startNote = arpeggiator.startNote;
     finishedRecordings.push (finished);

@@ -168,6 +168,8 @@ public:
 
     /** Message thread: the latest published state of sequence i, when it changed since the last call. */
     bool takeSequenceSnapshot (int32_t i, SequenceSnapshot& out) noexcept;
+    /** Audio thread: sequence i as it stands now, as it would be published. */
+    SequenceSnapshot snapshotOf (int32_t i) const noexcept;
     /** Any thread: the start note as the audio thread last set it. */
     int32_t getPublishedStartNote() const noexcept { return publishedStartNote.load (std::memory_order_acquire); }
 

@@ -11,18 +11,24 @@ void ZDJuce_Arpeggiator::setStartNote (int32_t note) noexcept
     publishedStartNote.store (note, std::memory_order_release);
 }
 
-void ZDJuce_Arpeggiator::publishSequence (int32_t i) noexcept
+ZDJuce_Arpeggiator::SequenceSnapshot ZDJuce_Arpeggiator::snapshotOf (int32_t i) const noexcept
 {
-    const auto& sequence = sequences[static_cast<size_t> (i)];
+    const auto index = static_cast<size_t> (i & 1);
+    const auto& sequence = sequences[index];
     SequenceSnapshot snapshot;
 
     for (int32_t s = 0; s < sequence.size(); ++s)
         snapshot.steps[static_cast<size_t> (s)] = sequence[s];
 
     snapshot.count = sequence.size();
-    snapshot.present = sequencePresent[static_cast<size_t> (i)];
-    snapshot.generation = loadedGeneration[static_cast<size_t> (i)];
-    snapshots[static_cast<size_t> (i)].publish (snapshot);
+    snapshot.present = sequencePresent[index];
+    snapshot.generation = loadedGeneration[index];
+    return snapshot;
+}
+
+void ZDJuce_Arpeggiator::publishSequence (int32_t i) noexcept
+{
+    snapshots[static_cast<size_t> (i & 1)].publish (snapshotOf (i));
 }
 
 bool ZDJuce_Arpeggiator::takeSequenceSnapshot (int32_t i, SequenceSnapshot& out) noexcept
