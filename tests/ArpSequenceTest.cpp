@@ -2,6 +2,7 @@
 // their checks on load, and the round trips through the host state and a patch file.
 
 #include "ArpRig.h"
+#include "FactoryData.h"
 #include "PersistenceTestSupport.h"
 #include "PhraseRender.h"
 
@@ -160,8 +161,8 @@ TEST (ArpSequence, SwitchingOffCommitsButAPatchChangeDropsTheRecording)
 
 TEST (ArpSequence, SavingCopiesTheLatestStepsAndChangesNothing)
 {
-    // On the message thread and on a host's own thread: a save carries the steps recorded so
-    // far but neither ends nor stores the recording, nor touches the undo history.
+    // On the message thread and on a host's own thread, right after REC ended the recording: a
+    // save carries the take, stored at REC, and changes nothing, the undo history included.
     for (const bool otherThread : { false, true })
     {
         SCOPED_TRACE (otherThread ? "another thread" : "message thread");
@@ -171,7 +172,7 @@ TEST (ArpSequence, SavingCopiesTheLatestStepsAndChangesNothing)
         rig.p.deliverArpReports();
         rig.press (62);
 
-        // The editor has switched recording off; the stored copy waits for the report timer.
+        // The editor has switched recording off: the take is stored at once.
         rig.p.selectArpSequence (0, 0, true, false);
         rig.run (1);
         const auto undoable = rig.p.undoManager.canUndo();
@@ -190,7 +191,8 @@ TEST (ArpSequence, SavingCopiesTheLatestStepsAndChangesNothing)
         else
             save();
 
-        EXPECT_FALSE (rig.p.parameters.state.getChildWithName ("SEQUENCES").getChildWithName ("arpSeq0").isValid());
+        EXPECT_TRUE (rig.p.parameters.state.getChildWithName ("SEQUENCES").getChildWithName ("arpSeq0").isValid());
+        EXPECT_TRUE (undoable);
         EXPECT_EQ (rig.p.undoManager.canUndo(), undoable);
         EXPECT_EQ (rig.p.parameters.getParameter ("arpMode")->getValue(), mode);
 
@@ -198,17 +200,15 @@ TEST (ArpSequence, SavingCopiesTheLatestStepsAndChangesNothing)
         ASSERT_NE (saved, nullptr);
         const auto* sequence = saved->getChildByName ("SEQUENCES")->getChildByName ("arpSeq0");
         ASSERT_NE (sequence, nullptr);
-        EXPECT_EQ (sequence->getNumChildElements(), otherThread ? 2 : 3) << "another thread sees the last report";
+        EXPECT_EQ (sequence->getNumChildElements(), 3);
 
         ASSERT_TRUE (patchWritten);
         const auto written = juce::parseXML (patch);
         patch.deleteFile();
         ASSERT_NE (written, nullptr);
-        EXPECT_EQ (written->getChildByName ("parameter_data")->getChildByName ("arpSeq1Notes")->getNumChildElements(), otherThread ? 2 : 3);
+        EXPECT_EQ (written->getChildByName ("parameter_data")->getChildByName ("arpSeq1Notes")->getNumChildElements(), 3);
 
-        // The report timer stores the recording afterwards, as it would have without the save.
         rig.p.deliverArpReports();
-        EXPECT_TRUE (rig.p.parameters.state.getChildWithName ("SEQUENCES").getChildWithName ("arpSeq0").isValid());
         EXPECT_EQ (rig.p.sequenceStore.getSteps (0).size(), 3u);
     }
 }
@@ -436,6 +436,7 @@ namespace
         }
 
         void undo() { p.stepThroughHistory ([this] { p.undoManager.undo(); }); }
+        void redo() { p.stepThroughHistory ([this] { p.undoManager.redo(); }); }
     };
 }
 
@@ -600,7 +601,7 @@ TEST (ArpSequence, ARecordingEndedUnkeptPutsBackTheStartNoteOfBeforeRec)
         s.rec (0, true);
         s.run (1);
         s.press (50);
-        ASSERT_EQ (s.p.arpeggiator.getPublishedStartNote(), 50);
+        ASSERT_EQ (s.p.arpeggiator.getPublishedStartNote().note, 50);
 
         c.end (s);
         ASSERT_EQ (s.p.getRecordingSequence(), -1);
@@ -650,4 +651,344 @@ TEST (ArpSequence, ATransportStartDuringARecordingLeavesTheKeyHeldForItSounding)
     const double after = vym::test::rms (s.output, s.output.size() - window);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (after), juce::Decibels::gainToDecibels (held), 1.0) << "C3 still held, 0.2 s after the start";
     EXPECT_EQ (s.p.getRecordingSequence(), 0);
+}
+
+namespace
+{
+    // Every way a recording ends, with the keys down at its end, in ON, HOLD and DAW START (the
+    // transport stopped). Sequence 1 = 0, +4 and MODE Up before REC; D3 F3 G3 recorded (0, +3,
+    // +5). What comes right after REC (a restore, a load, UNDO...) comes before the report tick.
+    constexpr int stepLength = 6000;   // "1/16" at 48000 Hz and 120 BPM
+    const Steps beforeSteps { { 0, 0 }, { 4, 0 } };
+    const Steps takeSteps { { 0, 0 }, { 3, 0 }, { 5, 0 } };
+
+    /** What the state holds: each sequence (absent and empty alike: no steps), MODE and STATE. */
+    struct Stored
+    {
+        Steps first, second;
+        int mode = 0, state = 0;
+        bool operator== (const Stored&) const = default;
+    };
+
+    std::ostream& operator<< (std::ostream& out, const Stored& s)
+    {
+        const auto steps = [&out] (const Steps& list) {
+            for (const auto& [pitch, type] : list)
+                out << (type == 0 ? juce::String (pitch) : juce::String ("r")) << ' ';
+        };
+        out << "Sequence 1 ";
+        steps (s.first);
+        out << "| Sequence 2 ";
+        steps (s.second);
+        return out << "| MODE " << s.mode << " STATE " << s.state;
+    }
+
+    Stored storedIn (const juce::MemoryBlock& chunk)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+        const auto* sequences = xml != nullptr ? xml->getChildByName ("SEQUENCES") : nullptr;
+        const auto value = [&xml] (const char* id) {
+            for (const auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+                if (child->getStringAttribute ("id") == id)
+                    return juce::roundToInt (child->getDoubleAttribute ("value"));
+            return -1;
+        };
+
+        if (sequences == nullptr)
+            return {};
+
+        return { stepsOf (sequences->getChildByName ("arpSeq0")).value_or (Steps {}),
+                 stepsOf (sequences->getChildByName ("arpSeq1")).value_or (Steps {}), value ("arpMode"), value ("arpState") };
+    }
+
+    Stored storedNow (WyxAudioProcessor& p)
+    {
+        juce::MemoryBlock chunk;
+        p.getStateInformation (chunk);
+        return storedIn (chunk);
+    }
+
+    enum class Keys { none, heldFromBefore, pressedDuring, chordPartlyLetGo };
+    constexpr std::array keyCases { Keys::none, Keys::heldFromBefore, Keys::pressedDuring, Keys::chordPartlyLetGo };
+    constexpr std::array<const char*, 4> keyNames { "no key down", "C3 held from before REC", "G3 pressed during it and held",
+                                                    "C3 E3 G3 held at REC, E3 G3 let go during it" };
+
+    /** The keys down at the end and the ones the arpeggiator holds then (HOLD latches). */
+    std::vector<int> keysDownAtEnd (Keys keys)
+    {
+        const std::array<std::vector<int>, 4> down { std::vector<int> {}, { 48 }, { 55 }, { 48 } };
+        return down[static_cast<size_t> (keys)];
+    }
+
+    /** HOLD latches the keys let go; so does DAW START while another key is down. */
+    std::vector<int> heldSet (Keys keys, int state)
+    {
+        if (keys == Keys::chordPartlyLetGo && state != 1)
+            return { 48, 52, 55 };
+        return keysDownAtEnd (keys);
+    }
+
+    /** The key a sequence plays on: the latest held. */
+    int transposingKey (Keys keys, int state)
+    {
+        const auto held = heldSet (keys, state);
+        return held.empty() ? -1 : held.back();
+    }
+
+    struct Ending
+    {
+        const char* name;
+        /** Ends the recording (REC of Sequence 1 unless it says otherwise) and does what follows. */
+        std::function<void (Session&, const juce::MemoryBlock& before, const juce::File& patch)> end;
+        /** The states the history holds, oldest first, given the one before REC and the take. */
+        std::function<std::vector<Stored> (const Stored& before, const Stored& take)> history;
+        /** The position of the state it leaves in the history. */
+        int current;
+    };
+
+    /** The patch a load brings: MODE Play, STATE OFF, both sequences without steps. */
+    Stored loadedPatch() { return { Steps {}, Steps {}, 0, 0 }; }
+
+    const std::vector<Ending>& endings()
+    {
+        const auto beforeAndTake = [] (const Stored& before, const Stored& take) { return std::vector { before, take }; };
+        const auto thenPatch = [] (const Stored& before, const Stored& take) { return std::vector { before, take, loadedPatch() }; };
+        static const std::vector<Ending> list {
+            { "its own REC", [] (Session& s, auto&, auto&) { s.rec (0, false); }, beforeAndTake, 1 },
+            { "SEQ 2's REC (then SEQ 2's REC again)",
+              [] (Session& s, auto&, auto&) { s.rec (1, true); s.rec (1, false); },
+              [] (const Stored& before, const Stored& take) {
+                  auto second = take;
+                  second.mode = 7;
+                  return std::vector { before, take, second };
+              },
+              2 },
+            { "REC, then the host restores the project saved before REC",
+              [] (Session& s, const juce::MemoryBlock& before, auto&) {
+                  s.rec (0, false);
+                  s.p.setStateInformation (before.getData(), static_cast<int> (before.getSize()));
+              },
+              [] (const Stored& before, const Stored&) { return std::vector { before }; }, 0 },
+            { "REC, then a patch loaded",
+              [] (Session& s, auto&, const juce::File& patch) {
+                  s.rec (0, false);
+                  s.p.updateArpSequenceChoice();
+                  ASSERT_TRUE (s.p.loadNamedPatch (patch, -1));
+              },
+              thenPatch, 2 },
+            { "REC, then NEXT",
+              [] (Session& s, auto&, const juce::File& patch) {
+                  s.rec (0, false);
+                  s.p.updateArpSequenceChoice();
+                  ASSERT_TRUE (s.p.loadNamedPatch (patch, 1));
+              },
+              thenPatch, 2 },
+            { "REC, then INIT",
+              [] (Session& s, auto&, auto&) {
+                  const vym::test::InstalledFactory factory;
+                  ASSERT_TRUE (factory.installed);
+                  s.rec (0, false);
+                  s.p.updateArpSequenceChoice();
+                  ASSERT_TRUE (s.p.initialisePatch());
+              },
+              thenPatch, 2 },
+            { "REC, then UNDO", [] (Session& s, auto&, auto&) { s.rec (0, false); s.undo(); }, beforeAndTake, 0 },
+            { "REC, then REDO (nothing to redo)", [] (Session& s, auto&, auto&) { s.rec (0, false); s.redo(); }, beforeAndTake, 1 },
+            { "REC, then the host saves",
+              [] (Session& s, auto&, auto&) {
+                  s.rec (0, false);
+                  const auto saved = storedNow (s.p);
+                  EXPECT_EQ (saved.first, takeSteps) << "saved at once: the take";
+                  EXPECT_EQ (saved.mode, 6) << "saved at once: the take's MODE";
+              },
+              beforeAndTake, 1 },
+        };
+        return list;
+    }
+
+    /** The pitches the arpeggio may play with the keys it holds, in the state's MODE. */
+    std::vector<int> pitchesDue (const Stored& stored, const std::vector<int>& held, int key)
+    {
+        if (held.empty() || stored.state == 0)
+            return {};
+
+        if (stored.mode == 6 && ! stored.first.empty())
+        {
+            std::vector<int> pitches;
+            for (const auto& [pitch, type] : stored.first)
+                pitches.push_back (key + pitch);
+            return pitches;
+        }
+
+        return held;
+    }
+
+    /** Runs the given steps and checks every step fired: among the pitches due, and heard at its pitch. */
+    void expectStepsHeard (Session& s, const std::vector<int>& due, int steps, const char* what)
+    {
+        SCOPED_TRACE (what);
+        const auto firstStep = s.fired.size();
+        s.run (steps * stepLength);
+
+        if (due.empty())
+        {
+            EXPECT_EQ (s.fired.size(), firstStep) << "no step plays";
+            const double level = vym::test::rms (s.output, s.output.size() - static_cast<size_t> (2 * stepLength));
+            EXPECT_LT (juce::Decibels::gainToDecibels (level), -80.0) << "silent";
+            return;
+        }
+
+        ASSERT_GE (s.fired.size() - firstStep, static_cast<size_t> (steps - 1)) << "the arpeggio plays";
+
+        for (size_t i = firstStep; i < s.fired.size(); ++i)
+        {
+            const auto pitch = s.fired[i].pitch;
+            EXPECT_NE (std::find (due.begin(), due.end(), pitch), due.end()) << "step " << i - firstStep << " plays " << pitch;
+
+            const auto begin = static_cast<size_t> (s.fired[i].sample + stepLength / 4);
+            if (begin + stepLength / 2 > s.output.size())
+                break;
+
+            const vym::test::Signal window (s.output.begin() + static_cast<std::ptrdiff_t> (begin),
+                                            s.output.begin() + static_cast<std::ptrdiff_t> (begin + stepLength / 2));
+            const double hz = vym::test::rms (window) > 1.0e-3 ? vym::test::crossingFrequency (window, ArpRig::rate) : 0.0;
+            EXPECT_NEAR (hz > 0.0 ? 69.0 + 12.0 * std::log2 (hz / 440.0) : 0.0, pitch, 0.2) << "step " << i - firstStep << " heard";
+        }
+    }
+
+    void playEnding (const Ending& ending, Keys keys, int state, const juce::File& patch)
+    {
+        Session s;
+        for (const auto& [id, plain] : vym::test::steadySaw ({ { "env1sustain", 0.5f }, { "env1decay", 0.01f } }))
+            s.set (id, plain);
+        s.set ("arpSyncRate", 9.0f);
+        s.set ("arpMode", 1.0f);
+        s.set ("arpState", static_cast<float> (state));
+        s.p.sequenceStore.loadSequences (0, notesElement ("x", { { 0, 100, 1, 0, 0 }, { 4, 100, 1, 0, 0 } }));
+        s.settle();
+
+        // The project as saved before REC, restored: the history starts here.
+        juce::MemoryBlock project;
+        s.p.getStateInformation (project);
+        s.p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+        s.settle();
+        const auto before = storedNow (s.p);
+        ASSERT_EQ (before, (Stored { beforeSteps, {}, 1, state }));
+
+        if (keys == Keys::heldFromBefore)
+            s.key (48);
+        if (keys == Keys::chordPartlyLetGo)
+            for (const int key : { 48, 52, 55 })
+                s.key (key);
+        s.run (3 * stepLength);
+
+        s.rec (0, true);
+        s.run (stepLength);
+        if (keys == Keys::chordPartlyLetGo)
+        {
+            s.key (52, false);
+            s.key (55, false);
+            s.run (stepLength);
+        }
+        s.press (50);
+        s.press (53);
+        if (keys == Keys::pressedDuring)
+            s.key (55);
+        else
+            s.press (55);
+        s.run (stepLength);
+        s.p.deliverArpReports();   // the recorded steps reach the store
+
+        ending.end (s, project, patch);
+        s.settle();
+
+        auto take = before;
+        take.first = takeSteps;
+        take.mode = 6;
+        const auto history = ending.history (before, take);
+        const auto now = history[static_cast<size_t> (ending.current)];
+        EXPECT_EQ (storedNow (s.p), now) << "stored and saved";
+        EXPECT_EQ (s.p.getRecordingSequence(), -1);
+
+        if (now.mode == 6 && keys != Keys::none)
+        {
+            EXPECT_EQ (s.p.sequenceStore.getStartNote(), transposingKey (keys, state)) << "the start note: the key held";
+        }
+
+        // While the keys are down, and once they are let go (HOLD plays on with its latch). With
+        // STATE OFF the keys sound as plain notes in the patch's own sound, and its tail dies away.
+        const auto lastTwoStepsDb = [&s] {
+            return juce::Decibels::gainToDecibels (vym::test::rms (s.output, s.output.size() - static_cast<size_t> (2 * stepLength)));
+        };
+
+        if (now.state == 0)
+        {
+            const auto firstStep = s.fired.size();
+            s.run (4 * stepLength);
+            const auto heldDb = lastTwoStepsDb();
+            EXPECT_EQ (s.fired.size(), firstStep) << "no step plays with STATE OFF";
+            EXPECT_TRUE (keys == Keys::none ? heldDb < -80.0 : heldDb > -40.0) << heldDb << " dB: the key down sounds, nothing else";
+
+            for (const int key : keysDownAtEnd (keys))
+                s.key (key, false);
+            s.run (6 * stepLength);
+            EXPECT_EQ (s.fired.size(), firstStep) << "no step plays with STATE OFF";
+            EXPECT_LE (lastTwoStepsDb(), keys == Keys::none ? -80.0 : heldDb - 30.0) << "after the keys are let go";
+        }
+        else
+        {
+            expectStepsHeard (s, pitchesDue (now, heldSet (keys, state), transposingKey (keys, state)), 6, "while the keys are down");
+
+            for (const int key : keysDownAtEnd (keys))
+                s.key (key, false);
+            s.run (2 * stepLength);
+            const auto latched = now.state == 2 ? heldSet (keys, state) : std::vector<int> {};
+            expectStepsHeard (s, pitchesDue (now, latched, transposingKey (keys, state)), 4, "after the keys are let go");
+        }
+
+        // UNDO back to the oldest state the history holds, then REDO to the newest.
+        for (int i = ending.current; i > 0; --i)
+        {
+            s.undo();
+            s.settle();
+            EXPECT_EQ (storedNow (s.p), history[static_cast<size_t> (i - 1)]) << "UNDO to " << i - 1;
+        }
+        for (size_t i = 1; i < history.size(); ++i)
+        {
+            s.redo();
+            s.settle();
+            EXPECT_EQ (storedNow (s.p), history[i]) << "REDO to " << i;
+        }
+    }
+}
+
+TEST (ArpSequence, WhateverEndsARecordingTheTakeIsStoredFirstAndTheKeysDownPlayOn)
+{
+    // The patch that a load or NEXT brings: the same sound, MODE Play, STATE OFF, no steps in
+    // either sequence; INIT brings the same MODE, STATE and sequences.
+    ScratchFolder folder;
+    const auto patch = folder.file ("Plain.xml");
+    {
+        Session source;
+        for (const auto& [id, plain] : vym::test::steadySaw ({ { "arpMode", 0.0f }, { "arpState", 0.0f } }))
+            source.set (id, plain);
+        source.settle();
+        ASSERT_TRUE (source.p.savePatchFile (patch).wasOk());
+    }
+
+   #if VYM_TESTS_SANITIZED
+    const std::array states { 1 };
+   #else
+    const std::array states { 1, 2, 3 };
+   #endif
+
+    for (const auto& ending : endings())
+        for (const auto keys : keyCases)
+            for (const int state : states)
+            {
+                constexpr std::array<const char*, 4> stateNames { "OFF", "ON", "HOLD", "DAW START" };
+                SCOPED_TRACE (testing::Message() << ending.name << ", " << keyNames[static_cast<size_t> (keys)] << ", STATE "
+                                                 << stateNames[static_cast<size_t> (state)]);
+                playEnding (ending, keys, state, patch);
+            }
 }

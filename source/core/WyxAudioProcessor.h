@@ -251,8 +251,9 @@ public:
     // through atomics that deliverArpReports() picks up.
 
     /** Starts (record != 0) or ends recording sequence 0 or 1; an end with commit stores the
-        sequence in the state, selects its mode and switches the arpeggiator on. finished marks a
-        recording that filled its sequence (the editor resets its record control). */
+        sequence in the state at once, as one undo step, selects its mode and switches the
+        arpeggiator on. Starting one ends a recording of the other sequence with commit. finished
+        marks a recording that filled its sequence (the editor resets its record control). */
     void selectArpSequence (int sequence, int record, bool commit, bool finished);
     /** Before another patch or a host state arrives: ends a running recording without keeping
         it. The sequence is again what it held when the recording started, until what arrives
@@ -270,8 +271,8 @@ public:
     juce::File exportArpSequenceAsMidi (int n);
     /** The sequence being recorded, -1 for none. */
     int getRecordingSequence() const noexcept { return recordingSequence.load(); }
-    /** Carries the audio thread's reports (a full recording, a stopped recording to store,
-        recorded steps, the start note) to the message thread. Called by a timer. */
+    /** Carries the audio thread's reports (a recording that filled its sequence, recorded
+        steps, the start note) to the message thread. Called by a timer. */
     void deliverArpReports();
     /** UNDO or REDO: step runs the undo manager's. A recording goes on unless the step changes
         the sequence being recorded; then it ends unkept, and the sequence is what the step brings. */
@@ -419,10 +420,11 @@ private:
     struct Command
     {
         enum Type : int32_t { none, testNoteOn, testNoteOff, midiChannelChange, arpRecordStart, arpRecordStop,
-                              arpRecordCommit, arpRest, arpTie, arpLoadSequence, arpLockChange,
-                              arpStartNote };
+                              arpRest, arpTie, arpLoadSequence, arpLockChange, arpStartNote };
         Type type = none;
         int32_t value = 0;
+        /** arpStartNote: the number of the request. */
+        uint32_t request = 0;
     };
 
     void buildEngineTree();
@@ -561,18 +563,20 @@ private:
     SlotFifo<Command> commandFifo;
     void connectArpeggiator();
     void applyArpCommand (const Command& command);
-    /** A recording as the audio thread ended it, with the start note it left: REC pressed
-        again before the message thread stored it starts a recording of its own meanwhile. */
-    struct FinishedRecording
-    {
-        int32_t sequence = 0;
-        ZDJuce_Arpeggiator::SequenceSnapshot steps;
-        int32_t startNote = ZDJuce_Arpeggiator::defaultStartNote;
-    };
-
-    /** Audio thread: hands sequence's recording, just ended, to the message thread. */
-    void handOverFinishedRecording (int32_t sequence) noexcept;
-    void commitArpSequence (const FinishedRecording& finished);
+    /** Starts recording sequence index; a recording of the other one ends first, kept. */
+    void startRecording (int index);
+    /** Ends the recording of sequence index, if it is the one being recorded: kept, its steps
+        are stored at once as one undo step (storeTake). */
+    void endRecording (int index, bool keep);
+    /** The steps recorded so far (the store follows the recording) go into the state as one
+        undo step, with the MODE that plays them and STATE on. Message thread. */
+    void storeTake (int sequence);
+    /** A recording that filled its sequence has ended on the audio thread: it is stored before
+        anything that comes after it (a load, a restore, UNDO). Message thread. */
+    void storeFilledRecordings();
+    /** The keys down now, in the order they were pressed, as the arpeggiator or the voice hold
+        them (velocity, channel); returns how many. Audio thread. */
+    size_t keysDown (std::array<ArpStep, SimpleVoice::heldCapacity>& keys) const noexcept;
     /** Message thread: the steps the audio thread recorded and its start note, into the store
         (no commit, no undo). */
     void takeRecordedSequences();
@@ -587,8 +591,6 @@ private:
     /** Written by the message thread, and by a host's restore on the thread it calls from. */
     std::atomic<int> recordingSequence { -1 };
     bool takingRecordedSequence = false;
-    /** Set while a finished recording goes into the state tree. */
-    bool storingRecording = false;
     /** Set while an UNDO or REDO runs: a change of the sequence being recorded is weighed once
         the whole step is done (sequenceChangedInHistory). */
     bool steppingHistory = false;
@@ -601,15 +603,16 @@ private:
     bool isAsBeforeRecording (int index, const juce::ValueTree& sequence) const;
     bool arpLockSent = false;
     int32_t lastSeenStartNote = ZDJuce_Arpeggiator::defaultStartNote;
+    /** The number of the last start note sent to the arpeggiator: a start note it published before
+        taking that one is out of date. */
+    uint32_t startNoteRequest = 0;
     /** The arpeggiator's start note as last seen from the message thread: only a change of it is the audio side's. */
-    int32_t lastPublishedStartNote = ZDJuce_Arpeggiator::defaultStartNote;
+    ZDJuce_Arpeggiator::PublishedStartNote lastPublishedStartNote;
     /** The arpeggiator clock's running count of host samples (hostSamplePosition is its value at the block start). */
     int64_t arpClockPosition = 0;
     std::array<uint32_t, 2> sequenceLoadGeneration {};
     std::array<TripleBuffer<ZDJuce_Arpeggiator::SequenceSnapshot>, 2> pendingSequenceLoads;
     std::array<std::atomic<bool>, 2> sequenceFullPending { false, false };
-    /** Recordings ended on the audio thread, to be stored by the message thread in this order. */
-    SlotFifo<FinishedRecording, 8> finishedRecordings;
     std::vector<std::unique_ptr<SimpleParam>> globalParams;
     /** The tempo in force: the host's last usable one, 120 BPM before it gave any. */
     double lastValidBpm = defaultTempo;

@@ -317,16 +317,16 @@ void WyxAudioProcessor::applyArpCommand (const Command& command)
     switch (command.type)
     {
         case Command::arpRecordStart:  arpeggiator.setStepRecord (sequence, true); break;
-        case Command::arpRecordStop:   arpeggiator.setStepRecord (sequence, false, heldNotes); break;
-        case Command::arpRecordCommit:
-            // Handed over first: the keys let go at the recording's end can move the start note.
-            handOverFinishedRecording (sequence);
-            arpeggiator.setStepRecord (sequence, false, heldNotes);
+        case Command::arpRecordStop:
+        {
+            std::array<ArpStep, SimpleVoice::heldCapacity> keys;
+            arpeggiator.setStepRecord (sequence, false, std::span (keys.data(), keysDown (keys)));
             break;
+        }
         case Command::arpRest:         arpeggiator.recordRest(); break;
         case Command::arpTie:          arpeggiator.recordTie(); break;
         case Command::arpLockChange:   arpeggiator.setArpLocked (command.value != 0); break;
-        case Command::arpStartNote:    arpeggiator.setStartNote (command.value); break;
+        case Command::arpStartNote:    arpeggiator.setStartNoteFromMessageThread (command.value, command.request); break;
         case Command::arpLoadSequence:
         {
             ZDJuce_Arpeggiator::SequenceSnapshot loaded;
@@ -339,16 +339,19 @@ void WyxAudioProcessor::applyArpCommand (const Command& command)
     }
 }
 
-void WyxAudioProcessor::handOverFinishedRecording (int32_t sequence) noexcept
+size_t WyxAudioProcessor::keysDown (std::array<ArpStep, SimpleVoice::heldCapacity>& keys) const noexcept
 {
-    // The steps go with the report: a recording started again right after this one may
-    // publish its own before the message thread stores this one.
-    FinishedRecording finished;
-    finished.sequence = sequence;
-    finished.steps = arpeggiator.snapshotOf (sequence);
-    finished.steps.present = true;
-    finished.startNote = arpeggiator.startNote;
-    finishedRecordings.push (finished);
+    // A key the arpeggiator holds keeps its record there; one pressed during a recording was
+    // played to the voice, which keeps it.
+    const auto count = std::min (heldNotes.size(), keys.size());
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto held = arpeggiator.heldSteps.find (heldNotes[i]);
+        keys[i] = held >= 0 ? arpeggiator.heldSteps[held] : heldKeyRecord (heldNotes[i], false);
+    }
+
+    return count;
 }
 
 void WyxAudioProcessor::sendSequenceToArpeggiator (int index, const std::vector<ArpStep>& steps, bool present)
@@ -368,22 +371,9 @@ void WyxAudioProcessor::selectArpSequence (int sequence, int record, bool commit
     const int index = sequence != 0 ? 1 : 0;
 
     if (record != 0)
-    {
-        // What the sequence holds now is what saves hold meanwhile, and comes back if the
-        // recording ends unkept.
-        catchUpRecordedSequences();
-        sequenceStore.beginRecording (index);
-        recordingSequence = index;
-        commandFifo.push ({ Command::arpRecordStart, index });
-    }
+        startRecording (index);
     else
-    {
-        if (auto recorded = index; recordingSequence.compare_exchange_strong (recorded, -1))
-            sequenceStore.endRecording();
-
-        // A stored recording is taken once the audio thread has ended it (deliverArpReports).
-        commandFifo.push ({ commit ? Command::arpRecordCommit : Command::arpRecordStop, index });
-    }
+        endRecording (index, commit);
 
     if (editorOpen.load())
     {
@@ -394,8 +384,54 @@ void WyxAudioProcessor::selectArpSequence (int sequence, int record, bool commit
     }
 }
 
+void WyxAudioProcessor::startRecording (int index)
+{
+    // Every take is one step of the history, however its recording ends: the other sequence's
+    // recording ends kept, as its own REC would end it.
+    if (const auto other = recordingSequence.load(); other >= 0 && other != index)
+        endRecording (other, true);
+
+    // What the sequence holds now is what saves hold meanwhile, and comes back if the
+    // recording ends unkept. The store follows the recording from here: it starts empty.
+    catchUpRecordedSequences();
+    sequenceStore.beginRecording (index);
+    recordingSequence = index;
+    commandFifo.push ({ Command::arpRecordStart, index });
+
+    const juce::ScopedValueSetter<bool> taking (takingRecordedSequence, true);
+    sequenceStore.loadSequences (index, juce::XmlElement (SequenceStore::typeForIndex (index).toString()));
+}
+
+void WyxAudioProcessor::endRecording (int index, bool keep)
+{
+    // The steps recorded up to now are the take: the audio thread publishes each one.
+    catchUpRecordedSequences();
+
+    if (auto recorded = index; ! recordingSequence.compare_exchange_strong (recorded, -1))
+        return;
+
+    sequenceStore.endRecording();
+    commandFifo.push ({ Command::arpRecordStop, index });
+
+    // Stored at once: whatever comes next (a restore, a load, UNDO, a save) comes after it.
+    if (keep)
+        storeTake (index);
+}
+
+void WyxAudioProcessor::storeFilledRecordings()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    for (int index = 0; index < 2; ++index)
+        if (sequenceFullPending[static_cast<size_t> (index)].exchange (false) && recordingSequence == index)
+            selectArpSequence (index, 0, true, true);
+}
+
 void WyxAudioProcessor::updateArpSequenceChoice()
 {
+    // A recording that has filled its sequence is kept, before what arrives now.
+    storeFilledRecordings();
     const auto index = recordingSequence.load();
 
     if (index < 0)
@@ -419,10 +455,7 @@ void WyxAudioProcessor::setArpLocked (bool locked) { commandFifo.push ({ Command
 
 void WyxAudioProcessor::deliverArpReports()
 {
-    for (int index = 0; index < 2; ++index)
-        if (sequenceFullPending[static_cast<size_t> (index)].exchange (false) && recordingSequence == index)
-            selectArpSequence (index, 0, true, true);
-
+    storeFilledRecordings();
     takeRecordedSequences();
 
     // The store's own start note (a restored state) goes to the arpeggiator.
@@ -435,23 +468,12 @@ void WyxAudioProcessor::deliverArpReports()
         arpLockSent = locked;
         setArpLocked (locked);
     }
-
-    // Each recording ended on the audio thread is stored whole, in the order they ended.
-    for (auto remaining = finishedRecordings.getNumItems(); remaining > 0; --remaining)
-    {
-        FinishedRecording finished;
-
-        if (! finishedRecordings.pop (finished))
-            break;
-
-        commitArpSequence (finished);
-    }
 }
 
 void WyxAudioProcessor::sendStartNoteToArpeggiator (int32_t note)
 {
     lastSeenStartNote = note;
-    commandFifo.push ({ Command::arpStartNote, note });
+    commandFifo.push ({ Command::arpStartNote, note, ++startNoteRequest });
 }
 
 void WyxAudioProcessor::takeRecordedSequences()
@@ -471,37 +493,32 @@ void WyxAudioProcessor::takeRecordedSequences()
         sequenceStore.loadSequences (index, *recorded.toXml());
     }
 
-    // The audio thread's start note goes to the store.
-    if (const auto startNote = arpeggiator.getPublishedStartNote(); startNote != lastPublishedStartNote)
+    // The audio thread's start note goes to the store, once it has taken the last one sent to
+    // it: one it set before that is older than what the store holds (a restore, a load).
+    if (const auto published = arpeggiator.getPublishedStartNote();
+        published.request == startNoteRequest && published != lastPublishedStartNote)
     {
-        lastPublishedStartNote = startNote;
-        sequenceStore.setStartNoteFromAudio (startNote);
+        lastPublishedStartNote = published;
+        sequenceStore.setStartNoteFromAudio (published.note);
         lastSeenStartNote = sequenceStore.getStartNote();
     }
 }
 
-void WyxAudioProcessor::commitArpSequence (const FinishedRecording& finished)
+void WyxAudioProcessor::storeTake (int sequence)
 {
-    const auto sequence = finished.sequence != 0 ? 1 : 0;
+    const auto steps = sequenceStore.getSteps (sequence);
     ArpSequence stored (sequence);
-    stored.setSteps (finished.steps.steps.data(), finished.steps.count);
+    stored.setSteps (steps.data(), static_cast<int32_t> (steps.size()));
 
     // The musician's recording is one undo step: the sequence with the mode and the switch it sets.
     const ParameterUndoManager::Edit edit { &undoManager };
     arpModeParam->setValue (static_cast<float> (ZDJuce_Arpeggiator::sequence1 + sequence));
 
-    // Inserting the tree makes the arpeggiator load it again (valueTreeChildAdded). A recording
-    // of the same sequence started again meanwhile goes on, empty as it began: it started from
-    // this one, which is what a save holds and an unkept end brings back.
-    {
-        const juce::ScopedValueSetter<bool> storing (storingRecording, true);
-        auto sequences = parameters.state.getOrCreateChildWithName ("SEQUENCES", nullptr);
-        sequences.removeChild (sequences.getChildWithName (ArpSequence::treeType (sequence)), &undoManager);
-        sequences.addChild (stored.toValueTree(), std::min (sequence, sequences.getNumChildren()), &undoManager);
-    }
-
-    if (recordingSequence.load() == sequence)
-        sequenceStore.recordingStartedFrom ({ sequence, stored.toValueTree(), finished.startNote });
+    // Inserting the tree makes the arpeggiator load it again (valueTreeChildAdded): steps it
+    // recorded after the take was read are not the take's.
+    auto sequences = parameters.state.getOrCreateChildWithName ("SEQUENCES", nullptr);
+    sequences.removeChild (sequences.getChildWithName (ArpSequence::treeType (sequence)), &undoManager);
+    sequences.addChild (stored.toValueTree(), std::min (sequence, sequences.getNumChildren()), &undoManager);
 
     // The host parameter's value: the engine parameter's smoother belongs to the audio thread.
     if (const auto* state = parameters.getParameter (ParameterIDs::arpState);

@@ -532,7 +532,7 @@ void WyxAudioProcessor::endRecordingOfChangedSequence (int index)
     // recording made so far would be counted from a note that is gone, so it ends unkept, as a
     // load ends it, and the sequence is what the change brings. Within an UNDO or REDO that is
     // known once the whole step is done: it may take a sequence out and put the same one back.
-    if (recordingSequence.load() != index || storingRecording)
+    if (recordingSequence.load() != index)
         return;
 
     if (steppingHistory)
@@ -543,6 +543,8 @@ void WyxAudioProcessor::endRecordingOfChangedSequence (int index)
 
 void WyxAudioProcessor::stepThroughHistory (const std::function<void()>& step)
 {
+    // A recording that has filled its sequence is a step of the history before this one.
+    storeFilledRecordings();
     const auto index = recordingSequence.load();
     sequenceChangedInHistory = false;
 

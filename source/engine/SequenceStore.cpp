@@ -180,14 +180,6 @@ void SequenceStore::beginRecording (int index)
                         sequencesTree.getProperty (startNoteProperty) };
 }
 
-void SequenceStore::recordingStartedFrom (BeforeRecording before)
-{
-    const std::scoped_lock guard (lock);
-
-    if (before.index >= 0 && before.index == beforeRecording.index)
-        beforeRecording = std::move (before);
-}
-
 void SequenceStore::endRecording()
 {
     const std::scoped_lock guard (lock);

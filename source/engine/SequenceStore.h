@@ -102,10 +102,6 @@ public:
         endRecording. */
     void beginRecording (int index);
 
-    /** The recording in progress started from before after all (a recording of the same
-        sequence, stored after this one began); nothing when before is of another sequence. */
-    void recordingStartedFrom (BeforeRecording before);
-
     /** The recording ended, kept or not: saves hold the store's own sequences again. */
     void endRecording();
 

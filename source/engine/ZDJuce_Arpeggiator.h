@@ -147,13 +147,17 @@ public:
     void advanceStep() noexcept;
 
     // Step recording and sequences (requests of the message thread, applied by the audio thread)
-    /** keysDown: the keys that are down now. A recording plays the keys to the voice itself:
-        the step sounding when it starts ends there, and when it ends the keys let go meanwhile
-        go as their note-offs would have gone. */
-    void setStepRecord (int32_t sequence, bool on, std::span<const int32_t> keysDown = {}) noexcept;
+    /** keysDown: the keys that are down now, in the order they were pressed. A recording plays
+        the keys to the voice itself: the step sounding when it starts ends there. When it ends,
+        the keys let go meanwhile go as their note-offs would have gone, and the keys still down
+        are the arpeggiator's, as if pressed anew: a sequence plays transposed to them. */
+    void setStepRecord (int32_t sequence, bool on, std::span<const ArpStep> keysDown = {}) noexcept;
     void recordRest() noexcept;
     void recordTie() noexcept;
     void setStartNote (int32_t note) noexcept;
+    /** The message thread's start note (a restore, a recording put back), with the number of
+        that request: the start notes published from then on carry it. */
+    void setStartNoteFromMessageThread (int32_t note, uint32_t request) noexcept;
     /** Replaces sequence index by steps checked on the message thread; the mode stays (a
         sequence mode playing it takes the new steps). */
     void loadSequence (int32_t index, const SequenceSnapshot& loaded) noexcept;
@@ -170,8 +174,15 @@ public:
     bool takeSequenceSnapshot (int32_t i, SequenceSnapshot& out) noexcept;
     /** Audio thread: sequence i as it stands now, as it would be published. */
     SequenceSnapshot snapshotOf (int32_t i) const noexcept;
-    /** Any thread: the start note as the audio thread last set it. */
-    int32_t getPublishedStartNote() const noexcept { return publishedStartNote.load (std::memory_order_acquire); }
+    /** Any thread: the start note as the audio thread last set it, and the number of the
+        message thread's last start note request it had taken then. */
+    struct PublishedStartNote
+    {
+        int32_t note = defaultStartNote;
+        uint32_t request = 0;
+        bool operator== (const PublishedStartNote&) const = default;
+    };
+    PublishedStartNote getPublishedStartNote() const noexcept;
 
     /** Quarter notes per step of a division of the rate list; 0 outside it. */
     static float factorForDivision (int32_t division) noexcept;
@@ -245,9 +256,10 @@ private:
     /** Sends the note-off of the step sounding now: a deferred one first, else the last step's. */
     void endSoundingStep() noexcept;
     void endPendingNoteOff() noexcept;
-    /** At the end of a recording: the notes it played to the voice end, and the held keys that
-        were let go meanwhile go as their note-offs would have gone. */
-    void takeUpKeysAfterRecording (std::span<const int32_t> keysDown) noexcept;
+    /** At the end of a recording: the notes it played to the voice end, the held keys that
+        were let go meanwhile go as their note-offs would have gone, and the keys still down
+        that the arpeggiator does not hold yet are pressed anew. */
+    void takeUpKeysAfterRecording (std::span<const ArpStep> keysDown) noexcept;
     void releaseVoice() noexcept;
     void voiceNoteOff (int32_t pitch) noexcept;
     void reportRecorded (int32_t sequence, int32_t result) noexcept;
@@ -264,5 +276,7 @@ private:
     std::array<uint32_t, numSequences> loadedGeneration {};
     std::array<bool, numSequences> sequencePresent {};
     std::array<TripleBuffer<SequenceSnapshot>, numSequences> snapshots;
-    std::atomic<int32_t> publishedStartNote { defaultStartNote };
+    /** The start note in the low 32 bits, the message thread's request number above them. */
+    std::atomic<uint64_t> publishedStartNote { static_cast<uint32_t> (defaultStartNote) };
+    uint32_t startNoteRequest = 0;
 };

@@ -5,10 +5,26 @@
 
 #include "engine/SimpleVoice.h"
 
+#include <algorithm>
+#include <array>
+
 void ZDJuce_Arpeggiator::setStartNote (int32_t note) noexcept
 {
     startNote = note;
-    publishedStartNote.store (note, std::memory_order_release);
+    const auto packed = (static_cast<uint64_t> (startNoteRequest) << 32) | static_cast<uint32_t> (note);
+    publishedStartNote.store (packed, std::memory_order_release);
+}
+
+void ZDJuce_Arpeggiator::setStartNoteFromMessageThread (int32_t note, uint32_t request) noexcept
+{
+    startNoteRequest = request;
+    setStartNote (note);
+}
+
+ZDJuce_Arpeggiator::PublishedStartNote ZDJuce_Arpeggiator::getPublishedStartNote() const noexcept
+{
+    const auto packed = publishedStartNote.load (std::memory_order_acquire);
+    return { static_cast<int32_t> (static_cast<uint32_t> (packed)), static_cast<uint32_t> (packed >> 32) };
 }
 
 ZDJuce_Arpeggiator::SequenceSnapshot ZDJuce_Arpeggiator::snapshotOf (int32_t i) const noexcept
@@ -48,7 +64,7 @@ void ZDJuce_Arpeggiator::reportRecorded (int32_t sequence, int32_t result) noexc
         sequenceEndCallback (sequence, 0, true, true);
 }
 
-void ZDJuce_Arpeggiator::setStepRecord (int32_t sequence, bool on, std::span<const int32_t> keysDown) noexcept
+void ZDJuce_Arpeggiator::setStepRecord (int32_t sequence, bool on, std::span<const ArpStep> keysDown) noexcept
 {
     const bool wasRecording = recording;
     recordSequence = sequence & 1;
@@ -72,33 +88,69 @@ void ZDJuce_Arpeggiator::setStepRecord (int32_t sequence, bool on, std::span<con
     }
 
     active = state != off;
-
-    if (wasRecording)
-        takeUpKeysAfterRecording (keysDown);
-
-    if (voice != nullptr)
-        voice->arpeggiatorActive = state != off;
-
     recorded.setRecording (false);
     publishSequence (recordSequence);
 
+    // The new steps play from here on, and the keys are pressed into them.
     if (mode == sequence1 + recordSequence)
         updateMode (static_cast<float> (mode));
+
+    if (wasRecording)
+        takeUpKeysAfterRecording (keysDown);
+    else if (voice != nullptr)
+        voice->arpeggiatorActive = state != off;
 }
 
-void ZDJuce_Arpeggiator::takeUpKeysAfterRecording (std::span<const int32_t> keysDown) noexcept
+void ZDJuce_Arpeggiator::takeUpKeysAfterRecording (std::span<const ArpStep> keysDown) noexcept
 {
     // Off, the keys go on reaching the voice themselves.
     if (state == off)
+    {
+        if (voice != nullptr)
+            voice->arpeggiatorActive = false;
         return;
+    }
 
     // The notes the recording played end with it: the keys reach the arpeggiator again.
     if (voice != nullptr)
+    {
         voice->releaseHeldKeys();
+        voice->arpeggiatorActive = true;
+    }
 
-    // Hold latches the keys let go; On and DAW Start take their note-offs now.
+    // The keys down that the arpeggiator does not hold were pressed during the recording.
+    std::array<int32_t, heldCapacity> pitches {};
+    std::array<ArpStep, heldCapacity> pressedDuring {};
+    size_t count = 0, pressedCount = 0;
+
+    for (const auto& key : keysDown.first (std::min (keysDown.size(), pitches.size())))
+    {
+        pitches[count++] = key.pitch;
+
+        if (heldSteps.find (key.pitch) < 0)
+            pressedDuring[pressedCount++] = key;
+    }
+
+    // First the keys let go meanwhile go up, with only the keys held all through still down:
+    // Hold latches them, On and DAW Start take their note-offs now. Then the keys pressed
+    // during the recording and still down are pressed, one after another.
+    const auto keysReallyHeld = keysHeld;
+    keysHeld = static_cast<int32_t> (count - pressedCount);
+
     if (state == on || state == dawStart)
-        letGoOfKeysNotDown (keysDown);
+        letGoOfKeysNotDown ({ pitches.data(), count });
+
+    for (const auto& key : std::span (pressedDuring).first (pressedCount))
+    {
+        ++keysHeld;
+        handleNoteOn (key);
+    }
+
+    keysHeld = keysReallyHeld;
+
+    // The recording set the start note to its first note: a sequence plays on the keys held.
+    if (! heldSteps.empty())
+        setStartNote (pickHeldNote().pitch);
 }
 
 void ZDJuce_Arpeggiator::recordRest() noexcept
