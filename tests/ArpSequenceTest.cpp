@@ -992,3 +992,28 @@ TEST (ArpSequence, WhateverEndsARecordingTheTakeIsStoredFirstAndTheKeysDownPlayO
                 playEnding (ending, keys, state, patch);
             }
 }
+
+TEST (ArpSequence, AStartNoteTheAudioThreadSetBeforeARestoreDoesNotOverwriteTheRestoredOne)
+{
+    // Sequence 1 playing: D3 moves the start note on the audio thread, then, before the report
+    // timer has run, the host restores a project with the start note G3. G3 stands: in the
+    // store, in a save, and in the arpeggiator from the next block on.
+    Session s;
+    s.record (0, { 60, 64 });
+    const auto project = projectWith (nullptr, nullptr, 55);
+    s.set ("arpState", 1.0f);
+    s.run (1);
+
+    s.press (50);
+    ASSERT_EQ (s.p.arpeggiator.startNote, 50);
+    s.p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        s.p.deliverArpReports();
+        EXPECT_EQ (s.p.sequenceStore.getStartNote(), 55) << "tick " << tick;
+        EXPECT_EQ (hostSave (s.p).startNote, 55) << "tick " << tick;
+        s.run (1);
+        EXPECT_EQ (s.p.arpeggiator.startNote, 55) << "after tick " << tick;
+    }
+}

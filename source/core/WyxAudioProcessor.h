@@ -603,9 +603,9 @@ private:
     bool isAsBeforeRecording (int index, const juce::ValueTree& sequence) const;
     bool arpLockSent = false;
     int32_t lastSeenStartNote = ZDJuce_Arpeggiator::defaultStartNote;
-    /** The number of the last start note sent to the arpeggiator: a start note it published before
-        taking that one is out of date. */
-    uint32_t startNoteRequest = 0;
+    /** The number of the last start note sent to the arpeggiator (also by a restore on a host's
+        thread): a start note it published before taking that one is out of date. */
+    std::atomic<uint32_t> startNoteRequest { 0 };
     /** The arpeggiator's start note as last seen from the message thread: only a change of it is the audio side's. */
     ZDJuce_Arpeggiator::PublishedStartNote lastPublishedStartNote;
     /** The arpeggiator clock's running count of host samples (hostSamplePosition is its value at the block start). */
