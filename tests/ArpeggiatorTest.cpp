@@ -1572,3 +1572,145 @@ TEST (Arpeggiator, NoStepSoundsOnThatNoKeyAndNoLatchedPatternPlaysWhateverLeaves
         }
     }
 }
+
+namespace
+{
+    // The five-step sequence of the tables below, on its start note: 0, +3, +7, +12, +10.
+    const std::vector<int> fiveSteps { 0, 3, 7, 12, 10 };
+    constexpr int lowest = 0, latest = 1, highest = 2;   // KEY ASSIGNMENT
+    constexpr int sequenceOne = 6, randomOrder = 5;
+
+    void loadFiveStepSequence (ArpRig& rig)
+    {
+        rig.p.sequenceStore.loadSequences (0, vym::test::notesElement ("arpSeq0", { { 0, 100, 1, 0, 0 }, { 3, 100, 1, 0, 0 },
+                                                                                   { 7, 100, 1, 0, 0 }, { 12, 100, 1, 0, 0 },
+                                                                                   { 10, 100, 1, 0, 0 } }));
+        rig.run (1);
+    }
+
+    /** A rig in the steady sound, in steps of 1/16, with the five-step sequence loaded, in blocks of 64. */
+    void setUpTableRig (ArpRig& rig, int mode, int state, int assignment = latest)
+    {
+        rig.blockSize = 64;
+        rig.set ("assignmentMode", static_cast<float> (assignment));
+        loadFiveStepSequence (rig);
+        setUpSteadyArpeggio (rig, mode, state);
+    }
+
+    int pickOf (const std::vector<int>& keys, int assignment)
+    {
+        if (assignment == latest)
+            return keys.back();
+
+        return assignment == lowest ? *std::min_element (keys.begin(), keys.end()) : *std::max_element (keys.begin(), keys.end());
+    }
+
+    /** The first five steps of the mode played on the keys (pressed in that order); none for Random. */
+    std::vector<int> firstFiveSteps (int mode, const std::vector<int>& keys, int assignment)
+    {
+        if (mode == sequenceOne)
+        {
+            std::vector<int> steps;
+            for (int step : fiveSteps)
+                steps.push_back (pickOf (keys, assignment) + step);
+            return steps;
+        }
+
+        auto up = keys;
+        std::sort (up.begin(), up.end());
+        const std::vector<int> down (up.rbegin(), up.rend());
+        std::vector<int> cycle;
+
+        switch (mode)
+        {
+            case 0: cycle = keys; break;
+            case 1: cycle = up; break;
+            case 2: cycle = down; break;
+            case 3: cycle = up; cycle.insert (cycle.end(), down.begin() + 1, down.end() - 1); break;
+            case 4: cycle = up; cycle.insert (cycle.end(), down.begin(), down.end()); break;
+            default: return {};
+        }
+
+        std::vector<int> steps;
+        for (size_t i = 0; i < 5; ++i)
+            steps.push_back (cycle[i % cycle.size()]);
+        return steps;
+    }
+
+    /** Each heard note within a fifth of a semitone of one of the keys. */
+    void expectOnlyKeys (const std::vector<double>& heard, const std::vector<int>& keys, size_t atLeast)
+    {
+        ASSERT_GE (heard.size(), atLeast) << "steps heard";
+
+        for (size_t i = 0; i < heard.size(); ++i)
+        {
+            const bool isKey = std::any_of (keys.begin(), keys.end(), [&] (int k) { return std::abs (heard[i] - k) < 0.2; });
+            EXPECT_TRUE (isKey) << "step " << i << " heard at " << heard[i] << ", not a key of the last set";
+        }
+    }
+
+    /** One case: a first set of keys played and let go, then a second pressed and held; the steps
+        follow the second set, and so does MODE switched to Up afterwards. */
+    void playTwoSets (int mode, Column column, int assignment)
+    {
+        const std::vector<int> firstSet { 55, 43, 62 }, secondSet { 48, 53, 50 };
+        ArpRig rig;
+        setUpTableRig (rig, mode, stateOf (column), assignment);
+
+        if (column == Column::dawStartPlaying)
+            rig.playHost (0);
+
+        for (int key : firstSet)
+            rig.key (key);
+
+        rig.run (2 * stepLength + stepLength / 2);
+
+        for (int key : firstSet)
+            rig.key (key, false);
+
+        rig.run (stepLength);
+
+        auto from = rig.fired.size();
+        for (int key : secondSet)
+            rig.key (key);
+
+        rig.run (6 * stepLength);
+        const auto heard = heardSteps (rig, from);
+        const auto expected = firstFiveSteps (mode, secondSet, assignment);
+
+        if (expected.empty())
+            expectOnlyKeys (heard, secondSet, 5);
+        else
+            expectNotes (heard, expected);
+
+        // The keys the arpeggiator holds are the second set's alone: Up plays them and no other
+        // (over a cycle as long as both sets would make).
+        from = rig.fired.size();
+        rig.set ("arpMode", 1.0f);
+        rig.run (7 * stepLength);
+        expectOnlyKeys (heardSteps (rig, from), secondSet, 6);
+    }
+}
+
+TEST (Arpeggiator, TheStepsFollowTheLastSetOfKeysInEveryModeStateAndKeyAssignment)
+{
+    // G3 G2 D4 played and let go, then C3 F3 D3 pressed and held, in the sequence mode (the
+    // sequence on the key that KEY ASSIGNMENT picks) and the modes of the keys; in HOLD and
+    // DAW START the second set replaces the first as it does in ON.
+   #if VYM_TESTS_SANITIZED
+    const std::array modes { sequenceOne, 1 };
+    const std::array assignments { highest };
+   #else
+    const std::array modes { sequenceOne, 0, 1, 2, 3, 4, randomOrder };
+    const std::array assignments { latest, highest, lowest };
+   #endif
+
+    for (const int mode : modes)
+        for (const int assignment : assignments)
+            for (const auto column : { Column::on, Column::hold, Column::dawStartPlaying, Column::dawStartStopped })
+            {
+                SCOPED_TRACE (testing::Message() << "mode " << mode << ", KEY ASSIGNMENT " << assignment << ", "
+                                                 << columnNames[static_cast<size_t> (column)]);
+                playTwoSets (mode, column, assignment);
+            }
+}

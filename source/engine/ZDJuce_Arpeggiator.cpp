@@ -399,10 +399,13 @@ void ZDJuce_Arpeggiator::dropLatchedNotes (int32_t newStartNote) noexcept
     forgetSoundingStep (Then::playsOn);
     stepIndex = 0;
     octaveIndex = 0;
-    playSteps.clear();
     heldSteps.clear();
     setStartNote (newStartNote);
     running = false;
+
+    // A sequence keeps its steps: the new key only transposes them.
+    if (! sequenceMode)
+        playSteps.clear();
 }
 
 void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
@@ -421,7 +424,11 @@ void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
 
     lockedToHostGrid = false;
 
-    // In Hold no note-off shortens the held list: the oldest key makes room for a new one.
+    // In HOLD and DAW START the first key after all were up starts a new set, in every mode.
+    if (startsNewSet())
+        dropLatchedNotes (note.pitch);
+
+    // In HOLD no note-off shortens the held list: the oldest key makes room for a new one.
     if (sequenceMode)
     {
         heldSteps.addDroppingOldest (note);
@@ -443,16 +450,10 @@ void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
         return;
     }
 
-    if (state == hold || state == dawStart)
+    if ((state == hold || state == dawStart) && heldSteps.find (note.pitch) >= 0)
     {
-        if (keysHeld == 1)
-            dropLatchedNotes (note.pitch);
-
-        if (heldSteps.find (note.pitch) >= 0)
-        {
-            startRunning();
-            return;
-        }
+        startRunning();
+        return;
     }
 
     playSteps.add (note);

@@ -239,6 +239,8 @@ private:
     void stopPattern() noexcept;
     /** Empties the held keys and the notes played, and starts the pattern from its first step. */
     void forgetHeldSteps() noexcept;
+    /** HOLD and DAW START: the first key after all were up starts a new set of keys. */
+    bool startsNewSet() const noexcept { return (state == hold || state == dawStart) && keysHeld == 1; }
     bool countHostLocked() noexcept;
     bool countFree() noexcept;
     void computeCurrentNote (const ArpStep& step, int32_t base) noexcept;
