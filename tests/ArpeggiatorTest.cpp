@@ -1714,3 +1714,115 @@ TEST (Arpeggiator, TheStepsFollowTheLastSetOfKeysInEveryModeStateAndKeyAssignmen
                 playTwoSets (mode, column, assignment);
             }
 }
+
+namespace
+{
+    enum class PanicWay { allNotesOff, allSoundOff };
+    enum class AfterPanic { keyPressed, transportStartedAgain };
+
+    /** One case: C3 E3 G3 played and let go (under the pedal or not) while the host plays, then
+        the panic (and the pedal lifted): silence; then D3 pressed, or the transport stopped and
+        started again, plays from the first step what there is to play. */
+    void playPanic (PanicWay way, bool withPedal, int mode, int state, AfterPanic then)
+    {
+        ArpRig rig;
+        setUpTableRig (rig, mode, state);
+        rig.playHost (0);
+
+        if (withPedal)
+            pedal (rig, true);
+
+        for (int key : { 48, 52, 55 })
+            rig.key (key);
+
+        rig.run (2 * stepLength + stepLength / 2);
+        const double playingDb = levelDb (rig, rig.now - 2 * stepLength, rig.now);
+
+        for (int key : { 48, 52, 55 })
+            rig.key (key, false);
+
+        rig.run (stepLength);
+        rig.pending.addEvent (way == PanicWay::allNotesOff ? juce::MidiMessage::allNotesOff (1) : juce::MidiMessage::allSoundOff (1), 0);
+        const auto firedAtPanic = rig.fired.size();
+
+        if (withPedal)
+        {
+            rig.run (2 * stepLength);
+
+            if (way == PanicWay::allNotesOff)
+            {
+                EXPECT_GE (rig.fired.size(), firedAtPanic + 2) << "the pedal keeps the arpeggio going";
+            }
+
+            pedal (rig, false);
+        }
+
+        // What is heard once the release of the voice has ended.
+        rig.run (3 * stepLength);
+        const auto silentFrom = rig.now;
+        const auto firedBefore = rig.fired.size();
+        rig.run (4 * stepLength);
+        EXPECT_LT (levelDb (rig, silentFrom, rig.now), playingDb - silenceBelowPlayingDb) << "silent after the panic";
+        EXPECT_EQ (rig.fired.size(), firedBefore) << "no step after the panic";
+
+        const auto from = rig.fired.size();
+        std::vector<int> expected;
+
+        if (then == AfterPanic::keyPressed)
+        {
+            rig.key (laterKey);
+            expected = mode == sequenceOne ? firstFiveSteps (mode, { laterKey }, latest) : std::vector<int> (5, laterKey);
+        }
+        else
+        {
+            rig.stopHost();
+            rig.run (stepLength);
+            rig.playHost (0);
+
+            // A sequence in DAW START plays on its start note, the key it last followed (G3).
+            if (mode == sequenceOne && state == ZDJuce_Arpeggiator::dawStart)
+                expected = firstFiveSteps (mode, { 55 }, latest);
+        }
+
+        const auto startedAt = rig.now;
+        rig.run (6 * stepLength);
+
+        if (expected.empty())
+        {
+            EXPECT_LT (levelDb (rig, startedAt, rig.now), playingDb - silenceBelowPlayingDb) << "nothing to play";
+            EXPECT_EQ (rig.fired.size(), from) << "nothing to play";
+        }
+        else
+        {
+            ASSERT_GT (rig.fired.size(), from);
+            EXPECT_LE (rig.fired[from].sample - startedAt, stepLength + rig.blockSize) << "the first step at the next step of the grid";
+            expectNotes (heardSteps (rig, from), expected);
+        }
+    }
+}
+
+TEST (Arpeggiator, AfterAPanicNothingPlaysUntilAKeyOrTheTransportsStartInEveryStateAndMode)
+{
+    // All Notes Off and All Sound Off, the keys let go before them under the sustain pedal or
+    // not, in each state while the host plays, in Up and in the sequence mode.
+   #if VYM_TESTS_SANITIZED
+    const std::array states { 3 };
+    const std::array pedals { true };
+   #else
+    const std::array states { 1, 2, 3 };
+    const std::array pedals { false, true };
+   #endif
+
+    for (const auto way : { PanicWay::allNotesOff, PanicWay::allSoundOff })
+        for (const bool withPedal : pedals)
+            for (const int state : states)
+                for (const int mode : { 1, sequenceOne })
+                    for (const auto then : { AfterPanic::keyPressed, AfterPanic::transportStartedAgain })
+                    {
+                        SCOPED_TRACE (testing::Message() << (way == PanicWay::allNotesOff ? "All Notes Off" : "All Sound Off")
+                                                         << (withPedal ? " after the keys let go under the pedal" : "") << ", state "
+                                                         << state << ", mode " << mode
+                                                         << (then == AfterPanic::keyPressed ? ", then D3" : ", then the transport again"));
+                        playPanic (way, withPedal, mode, state, then);
+                    }
+}

@@ -423,6 +423,7 @@ void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
     }
 
     lockedToHostGrid = false;
+    panic = Panic::none;
 
     // In HOLD and DAW START the first key after all were up starts a new set, in every mode.
     if (startsNewSet())
@@ -552,11 +553,19 @@ void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
 void ZDJuce_Arpeggiator::setSustain (bool down) noexcept
 {
     // The pedal going up after the keys stops the pattern as the last key going up does: the
-    // next keys start it again from its first step, in its first octave.
+    // next keys start it again from its first step, in its first octave. After All Notes Off
+    // it ends the panic that it held back.
     if (keysHeld == 0 && sustainOn && ! down)
     {
-        stopAndRelease();
-        forgetHeldSteps();
+        if (panic == Panic::heldByPedal && ! recording)
+        {
+            silence();
+        }
+        else
+        {
+            stopAndRelease();
+            forgetHeldSteps();
+        }
     }
 
     sustainOn = down;
@@ -568,12 +577,17 @@ void ZDJuce_Arpeggiator::allNotesOff() noexcept
 
     if (! sustainOn)
         silence();
+    else if (! recording)
+        panic = Panic::heldByPedal;
 }
 
 void ZDJuce_Arpeggiator::silence() noexcept
 {
-    if (! recording)
-        stopPattern();
+    if (recording)
+        return;
+
+    stopPattern();
+    panic = Panic::stopped;
 }
 
 void ZDJuce_Arpeggiator::stopPattern() noexcept
@@ -599,8 +613,11 @@ void ZDJuce_Arpeggiator::setHostPlaying (bool playing) noexcept
 
     if (playing)
     {
-        // The pattern restarts on its first step. (A step recording ended the step that
-        // sounded when it started: the keys it plays to the voice are not the pattern's.)
+        // The pattern restarts on its first step, also after a panic. (A step recording ended
+        // the step that sounded when it started: the keys it plays to the voice are not the pattern's.)
+        if (panic == Panic::stopped)
+            panic = Panic::none;
+
         forgetSoundingStep (Then::playsOn);
         stepIndex = 0;
         octaveIndex = 0;
@@ -627,6 +644,7 @@ void ZDJuce_Arpeggiator::fullReset() noexcept
     playSteps.clear();
     forgetHeldSteps();
     running = false;
+    panic = Panic::none;
 
     if (! arpLocked)
         releaseVoice();
@@ -701,7 +719,7 @@ void ZDJuce_Arpeggiator::switchState (int32_t x, std::span<const int32_t> keysDo
     }
     else if (state == dawStart && x == hold)
     {
-        if (! hostPlaying && startNote >= 0)
+        if (! hostPlaying && startNote >= 0 && mayRestartByItself())
             running = true;
     }
     else
