@@ -1826,3 +1826,181 @@ TEST (Arpeggiator, AfterAPanicNothingPlaysUntilAKeyOrTheTransportsStartInEverySt
                         playPanic (way, withPedal, mode, state, then);
                     }
 }
+
+namespace
+{
+    constexpr int64_t levelWindow = 960;   // 20 ms: more than two periods of the lowest note played
+
+    /** The RMS of each 20 ms of the output in [begin, end), in dB relative to the given level. */
+    std::vector<double> windowsDbAgainst (const ArpRig& rig, int64_t begin, int64_t end, double reference)
+    {
+        constexpr int64_t window = levelWindow;
+        std::vector<double> levels;
+
+        for (auto at = begin; at + window <= end; at += window)
+            levels.push_back (20.0 * std::log10 ((vym::test::rms (rig.output, static_cast<size_t> (at), static_cast<size_t> (at + window)) + 1.0e-30)
+                                                 / reference));
+        return levels;
+    }
+
+    /** Every 20 ms of [begin, end) within 3 dB of the level of the 20 ms before begin: no gap and
+        no new attack. */
+    void expectSteadyLevel (const ArpRig& rig, int64_t begin, int64_t end)
+    {
+        constexpr double toleranceDb = 3.0;
+        const double before = vym::test::rms (rig.output, static_cast<size_t> (begin - levelWindow), static_cast<size_t> (begin));
+        ASSERT_GT (before, 1.0e-3) << "the step sounds before";
+        const auto levels = windowsDbAgainst (rig, begin, end, before);
+
+        for (size_t i = 0; i < levels.size(); ++i)
+            EXPECT_NEAR (levels[i], 0.0, toleranceDb) << "the 20 ms from " << static_cast<int64_t> (i) * levelWindow << " samples on";
+    }
+}
+
+TEST (Arpeggiator, AStartOfTheTransportInALegatoPatchNeitherBreaksNorStartsAgainTheStepSounding)
+{
+    // LEGATO, a sound that falls to half after its attack: an envelope started again is heard
+    // as a new attack, a voice let go as a gap. One key or C3 E3 G3 in Up, 1/16, the host stopped;
+    // half a step after a step sounded the host starts, on the step grid or off it. The step
+    // sounding sounds on until the first step of the transport, which comes on the grid.
+    constexpr int64_t step = sixteenthAt120;
+    const struct
+    {
+        std::vector<int> keys;
+        int64_t start;
+    } cases[] = { { { 48 }, 0 }, { { 48 }, 2500 }, { { 48, 52, 55 }, 0 }, { { 48, 52, 55 }, 2500 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.keys.size() << " key(s), the host starting at " << c.start);
+        ArpRig rig;
+        rig.set ("controlMode", 1.0f);
+        rig.set ("env1sustain", pluckSustain);
+        rig.set ("env1decay", pluckDecay);
+        setUpSteadyArpeggio (rig, 1, 1);
+
+        for (int key : c.keys)
+            rig.key (key);
+
+        rig.run (3 * step + step / 2);
+        const auto startedAt = rig.now;
+        const auto from = rig.fired.size();
+        rig.playHost (c.start);
+        rig.run (2 * step);
+
+        ASSERT_GT (rig.fired.size(), from);
+        const int64_t grid = (c.start + step - 1) / step * step;
+        const auto firstAt = rig.fired[from].sample;
+        EXPECT_EQ (firstAt - startedAt, grid - c.start + (c.start == 0 ? 0 : 1)) << "the first step on the grid";
+        EXPECT_EQ (rig.fired[from].pitch, c.keys.front()) << "the pattern's first step";
+        expectSteadyLevel (rig, startedAt, firstAt + step / 2);
+    }
+}
+
+TEST (Arpeggiator, AtTheLastKeyUpInDawStartWhileTheHostPlaysTheStepSoundingSoundsOnUntilTheNextStep)
+{
+    // DAW START, RATE 1/4, a sustained sound, the host playing from 0: the keys go up a third into
+    // the second step. That step sounds on to the next step of the grid, which plays the pattern's
+    // first step again, as a latched pattern goes on.
+    constexpr int64_t quarter = 2 * eighthAt120;
+    const struct
+    {
+        int mode;
+        std::vector<int> keys;
+        std::vector<int> after;   // the steps from the key-up on
+    } cases[] = {
+        { 1, { 48 }, { 48, 48, 48 } },
+        { 1, { 48, 52, 55 }, { 52, 48, 52 } },
+        { sequenceOne, { 50 }, { 53, 50, 53 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", " << c.keys.size() << " key(s)");
+        ArpRig rig;
+        rig.blockSize = 16;
+        loadFiveStepSequence (rig);
+        setUpSteadyArpeggio (rig, c.mode, 3);
+        rig.set ("arpSyncRate", 3.0f);
+        rig.run (16);
+        rig.playHost (0);
+        const auto hostStart = rig.now;
+
+        for (int key : c.keys)
+            rig.key (key);
+
+        rig.run (quarter + quarter / 3);
+        const auto from = rig.fired.size() - 1;
+        const auto keysUpAt = rig.now;
+
+        for (int key : c.keys)
+            rig.key (key, false);
+
+        rig.run (2 * quarter);
+        ASSERT_GE (rig.fired.size(), from + 3);
+        const auto nextAt = rig.fired[from + 1].sample;
+        EXPECT_EQ ((nextAt - hostStart) % quarter, 0) << "the next step on the grid";
+
+        for (size_t i = 0; i < c.after.size(); ++i)
+            EXPECT_EQ (rig.fired[from + i].pitch, c.after[i]) << "step " << i << " from the key-up";
+
+        expectSteadyLevel (rig, keysUpAt, nextAt);
+    }
+}
+
+TEST (Arpeggiator, AKeyLetGoInItsOwnStepLeavesNothingPendingWhenEveryKeyGoesUpBeforeTheNextStep)
+{
+    // ON, Up, 1/16, C3 and E3: C3 let go a quarter into its own step (its note ends at the next
+    // step), then before that step every key goes up another way. Nothing of C3 stays pending: C3
+    // pressed again with G3 sounds its whole step, also when G3 is let go during it.
+    constexpr int64_t step = sixteenthAt120;
+    const struct
+    {
+        const char* name;
+        std::function<void (ArpRig&)> allUp;
+    } cases[] = {
+        { "E3 let go under the pedal, then the pedal", [] (ArpRig& r) { pedal (r, true); r.key (52, false); r.run (64); pedal (r, false); } },
+        { "All Notes Off", [] (ArpRig& r) { r.pending.addEvent (juce::MidiMessage::allNotesOff (1), 0); } },
+        { "STATE OFF and ON again, E3 let go meanwhile",
+          [] (ArpRig& r) { r.set ("arpState", 0.0f); r.run (64); r.key (52, false); r.run (64); r.set ("arpState", 1.0f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ArpRig rig;
+        setUpSteadyArpeggio (rig, 1, 1);
+        holdChord (rig, { 48, 52 });
+
+        for (int64_t waited = 0; rig.fired.empty() || rig.fired.back().pitch != 48 || rig.now - rig.fired.back().sample < step / 4; ++waited)
+        {
+            ASSERT_LT (waited, 4 * step) << "C3 sounds";
+            rig.run (1);
+        }
+
+        rig.key (48, false);
+        rig.run (64);
+        ASSERT_EQ (rig.p.voice->currentNote, 48) << "C3 sounds on to the end of its step";
+        c.allUp (rig);
+        rig.run (64);
+        EXPECT_EQ (rig.p.arpeggiator.pendingNoteOff.pitch, -1) << "nothing pending";
+        rig.run (2 * step);
+        EXPECT_EQ (rig.p.simpleVoice->getNumHeld(), 0) << "the key assignment keeps no key";
+
+        const auto from = rig.fired.size();
+        holdChord (rig, { 48, 55 });
+        rig.run (step / 4);
+        ASSERT_GT (rig.fired.size(), from);
+        ASSERT_EQ (rig.fired[from].pitch, 48);
+        const auto stepStart = rig.fired[from].sample;
+        rig.key (55, false);
+
+        while (rig.now < stepStart + step - 1)
+        {
+            rig.run (1);
+            ASSERT_EQ (rig.p.voice->currentNote, 48) << rig.now - stepStart << " samples into C3's step";
+        }
+
+        expectSteadyLevel (rig, stepStart + step / 4, stepStart + step - 1);
+    }
+}

@@ -487,8 +487,7 @@ void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
     {
         if (keysHeld == 0)
         {
-            stopAndRelease();
-            stepIndex = 0;
+            stopAtLastKeyUp();
             heldSteps.clear();
             return;
         }
@@ -509,14 +508,7 @@ void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
 
     if (keysHeld == 0)
     {
-        // DAW START latches the keys let go. While the host plays they play on at once from the
-        // first step, as keys let go in HOLD play on; with the transport stopped they wait for it.
-        if (state == dawStart && hostPlaying)
-            forgetSoundingStep (Then::playsOn);
-        else
-            stopAndRelease();
-
-        running = false;
+        stopAtLastKeyUp();
         updateMode (static_cast<float> (mode));
 
         if (state == on)
@@ -526,7 +518,6 @@ void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
         }
 
         stepIndex = 0;
-        octaveIndex = 0;
         return;
     }
 
@@ -548,6 +539,21 @@ void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
 
     playSteps.removeAt (inPlay);
     updateMode (static_cast<float> (mode));
+}
+
+void ZDJuce_Arpeggiator::stopAtLastKeyUp() noexcept
+{
+    // DAW START latches the keys let go. While the host plays they play on at once from the
+    // first step, as keys let go in HOLD play on: the step sounding now sounds until the next
+    // one takes the voice over. With the transport stopped they wait for it.
+    if (state == dawStart && hostPlaying)
+        forgetSoundingStep (Then::playsOn);
+    else
+        stopAndRelease();
+
+    running = false;
+    stepIndex = 0;
+    octaveIndex = 0;
 }
 
 void ZDJuce_Arpeggiator::setSustain (bool down) noexcept

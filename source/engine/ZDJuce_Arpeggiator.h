@@ -243,6 +243,9 @@ private:
     void dropLatchedNotes (int32_t newStartNote) noexcept;
     void startRunning() noexcept;
     void stopAndRelease() noexcept;
+    /** The last key let go (not held by the pedal): the pattern stops, or in DAW START while the
+        host plays starts again from its first step with the keys let go. */
+    void stopAtLastKeyUp() noexcept;
     void stopPattern() noexcept;
     /** Empties the held keys and the notes played, and starts the pattern from its first step. */
     void forgetHeldSteps() noexcept;
