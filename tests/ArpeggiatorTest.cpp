@@ -1572,3 +1572,435 @@ TEST (Arpeggiator, NoStepSoundsOnThatNoKeyAndNoLatchedPatternPlaysWhateverLeaves
         }
     }
 }
+
+namespace
+{
+    // The five-step sequence of the tables below, on its start note: 0, +3, +7, +12, +10.
+    const std::vector<int> fiveSteps { 0, 3, 7, 12, 10 };
+    constexpr int lowest = 0, latest = 1, highest = 2;   // KEY ASSIGNMENT
+    constexpr int sequenceOne = 6, randomOrder = 5;
+
+    void loadFiveStepSequence (ArpRig& rig)
+    {
+        rig.p.sequenceStore.loadSequences (0, vym::test::notesElement ("arpSeq0", { { 0, 100, 1, 0, 0 }, { 3, 100, 1, 0, 0 },
+                                                                                   { 7, 100, 1, 0, 0 }, { 12, 100, 1, 0, 0 },
+                                                                                   { 10, 100, 1, 0, 0 } }));
+        rig.run (1);
+    }
+
+    /** A rig in the steady sound, in steps of 1/16, with the five-step sequence loaded, in blocks of 64. */
+    void setUpTableRig (ArpRig& rig, int mode, int state, int assignment = latest)
+    {
+        rig.blockSize = 64;
+        rig.set ("assignmentMode", static_cast<float> (assignment));
+        loadFiveStepSequence (rig);
+        setUpSteadyArpeggio (rig, mode, state);
+    }
+
+    int pickOf (const std::vector<int>& keys, int assignment)
+    {
+        if (assignment == latest)
+            return keys.back();
+
+        return assignment == lowest ? *std::min_element (keys.begin(), keys.end()) : *std::max_element (keys.begin(), keys.end());
+    }
+
+    /** The first five steps of the mode played on the keys (pressed in that order); none for Random. */
+    std::vector<int> firstFiveSteps (int mode, const std::vector<int>& keys, int assignment)
+    {
+        if (mode == sequenceOne)
+        {
+            std::vector<int> steps;
+            for (int step : fiveSteps)
+                steps.push_back (pickOf (keys, assignment) + step);
+            return steps;
+        }
+
+        auto up = keys;
+        std::sort (up.begin(), up.end());
+        const std::vector<int> down (up.rbegin(), up.rend());
+        std::vector<int> cycle;
+
+        switch (mode)
+        {
+            case 0: cycle = keys; break;
+            case 1: cycle = up; break;
+            case 2: cycle = down; break;
+            case 3: cycle = up; cycle.insert (cycle.end(), down.begin() + 1, down.end() - 1); break;
+            case 4: cycle = up; cycle.insert (cycle.end(), down.begin(), down.end()); break;
+            default: return {};
+        }
+
+        std::vector<int> steps;
+        for (size_t i = 0; i < 5; ++i)
+            steps.push_back (cycle[i % cycle.size()]);
+        return steps;
+    }
+
+    /** Each heard note within a fifth of a semitone of one of the keys. */
+    void expectOnlyKeys (const std::vector<double>& heard, const std::vector<int>& keys, size_t atLeast)
+    {
+        ASSERT_GE (heard.size(), atLeast) << "steps heard";
+
+        for (size_t i = 0; i < heard.size(); ++i)
+        {
+            const bool isKey = std::any_of (keys.begin(), keys.end(), [&] (int k) { return std::abs (heard[i] - k) < 0.2; });
+            EXPECT_TRUE (isKey) << "step " << i << " heard at " << heard[i] << ", not a key of the last set";
+        }
+    }
+
+    /** One case: a first set of keys played and let go, then a second pressed and held; the steps
+        follow the second set, and so does MODE switched to Up afterwards. */
+    void playTwoSets (int mode, Column column, int assignment)
+    {
+        const std::vector<int> firstSet { 55, 43, 62 }, secondSet { 48, 53, 50 };
+        ArpRig rig;
+        setUpTableRig (rig, mode, stateOf (column), assignment);
+
+        if (column == Column::dawStartPlaying)
+            rig.playHost (0);
+
+        for (int key : firstSet)
+            rig.key (key);
+
+        rig.run (2 * stepLength + stepLength / 2);
+
+        for (int key : firstSet)
+            rig.key (key, false);
+
+        rig.run (stepLength);
+
+        auto from = rig.fired.size();
+        for (int key : secondSet)
+            rig.key (key);
+
+        rig.run (6 * stepLength);
+        const auto heard = heardSteps (rig, from);
+        const auto expected = firstFiveSteps (mode, secondSet, assignment);
+
+        if (expected.empty())
+            expectOnlyKeys (heard, secondSet, 5);
+        else
+            expectNotes (heard, expected);
+
+        // The keys the arpeggiator holds are the second set's alone: Up plays them and no other
+        // (over a cycle as long as both sets would make).
+        from = rig.fired.size();
+        rig.set ("arpMode", 1.0f);
+        rig.run (7 * stepLength);
+        expectOnlyKeys (heardSteps (rig, from), secondSet, 6);
+    }
+}
+
+TEST (Arpeggiator, TheStepsFollowTheLastSetOfKeysInEveryModeStateAndKeyAssignment)
+{
+    // G3 G2 D4 played and let go, then C3 F3 D3 pressed and held, in the sequence mode (the
+    // sequence on the key that KEY ASSIGNMENT picks) and the modes of the keys; in HOLD and
+    // DAW START the second set replaces the first as it does in ON.
+   #if VYM_TESTS_SANITIZED
+    const std::array modes { sequenceOne, 1 };
+    const std::array assignments { highest };
+   #else
+    const std::array modes { sequenceOne, 0, 1, 2, 3, 4, randomOrder };
+    const std::array assignments { latest, highest, lowest };
+   #endif
+
+    for (const int mode : modes)
+        for (const int assignment : assignments)
+            for (const auto column : { Column::on, Column::hold, Column::dawStartPlaying, Column::dawStartStopped })
+            {
+                SCOPED_TRACE (testing::Message() << "mode " << mode << ", KEY ASSIGNMENT " << assignment << ", "
+                                                 << columnNames[static_cast<size_t> (column)]);
+                playTwoSets (mode, column, assignment);
+            }
+}
+
+namespace
+{
+    enum class PanicWay { allNotesOff, allSoundOff };
+    enum class AfterPanic { keyPressed, transportStartedAgain };
+
+    /** One case: C3 E3 G3 played and let go (under the pedal or not) while the host plays, then
+        the panic (and the pedal lifted): silence; then D3 pressed, or the transport stopped and
+        started again, plays from the first step what there is to play. */
+    void playPanic (PanicWay way, bool withPedal, int mode, int state, AfterPanic then)
+    {
+        ArpRig rig;
+        setUpTableRig (rig, mode, state);
+        rig.playHost (0);
+
+        if (withPedal)
+            pedal (rig, true);
+
+        for (int key : { 48, 52, 55 })
+            rig.key (key);
+
+        rig.run (2 * stepLength + stepLength / 2);
+        const double playingDb = levelDb (rig, rig.now - 2 * stepLength, rig.now);
+
+        for (int key : { 48, 52, 55 })
+            rig.key (key, false);
+
+        rig.run (stepLength);
+        rig.pending.addEvent (way == PanicWay::allNotesOff ? juce::MidiMessage::allNotesOff (1) : juce::MidiMessage::allSoundOff (1), 0);
+        const auto firedAtPanic = rig.fired.size();
+
+        if (withPedal)
+        {
+            rig.run (2 * stepLength);
+
+            if (way == PanicWay::allNotesOff)
+            {
+                EXPECT_GE (rig.fired.size(), firedAtPanic + 2) << "the pedal keeps the arpeggio going";
+            }
+
+            pedal (rig, false);
+        }
+
+        // What is heard once the release of the voice has ended.
+        rig.run (3 * stepLength);
+        const auto silentFrom = rig.now;
+        const auto firedBefore = rig.fired.size();
+        rig.run (4 * stepLength);
+        EXPECT_LT (levelDb (rig, silentFrom, rig.now), playingDb - silenceBelowPlayingDb) << "silent after the panic";
+        EXPECT_EQ (rig.fired.size(), firedBefore) << "no step after the panic";
+
+        const auto from = rig.fired.size();
+        std::vector<int> expected;
+
+        if (then == AfterPanic::keyPressed)
+        {
+            rig.key (laterKey);
+            expected = mode == sequenceOne ? firstFiveSteps (mode, { laterKey }, latest) : std::vector<int> (5, laterKey);
+        }
+        else
+        {
+            rig.stopHost();
+            rig.run (stepLength);
+            rig.playHost (0);
+
+            // A sequence in DAW START plays on its start note, the key it last followed (G3).
+            if (mode == sequenceOne && state == ZDJuce_Arpeggiator::dawStart)
+                expected = firstFiveSteps (mode, { 55 }, latest);
+        }
+
+        const auto startedAt = rig.now;
+        rig.run (6 * stepLength);
+
+        if (expected.empty())
+        {
+            EXPECT_LT (levelDb (rig, startedAt, rig.now), playingDb - silenceBelowPlayingDb) << "nothing to play";
+            EXPECT_EQ (rig.fired.size(), from) << "nothing to play";
+        }
+        else
+        {
+            ASSERT_GT (rig.fired.size(), from);
+            EXPECT_LE (rig.fired[from].sample - startedAt, stepLength + rig.blockSize) << "the first step at the next step of the grid";
+            expectNotes (heardSteps (rig, from), expected);
+        }
+    }
+}
+
+TEST (Arpeggiator, AfterAPanicNothingPlaysUntilAKeyOrTheTransportsStartInEveryStateAndMode)
+{
+    // All Notes Off and All Sound Off, the keys let go before them under the sustain pedal or
+    // not, in each state while the host plays, in Up and in the sequence mode.
+   #if VYM_TESTS_SANITIZED
+    const std::array states { 3 };
+    const std::array pedals { true };
+   #else
+    const std::array states { 1, 2, 3 };
+    const std::array pedals { false, true };
+   #endif
+
+    for (const auto way : { PanicWay::allNotesOff, PanicWay::allSoundOff })
+        for (const bool withPedal : pedals)
+            for (const int state : states)
+                for (const int mode : { 1, sequenceOne })
+                    for (const auto then : { AfterPanic::keyPressed, AfterPanic::transportStartedAgain })
+                    {
+                        SCOPED_TRACE (testing::Message() << (way == PanicWay::allNotesOff ? "All Notes Off" : "All Sound Off")
+                                                         << (withPedal ? " after the keys let go under the pedal" : "") << ", state "
+                                                         << state << ", mode " << mode
+                                                         << (then == AfterPanic::keyPressed ? ", then D3" : ", then the transport again"));
+                        playPanic (way, withPedal, mode, state, then);
+                    }
+}
+
+namespace
+{
+    constexpr int64_t levelWindow = 960;   // 20 ms: more than two periods of the lowest note played
+
+    /** The RMS of each 20 ms of the output in [begin, end), in dB relative to the given level. */
+    std::vector<double> windowsDbAgainst (const ArpRig& rig, int64_t begin, int64_t end, double reference)
+    {
+        constexpr int64_t window = levelWindow;
+        std::vector<double> levels;
+
+        for (auto at = begin; at + window <= end; at += window)
+            levels.push_back (20.0 * std::log10 ((vym::test::rms (rig.output, static_cast<size_t> (at), static_cast<size_t> (at + window)) + 1.0e-30)
+                                                 / reference));
+        return levels;
+    }
+
+    /** Every 20 ms of [begin, end) within 3 dB of the level of the 20 ms before begin: no gap and
+        no new attack. */
+    void expectSteadyLevel (const ArpRig& rig, int64_t begin, int64_t end)
+    {
+        constexpr double toleranceDb = 3.0;
+        const double before = vym::test::rms (rig.output, static_cast<size_t> (begin - levelWindow), static_cast<size_t> (begin));
+        ASSERT_GT (before, 1.0e-3) << "the step sounds before";
+        const auto levels = windowsDbAgainst (rig, begin, end, before);
+
+        for (size_t i = 0; i < levels.size(); ++i)
+            EXPECT_NEAR (levels[i], 0.0, toleranceDb) << "the 20 ms from " << static_cast<int64_t> (i) * levelWindow << " samples on";
+    }
+}
+
+TEST (Arpeggiator, AStartOfTheTransportInALegatoPatchNeitherBreaksNorStartsAgainTheStepSounding)
+{
+    // LEGATO, a sound that falls to half after its attack: an envelope started again is heard
+    // as a new attack, a voice let go as a gap. One key or C3 E3 G3 in Up, 1/16, the host stopped;
+    // half a step after a step sounded the host starts, on the step grid or off it. The step
+    // sounding sounds on until the first step of the transport, which comes on the grid.
+    constexpr int64_t step = sixteenthAt120;
+    const struct
+    {
+        std::vector<int> keys;
+        int64_t start;
+    } cases[] = { { { 48 }, 0 }, { { 48 }, 2500 }, { { 48, 52, 55 }, 0 }, { { 48, 52, 55 }, 2500 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.keys.size() << " key(s), the host starting at " << c.start);
+        ArpRig rig;
+        rig.set ("controlMode", 1.0f);
+        rig.set ("env1sustain", pluckSustain);
+        rig.set ("env1decay", pluckDecay);
+        setUpSteadyArpeggio (rig, 1, 1);
+
+        for (int key : c.keys)
+            rig.key (key);
+
+        rig.run (3 * step + step / 2);
+        const auto startedAt = rig.now;
+        const auto from = rig.fired.size();
+        rig.playHost (c.start);
+        rig.run (2 * step);
+
+        ASSERT_GT (rig.fired.size(), from);
+        const int64_t grid = (c.start + step - 1) / step * step;
+        const auto firstAt = rig.fired[from].sample;
+        EXPECT_EQ (firstAt - startedAt, grid - c.start + (c.start == 0 ? 0 : 1)) << "the first step on the grid";
+        EXPECT_EQ (rig.fired[from].pitch, c.keys.front()) << "the pattern's first step";
+        expectSteadyLevel (rig, startedAt, firstAt + step / 2);
+    }
+}
+
+TEST (Arpeggiator, AtTheLastKeyUpInDawStartWhileTheHostPlaysTheStepSoundingSoundsOnUntilTheNextStep)
+{
+    // DAW START, RATE 1/4, a sustained sound, the host playing from 0: the keys go up a third into
+    // the second step. That step sounds on to the next step of the grid, which plays the pattern's
+    // first step again, as a latched pattern goes on.
+    constexpr int64_t quarter = 2 * eighthAt120;
+    const struct
+    {
+        int mode;
+        std::vector<int> keys;
+        std::vector<int> after;   // the steps from the key-up on
+    } cases[] = {
+        { 1, { 48 }, { 48, 48, 48 } },
+        { 1, { 48, 52, 55 }, { 52, 48, 52 } },
+        { sequenceOne, { 50 }, { 53, 50, 53 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", " << c.keys.size() << " key(s)");
+        ArpRig rig;
+        rig.blockSize = 16;
+        loadFiveStepSequence (rig);
+        setUpSteadyArpeggio (rig, c.mode, 3);
+        rig.set ("arpSyncRate", 3.0f);
+        rig.run (16);
+        rig.playHost (0);
+        const auto hostStart = rig.now;
+
+        for (int key : c.keys)
+            rig.key (key);
+
+        rig.run (quarter + quarter / 3);
+        const auto from = rig.fired.size() - 1;
+        const auto keysUpAt = rig.now;
+
+        for (int key : c.keys)
+            rig.key (key, false);
+
+        rig.run (2 * quarter);
+        ASSERT_GE (rig.fired.size(), from + 3);
+        const auto nextAt = rig.fired[from + 1].sample;
+        EXPECT_EQ ((nextAt - hostStart) % quarter, 0) << "the next step on the grid";
+
+        for (size_t i = 0; i < c.after.size(); ++i)
+            EXPECT_EQ (rig.fired[from + i].pitch, c.after[i]) << "step " << i << " from the key-up";
+
+        expectSteadyLevel (rig, keysUpAt, nextAt);
+    }
+}
+
+TEST (Arpeggiator, AKeyLetGoInItsOwnStepLeavesNothingPendingWhenEveryKeyGoesUpBeforeTheNextStep)
+{
+    // ON, Up, 1/16, C3 and E3: C3 let go a quarter into its own step (its note ends at the next
+    // step), then before that step every key goes up another way. Nothing of C3 stays pending: C3
+    // pressed again with G3 sounds its whole step, also when G3 is let go during it.
+    constexpr int64_t step = sixteenthAt120;
+    const struct
+    {
+        const char* name;
+        std::function<void (ArpRig&)> allUp;
+    } cases[] = {
+        { "E3 let go under the pedal, then the pedal", [] (ArpRig& r) { pedal (r, true); r.key (52, false); r.run (64); pedal (r, false); } },
+        { "All Notes Off", [] (ArpRig& r) { r.pending.addEvent (juce::MidiMessage::allNotesOff (1), 0); } },
+        { "STATE OFF and ON again, E3 let go meanwhile",
+          [] (ArpRig& r) { r.set ("arpState", 0.0f); r.run (64); r.key (52, false); r.run (64); r.set ("arpState", 1.0f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ArpRig rig;
+        setUpSteadyArpeggio (rig, 1, 1);
+        holdChord (rig, { 48, 52 });
+
+        for (int64_t waited = 0; rig.fired.empty() || rig.fired.back().pitch != 48 || rig.now - rig.fired.back().sample < step / 4; ++waited)
+        {
+            ASSERT_LT (waited, 4 * step) << "C3 sounds";
+            rig.run (1);
+        }
+
+        rig.key (48, false);
+        rig.run (64);
+        ASSERT_EQ (rig.p.voice->currentNote, 48) << "C3 sounds on to the end of its step";
+        c.allUp (rig);
+        rig.run (64);
+        EXPECT_EQ (rig.p.arpeggiator.pendingNoteOff.pitch, -1) << "nothing pending";
+        rig.run (2 * step);
+        EXPECT_EQ (rig.p.simpleVoice->getNumHeld(), 0) << "the key assignment keeps no key";
+
+        const auto from = rig.fired.size();
+        holdChord (rig, { 48, 55 });
+        rig.run (step / 4);
+        ASSERT_GT (rig.fired.size(), from);
+        ASSERT_EQ (rig.fired[from].pitch, 48);
+        const auto stepStart = rig.fired[from].sample;
+        rig.key (55, false);
+
+        while (rig.now < stepStart + step - 1)
+        {
+            rig.run (1);
+            ASSERT_EQ (rig.p.voice->currentNote, 48) << rig.now - stepStart << " samples into C3's step";
+        }
+
+        expectSteadyLevel (rig, stepStart + step / 4, stepStart + step - 1);
+    }
+}

@@ -399,10 +399,13 @@ void ZDJuce_Arpeggiator::dropLatchedNotes (int32_t newStartNote) noexcept
     forgetSoundingStep (Then::playsOn);
     stepIndex = 0;
     octaveIndex = 0;
-    playSteps.clear();
     heldSteps.clear();
     setStartNote (newStartNote);
     running = false;
+
+    // A sequence keeps its steps: the new key only transposes them.
+    if (! sequenceMode)
+        playSteps.clear();
 }
 
 void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
@@ -420,8 +423,13 @@ void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
     }
 
     lockedToHostGrid = false;
+    panic = Panic::none;
 
-    // In Hold no note-off shortens the held list: the oldest key makes room for a new one.
+    // In HOLD and DAW START the first key after all were up starts a new set, in every mode.
+    if (startsNewSet())
+        dropLatchedNotes (note.pitch);
+
+    // In HOLD no note-off shortens the held list: the oldest key makes room for a new one.
     if (sequenceMode)
     {
         heldSteps.addDroppingOldest (note);
@@ -443,16 +451,10 @@ void ZDJuce_Arpeggiator::handleNoteOn (ArpStep note) noexcept
         return;
     }
 
-    if (state == hold || state == dawStart)
+    if ((state == hold || state == dawStart) && heldSteps.find (note.pitch) >= 0)
     {
-        if (keysHeld == 1)
-            dropLatchedNotes (note.pitch);
-
-        if (heldSteps.find (note.pitch) >= 0)
-        {
-            startRunning();
-            return;
-        }
+        startRunning();
+        return;
     }
 
     playSteps.add (note);
@@ -485,8 +487,7 @@ void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
     {
         if (keysHeld == 0)
         {
-            stopAndRelease();
-            stepIndex = 0;
+            stopAtLastKeyUp();
             heldSteps.clear();
             return;
         }
@@ -507,14 +508,7 @@ void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
 
     if (keysHeld == 0)
     {
-        // DAW START latches the keys let go. While the host plays they play on at once from the
-        // first step, as keys let go in HOLD play on; with the transport stopped they wait for it.
-        if (state == dawStart && hostPlaying)
-            forgetSoundingStep (Then::playsOn);
-        else
-            stopAndRelease();
-
-        running = false;
+        stopAtLastKeyUp();
         updateMode (static_cast<float> (mode));
 
         if (state == on)
@@ -524,7 +518,6 @@ void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
         }
 
         stepIndex = 0;
-        octaveIndex = 0;
         return;
     }
 
@@ -548,14 +541,37 @@ void ZDJuce_Arpeggiator::handleNoteOff (int32_t note, int32_t) noexcept
     updateMode (static_cast<float> (mode));
 }
 
+void ZDJuce_Arpeggiator::stopAtLastKeyUp() noexcept
+{
+    // DAW START latches the keys let go. While the host plays they play on at once from the
+    // first step, as keys let go in HOLD play on: the step sounding now sounds until the next
+    // one takes the voice over. With the transport stopped they wait for it.
+    if (state == dawStart && hostPlaying)
+        forgetSoundingStep (Then::playsOn);
+    else
+        stopAndRelease();
+
+    running = false;
+    stepIndex = 0;
+    octaveIndex = 0;
+}
+
 void ZDJuce_Arpeggiator::setSustain (bool down) noexcept
 {
     // The pedal going up after the keys stops the pattern as the last key going up does: the
-    // next keys start it again from its first step, in its first octave.
+    // next keys start it again from its first step, in its first octave. After All Notes Off
+    // it ends the panic that it held back.
     if (keysHeld == 0 && sustainOn && ! down)
     {
-        stopAndRelease();
-        forgetHeldSteps();
+        if (panic == Panic::heldByPedal && ! recording)
+        {
+            silence();
+        }
+        else
+        {
+            stopAndRelease();
+            forgetHeldSteps();
+        }
     }
 
     sustainOn = down;
@@ -567,12 +583,17 @@ void ZDJuce_Arpeggiator::allNotesOff() noexcept
 
     if (! sustainOn)
         silence();
+    else if (! recording)
+        panic = Panic::heldByPedal;
 }
 
 void ZDJuce_Arpeggiator::silence() noexcept
 {
-    if (! recording)
-        stopPattern();
+    if (recording)
+        return;
+
+    stopPattern();
+    panic = Panic::stopped;
 }
 
 void ZDJuce_Arpeggiator::stopPattern() noexcept
@@ -598,8 +619,11 @@ void ZDJuce_Arpeggiator::setHostPlaying (bool playing) noexcept
 
     if (playing)
     {
-        // The pattern restarts on its first step. (A step recording ended the step that
-        // sounded when it started: the keys it plays to the voice are not the pattern's.)
+        // The pattern restarts on its first step, also after a panic. (A step recording ended
+        // the step that sounded when it started: the keys it plays to the voice are not the pattern's.)
+        if (panic == Panic::stopped)
+            panic = Panic::none;
+
         forgetSoundingStep (Then::playsOn);
         stepIndex = 0;
         octaveIndex = 0;
@@ -626,6 +650,7 @@ void ZDJuce_Arpeggiator::fullReset() noexcept
     playSteps.clear();
     forgetHeldSteps();
     running = false;
+    panic = Panic::none;
 
     if (! arpLocked)
         releaseVoice();
@@ -700,7 +725,7 @@ void ZDJuce_Arpeggiator::switchState (int32_t x, std::span<const int32_t> keysDo
     }
     else if (state == dawStart && x == hold)
     {
-        if (! hostPlaying && startNote >= 0)
+        if (! hostPlaying && startNote >= 0 && mayRestartByItself())
             running = true;
     }
     else

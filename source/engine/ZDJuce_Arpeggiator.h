@@ -132,9 +132,11 @@ public:
     /** The second value is the note-off's release velocity, which nothing uses. */
     void handleNoteOff (int32_t note, int32_t velocity) noexcept;
     /** All Notes Off: no key is held any more. The pattern stops as when the last key goes up,
-        latched notes included, unless the sustain pedal holds it (its release stops it then). */
+        latched notes included, unless the sustain pedal holds it (its release stops it then).
+        Once stopped, nothing plays until a key is pressed or the transport starts. */
     void allNotesOff() noexcept;
-    /** All Sound Off: the pattern stops whatever holds it. A step recording goes on. */
+    /** All Sound Off: the pattern stops whatever holds it, and nothing plays until a key is
+        pressed or the transport starts. A step recording goes on. */
     void silence() noexcept;
     void setKeysHeld (int32_t count) noexcept { keysHeld = count; }
     void setSustain (bool down) noexcept;
@@ -235,6 +237,11 @@ private:
         voice over), or nothing of it (the voice is released with the step). */
     enum class Then { playsOn, stops };
 
+    /** What the last panic (All Notes Off, All Sound Off) left behind: a pattern that the sustain
+        pedal holds until it goes up, or a stop that only a key or the transport's start ends
+        (DAW START does not start again by itself then). */
+    enum class Panic { none, heldByPedal, stopped };
+
     /** The one way the step sounding now (currentNote, lastNote, pendingNoteOff) is forgotten:
         it ends at the voice first, so that the key assignment keeps no key of it. */
     void forgetSoundingStep (Then then) noexcept;
@@ -247,9 +254,16 @@ private:
     void dropLatchedNotes (int32_t newStartNote) noexcept;
     void startRunning() noexcept;
     void stopAndRelease() noexcept;
+    /** The last key let go (not held by the pedal): the pattern stops, or in DAW START while the
+        host plays starts again from its first step with the keys let go. */
+    void stopAtLastKeyUp() noexcept;
     void stopPattern() noexcept;
     /** Empties the held keys and the notes played, and starts the pattern from its first step. */
     void forgetHeldSteps() noexcept;
+    /** HOLD and DAW START: the first key after all were up starts a new set of keys. */
+    bool startsNewSet() const noexcept { return (state == hold || state == dawStart) && keysHeld == 1; }
+    /** DAW START plays its pattern by itself while the host plays, unless a panic stopped it. */
+    bool mayRestartByItself() const noexcept { return panic != Panic::stopped; }
     bool countHostLocked() noexcept;
     bool countFree() noexcept;
     void computeCurrentNote (const ArpStep& step, int32_t base) noexcept;
@@ -272,6 +286,7 @@ private:
 
     /** The voice still sounds a step that was forgotten for the next step to take over. */
     bool endedStepSounds = false;
+    Panic panic = Panic::none;
     Rand15 shuffleRandom;
     std::array<uint32_t, numSequences> loadedGeneration {};
     std::array<bool, numSequences> sequencePresent {};

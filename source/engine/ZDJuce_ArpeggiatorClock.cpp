@@ -73,7 +73,7 @@ void ZDJuce_Arpeggiator::clockTick() noexcept
     if (! hostPlaying)
         lockedToHostGrid = false;
 
-    if (state == dawStart && hostPlaying && ! playSteps.empty())
+    if (state == dawStart && hostPlaying && ! playSteps.empty() && mayRestartByItself())
         running = true;
 
     if (state == off || ! running || stepLength < 1)
