@@ -1721,9 +1721,10 @@ namespace
     enum class AfterPanic { keyPressed, transportStartedAgain };
 
     /** One case: C3 E3 G3 played and let go (under the pedal or not) while the host plays, then
-        the panic (and the pedal lifted): silence; then D3 pressed, or the transport stopped and
-        started again, plays from the first step what there is to play. */
-    void playPanic (PanicWay way, bool withPedal, int mode, int state, AfterPanic then)
+        the panic (and the pedal lifted), also during a step recording of Sequence 2 that a patch
+        change then ends: silence; then D3 pressed, or the transport stopped and started again,
+        plays from the first step what there is to play. */
+    void playPanic (PanicWay way, bool withPedal, bool duringRecording, int mode, int state, AfterPanic then)
     {
         ArpRig rig;
         setUpTableRig (rig, mode, state);
@@ -1742,6 +1743,13 @@ namespace
             rig.key (key, false);
 
         rig.run (stepLength);
+
+        if (duringRecording)
+        {
+            rig.p.selectArpSequence (1, 1, true, false);
+            rig.run (stepLength);
+        }
+
         rig.pending.addEvent (way == PanicWay::allNotesOff ? juce::MidiMessage::allNotesOff (1) : juce::MidiMessage::allSoundOff (1), 0);
         const auto firedAtPanic = rig.fired.size();
 
@@ -1749,12 +1757,18 @@ namespace
         {
             rig.run (2 * stepLength);
 
-            if (way == PanicWay::allNotesOff)
+            if (way == PanicWay::allNotesOff && ! duringRecording)
             {
                 EXPECT_GE (rig.fired.size(), firedAtPanic + 2) << "the pedal keeps the arpeggio going";
             }
 
             pedal (rig, false);
+        }
+
+        if (duringRecording)
+        {
+            rig.run (stepLength);
+            rig.p.updateArpSequenceChoice();
         }
 
         // What is heard once the release of the voice has ended.
@@ -1808,23 +1822,27 @@ TEST (Arpeggiator, AfterAPanicNothingPlaysUntilAKeyOrTheTransportsStartInEverySt
    #if VYM_TESTS_SANITIZED
     const std::array states { 3 };
     const std::array pedals { true };
+    const std::array recordings { true };
    #else
     const std::array states { 1, 2, 3 };
     const std::array pedals { false, true };
+    const std::array recordings { false, true };
    #endif
 
     for (const auto way : { PanicWay::allNotesOff, PanicWay::allSoundOff })
         for (const bool withPedal : pedals)
-            for (const int state : states)
-                for (const int mode : { 1, sequenceOne })
-                    for (const auto then : { AfterPanic::keyPressed, AfterPanic::transportStartedAgain })
-                    {
-                        SCOPED_TRACE (testing::Message() << (way == PanicWay::allNotesOff ? "All Notes Off" : "All Sound Off")
-                                                         << (withPedal ? " after the keys let go under the pedal" : "") << ", state "
-                                                         << state << ", mode " << mode
-                                                         << (then == AfterPanic::keyPressed ? ", then D3" : ", then the transport again"));
-                        playPanic (way, withPedal, mode, state, then);
-                    }
+            for (const bool duringRecording : recordings)
+                for (const int state : states)
+                    for (const int mode : { 1, sequenceOne })
+                        for (const auto then : { AfterPanic::keyPressed, AfterPanic::transportStartedAgain })
+                        {
+                            SCOPED_TRACE (testing::Message() << (way == PanicWay::allNotesOff ? "All Notes Off" : "All Sound Off")
+                                                             << (withPedal ? " after the keys let go under the pedal" : "")
+                                                             << (duringRecording ? " during a step recording" : "") << ", state "
+                                                             << state << ", mode " << mode
+                                                             << (then == AfterPanic::keyPressed ? ", then D3" : ", then the transport again"));
+                            playPanic (way, withPedal, duringRecording, mode, state, then);
+                        }
 }
 
 namespace

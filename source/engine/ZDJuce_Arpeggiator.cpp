@@ -563,7 +563,7 @@ void ZDJuce_Arpeggiator::setSustain (bool down) noexcept
     // it ends the panic that it held back.
     if (keysHeld == 0 && sustainOn && ! down)
     {
-        if (panic == Panic::heldByPedal && ! recording)
+        if (panic == Panic::heldByPedal)
         {
             silence();
         }
@@ -583,15 +583,15 @@ void ZDJuce_Arpeggiator::allNotesOff() noexcept
 
     if (! sustainOn)
         silence();
-    else if (! recording)
+    else
         panic = Panic::heldByPedal;
 }
 
 void ZDJuce_Arpeggiator::silence() noexcept
 {
-    if (recording)
-        return;
-
+    // A step recording goes on: the keys it plays to the voice are the processor's to end. The
+    // pattern's keys, held or latched before it, are gone all the same, so that none of them
+    // plays again when it ends.
     stopPattern();
     panic = Panic::stopped;
 }

@@ -136,7 +136,8 @@ public:
         Once stopped, nothing plays until a key is pressed or the transport starts. */
     void allNotesOff() noexcept;
     /** All Sound Off: the pattern stops whatever holds it, and nothing plays until a key is
-        pressed or the transport starts. A step recording goes on. */
+        pressed or the transport starts. A step recording goes on, and its end brings back none
+        of the keys held or latched before it. */
     void silence() noexcept;
     void setKeysHeld (int32_t count) noexcept { keysHeld = count; }
     void setSustain (bool down) noexcept;
