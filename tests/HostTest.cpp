@@ -887,6 +887,9 @@ TEST_P (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysSh
             // The host's audio thread plays on in real time after the move; its message thread
             // (this one) restores as soon as it hears of the move, or 50 ms after it. The block
             // due then starts with the restore (up to 1.5 ms into it), the next once it is done.
+            // A message thread slower than that (a loaded machine) finds the audio thread waiting
+            // for the restore 50 ms after the move: it lands before the span measured, always.
+            constexpr int lastBlockInRealTime = moveBlock + static_cast<int> (0.05 * sampleRate) / blockSize;
             constexpr auto blockTime = std::chrono::microseconds (static_cast<int> (1.0e6 * blockSize / sampleRate));
             std::atomic<int> stage { 0 };   // 1 the move's block played, 2 restoring, 3 restored
             HeardChanges heard;
@@ -904,6 +907,9 @@ TEST_P (HostRestore, AProjectRestoredInTheBlockAfterAMoveOnTheAudioThreadPlaysSh
 
                         while (stage.load() < 2 && std::chrono::steady_clock::now() < due)
                             std::this_thread::sleep_for (std::chrono::microseconds (50));
+
+                        if (block > lastBlockInRealTime)
+                            played.inStep = waitUntil ([&] { return stage.load() >= 2; }) && played.inStep;
 
                         overlapped = stage.load() >= 2;
 
