@@ -70,11 +70,14 @@ struct RepaintWatcher : juce::Component
     int paints = 0;
 };
 
-/** Runs the message loop until a while passes without a paint of the window. */
+/** Runs the message loop until a second passes without a paint of the window; false if that never
+    came. The bound is only a safety net: a loaded machine, or a sanitizer build, may take many
+    seconds to paint a new editor, build its caches and lay out what its first ticks bring, and
+    what a measurement sees must not depend on that. */
 template <typename Window>
-void waitForQuiet (Window& window)
+bool waitForQuiet (Window& window)
 {
-    pumpUntil ([&] { const auto before = window.paints; pumpMessages (300); return window.paints == before; }, 4000);
+    return pumpUntil ([&] { const auto before = window.paints; pumpMessages (1000); return window.paints == before; }, 60000);
 }
 } // namespace
 
@@ -90,7 +93,7 @@ TEST (EditorRepaint, APlayingEditorRepaintsOnlyTheLampsTheStepDisplaysAndPolledC
     window.addToDesktop (0);
     window.setVisible (true);
     pumpMessages (300);
-    waitForQuiet (window);
+    ASSERT_TRUE (waitForQuiet (window)) << "the new editor's paints settle";
 
     auto& left = editor.container.leftSidePanel;
     auto& lamp = editor.moduleView.frontPanel->testNoteButton;
@@ -144,7 +147,7 @@ TEST (EditorRepaint, APlayingEditorRepaintsOnlyTheLampsTheStepDisplaysAndPolledC
     rig.set ("arpMode", 6.0f);
     rig.set ("arpState", 1.0f);
     play (2);
-    waitForQuiet (window);
+    ASSERT_TRUE (waitForQuiet (window));
     window.stray.clear();
     stepsShown.clear();
 
@@ -160,7 +163,7 @@ TEST (EditorRepaint, APlayingEditorRepaintsOnlyTheLampsTheStepDisplaysAndPolledC
     left.seq2RecButton.setValue (1.0f);
     left.seq2RecButton.clickCallback (1.0f);
     play (2);
-    waitForQuiet (window);
+    ASSERT_TRUE (waitForQuiet (window));
     window.stray.clear();
     recordedStepsShown.clear();
 
@@ -187,7 +190,7 @@ TEST (EditorRepaint, AnIdleEditorPaintsNothingOnceStartedUp)
     // The start-up work (bindings, arcs, the patch name) has settled within the first second of
     // a release build; a sanitizer build is several times slower, so the idle span starts once
     // no paint came for a while, and then lasts three seconds.
-    pumpUntil ([&] { const auto before = window.paints; pumpMessages (300); return window.paints == before; }, 4000);
+    ASSERT_TRUE (waitForQuiet (window)) << "the new editor's paints settle";
     window.paints = 0;
     pumpMessages (3000);
     EXPECT_EQ (window.paints, 0);
