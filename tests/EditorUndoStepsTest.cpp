@@ -382,10 +382,14 @@ TEST (EditorUndoSteps, TheFifthTheMusiciansThirdSwitchedOffComesBackWithTheUndoO
         ASSERT_TRUE (pumpUntil ([&] { return switches() == std::pair { 1.0f, 0.0f }; }));
         ASSERT_TRUE (fifthTold.await (0.0f, toldBefore)) << "the relay tells the host FIFTH is off";
 
+        // Each checked once the engine has played the values (two blocks) and the message
+        // thread has told what the engine did, however slow the machine.
         r.rig.undo();
+        r.awaitBlocks();
         pumpMessages (200);
         EXPECT_EQ (switches(), (std::pair { 0.0f, 1.0f })) << "UNDO of THIRD";
         r.rig.redo();
+        r.awaitBlocks();
         pumpMessages (200);
         EXPECT_EQ (switches(), (std::pair { 1.0f, 0.0f })) << "REDO of THIRD";
     }
