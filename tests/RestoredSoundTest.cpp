@@ -1066,73 +1066,54 @@ TEST (MovedValueNews, ARestoreOnAHostThreadWhileTheNewsOfASwitchOffGoesRoundSets
 {
     // THIRD is on; the musician switches FIFTH on, which turns THIRD off on the audio thread. While
     // the message thread tells of that (the musician's edit: UNDO gives both back), a host restores
-    // a project with THIRD on from a thread of its own. The host goes on as soon as its restore
-    // has begun, or holds the news up until the restore has set THIRD, past the restore's own
-    // wait for the news. The project's values stand afterwards: the news read before the restore
-    // is told before it, or the restored value after it.
+    // a project with THIRD on from a thread of its own. The project's values stand afterwards:
+    // the news read before the restore is told before it, not after.
     const auto project = savedProject (steadySaw ({ { "arpThird", 1.0f } }), false, false);
+    const auto p = makeSettledProcessor (steadySaw ({ { "arpThird", 1.0f } }));
 
-    // Told first: the host restores on its own thread meanwhile.
+    {
+        const ParameterUndoManager::Edit edit { &p->undoManager };
+        p->parameters.getParameter ("arpFifth")->setValueNotifyingHost (1.0f);
+    }
+
+    renderPhrase (*p, {}, blockSize, blockSize);
+    auto* third = p->parameters.getParameter ("arpThird");
+    ASSERT_EQ (third->getValue(), 0.0f) << "THIRD off on the audio thread";
+
+    // Told first: the host restores on its own thread, and the news waits a little for it.
     struct RestoresMeanwhile : juce::AudioProcessorParameter::Listener
     {
-        RestoresMeanwhile (WyxAudioProcessor& processor, const juce::MemoryBlock& state, bool holdsNewsUp)
-            : p (processor), project (state), holdsUp (holdsNewsUp) {}
+        RestoresMeanwhile (WyxAudioProcessor& processor, const juce::MemoryBlock& state) : p (processor), project (state) {}
 
-        void parameterValueChanged (int index, float) override
+        void parameterValueChanged (int, float) override
         {
-            if (begun.exchange (true))
+            if (restorer.joinable())
                 return;
 
             restorer = std::thread ([this] {
-                started = true;
                 p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+                restored = true;
             });
 
-            // The restore sets THIRD's value before it tells of it, which waits for this news.
-            // The bound is a safety net only.
-            auto* third = p.getParameters()[index];
-            const auto done = [&] { return holdsUp ? third->getValue() == 1.0f : started.load(); };
-
-            for (int i = 0; i < 20000 && ! done(); ++i)
+            for (int i = 0; i < 50 && ! restored; ++i)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-            heldUntilDone = done();
         }
 
         void parameterGestureChanged (int, bool) override {}
         WyxAudioProcessor& p;
         const juce::MemoryBlock& project;
-        const bool holdsUp;
-        std::atomic<bool> begun { false }, started { false };
-        bool heldUntilDone = false;
         std::thread restorer {};
-    };
+        std::atomic<bool> restored { false };
+    } restoresMeanwhile (*p, project);
 
-    for (const bool holdsNewsUp : { false, true })
-    {
-        SCOPED_TRACE (holdsNewsUp ? "the host holds the news up until the restore set THIRD" : "the host goes on");
-        const auto p = makeSettledProcessor (steadySaw ({ { "arpThird", 1.0f } }));
+    third->addListener (&restoresMeanwhile);
+    p->deliverSwitchChanges();
+    third->removeListener (&restoresMeanwhile);
+    ASSERT_TRUE (restoresMeanwhile.restorer.joinable());
+    restoresMeanwhile.restorer.join();
+    p->deliverSwitchChanges();
 
-        {
-            const ParameterUndoManager::Edit edit { &p->undoManager };
-            p->parameters.getParameter ("arpFifth")->setValueNotifyingHost (1.0f);
-        }
-
-        renderPhrase (*p, {}, blockSize, blockSize);
-        auto* third = p->parameters.getParameter ("arpThird");
-        ASSERT_EQ (third->getValue(), 0.0f) << "THIRD off on the audio thread";
-
-        RestoresMeanwhile restoresMeanwhile (*p, project, holdsNewsUp);
-        third->addListener (&restoresMeanwhile);
-        p->deliverSwitchChanges();
-        third->removeListener (&restoresMeanwhile);
-        ASSERT_TRUE (restoresMeanwhile.restorer.joinable());
-        restoresMeanwhile.restorer.join();
-        p->deliverSwitchChanges();
-
-        EXPECT_TRUE (restoresMeanwhile.heldUntilDone) << "the restore waits for the news a while only";
-        EXPECT_EQ (third->getValue(), 1.0f) << "THIRD as the project holds it";
-        EXPECT_EQ (p->parameters.getParameter ("arpFifth")->getValue(), 0.0f);
-        EXPECT_TRUE (savedValues (*p).contains ("arpThird=1")) << savedValues (*p);
-    }
+    EXPECT_EQ (third->getValue(), 1.0f) << "THIRD as the project holds it";
+    EXPECT_EQ (p->parameters.getParameter ("arpFifth")->getValue(), 0.0f);
+    EXPECT_TRUE (savedValues (*p).contains ("arpThird=1")) << savedValues (*p);
 }

@@ -1,9 +1,5 @@
 #include "ParameterUndoManager.h"
 
-#include "SimpleParam.h"
-
-#include <utility>
-
 namespace
 {
 /** One parameter's value set by the musician: undo gives back the value before, redo the value
@@ -11,18 +7,17 @@ namespace
 class ParameterValueChange : public juce::UndoableAction
 {
 public:
-    ParameterValueChange (juce::AudioProcessorParameter& p, float valueBefore, float valueAfter, bool done = false)
-        : parameter (p), before (valueBefore), after (valueAfter), performed (done) {}
+    ParameterValueChange (juce::AudioProcessorParameter& p, float valueBefore, float valueAfter)
+        : parameter (p), before (valueBefore), after (valueAfter) {}
 
-    // Recorded once the value is set: performing it then changes nothing, also where another
-    // thread set the parameter again meanwhile (a host's restore). REDO sets it.
-    bool perform() override { return ! std::exchange (performed, true) || set (after); }
+    // Recorded once the value is set: performing it then changes nothing.
+    bool perform() override { return set (after); }
     bool undo() override { return set (before); }
 
     juce::UndoableAction* createCoalescedAction (juce::UndoableAction* next) override
     {
         if (auto* change = dynamic_cast<ParameterValueChange*> (next); change != nullptr && &change->parameter == &parameter)
-            return new ParameterValueChange (parameter, before, change->after, true);
+            return new ParameterValueChange (parameter, before, change->after);
 
         return nullptr;
     }
@@ -38,7 +33,6 @@ private:
 
     juce::AudioProcessorParameter& parameter;
     const float before, after;
-    bool performed;
 };
 } // namespace
 
@@ -91,14 +85,6 @@ void ParameterUndoManager::parameterValueChanged (int parameterIndex, float newV
         return;
 
     auto& entry = *watched[index];
-
-    // News of a value that the parameter no longer holds: read before a change on another thread
-    // (a host's restore that did not wait for the news) and told after it. It is neither noted,
-    // as where the next change starts, nor recorded: a later change overtook it, and the news
-    // goes on to tell the value the parameter holds.
-    if (SimpleParam::isNewsOf (*entry.parameter, newValue) && entry.parameter->getValue() != newValue)
-        return;
-
     const auto before = entry.value.exchange (newValue);
 
     // Host automation and learnt controllers may call from any thread: there only the value is
