@@ -849,10 +849,8 @@ namespace
             if (begin + stepLength / 2 > s.output.size())
                 break;
 
-            const vym::test::Signal window (s.output.begin() + static_cast<std::ptrdiff_t> (begin),
-                                            s.output.begin() + static_cast<std::ptrdiff_t> (begin + stepLength / 2));
-            const double hz = vym::test::rms (window) > 1.0e-3 ? vym::test::crossingFrequency (window, ArpRig::rate) : 0.0;
-            EXPECT_NEAR (hz > 0.0 ? 69.0 + 12.0 * std::log2 (hz / 440.0) : 0.0, pitch, 0.2) << "step " << i - firstStep << " heard";
+            EXPECT_NEAR (vym::test::noteHeard (s.output, begin, begin + stepLength / 2, ArpRig::rate, 1.0e-3), pitch, 0.2)
+                << "step " << i - firstStep << " heard";
         }
     }
 

@@ -686,10 +686,7 @@ namespace
             if (end > rig.output.size())
                 break;
 
-            const vym::test::Signal window (rig.output.begin() + static_cast<std::ptrdiff_t> (begin),
-                                            rig.output.begin() + static_cast<std::ptrdiff_t> (end));
-            const double hz = vym::test::rms (window) > 1.0e-3 ? vym::test::crossingFrequency (window, ArpRig::rate) : 0.0;
-            notes.push_back (hz > 0.0 ? 69.0 + 12.0 * std::log2 (hz / 440.0) : 0.0);
+            notes.push_back (vym::test::noteHeard (rig.output, begin, end, ArpRig::rate, 1.0e-3));
         }
 
         return notes;
@@ -1354,11 +1351,7 @@ namespace
     double noteHeardAfter (const ArpRig& rig, int64_t sample)
     {
         const auto begin = static_cast<size_t> (sample + stepLength / 4);
-        const auto end = std::min (begin + static_cast<size_t> (stepLength / 2), rig.output.size());
-        const vym::test::Signal window (rig.output.begin() + static_cast<std::ptrdiff_t> (begin),
-                                        rig.output.begin() + static_cast<std::ptrdiff_t> (end));
-        const double hz = vym::test::rms (window) > 1.0e-4 ? vym::test::crossingFrequency (window, ArpRig::rate) : 0.0;
-        return hz > 0.0 ? 69.0 + 12.0 * std::log2 (hz / 440.0) : 0.0;
+        return vym::test::noteHeard (rig.output, begin, begin + static_cast<size_t> (stepLength / 2), ArpRig::rate, 1.0e-4);
     }
 
     struct LeavingPath

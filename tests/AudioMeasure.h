@@ -70,6 +70,20 @@ inline double crossingFrequency (const Signal& x, double sampleRate, double hyst
     return static_cast<double> (times.size() - 1) / (times.back() - times.front());
 }
 
+/** The MIDI note (with fractions) that samples [begin, end) sound, by their zero crossings; 0
+    where their level is at or below floor (nothing sounds) or the span is empty. */
+inline double noteHeard (const Signal& x, size_t begin, size_t end, double sampleRate, double floor)
+{
+    end = std::min (end, x.size());
+
+    if (begin >= end)
+        return 0.0;
+
+    const Signal window (x.begin() + static_cast<std::ptrdiff_t> (begin), x.begin() + static_cast<std::ptrdiff_t> (end));
+    const double hz = rms (window) > floor ? crossingFrequency (window, sampleRate) : 0.0;
+    return hz > 0.0 ? 69.0 + 12.0 * std::log2 (hz / 440.0) : 0.0;
+}
+
 /** Instantaneous frequency from the spacing of rising zero crossings: (time in seconds, Hz)
     pairs, each at the middle of its period. */
 inline std::vector<std::pair<double, double>> frequencyTrack (const Signal& x, double sampleRate)
