@@ -1066,54 +1066,144 @@ TEST (MovedValueNews, ARestoreOnAHostThreadWhileTheNewsOfASwitchOffGoesRoundSets
 {
     // THIRD is on; the musician switches FIFTH on, which turns THIRD off on the audio thread. While
     // the message thread tells of that (the musician's edit: UNDO gives both back), a host restores
-    // a project with THIRD on from a thread of its own. The project's values stand afterwards:
-    // the news read before the restore is told before it, not after.
+    // a project with THIRD on from a thread of its own. The host goes on as soon as its restore
+    // has begun, or holds the news up until the restore has set THIRD, past the restore's own
+    // wait for the news. The project's values stand afterwards: the news read before the restore
+    // is told before it, or the restored value after it.
     const auto project = savedProject (steadySaw ({ { "arpThird", 1.0f } }), false, false);
-    const auto p = makeSettledProcessor (steadySaw ({ { "arpThird", 1.0f } }));
 
-    {
-        const ParameterUndoManager::Edit edit { &p->undoManager };
-        p->parameters.getParameter ("arpFifth")->setValueNotifyingHost (1.0f);
-    }
-
-    renderPhrase (*p, {}, blockSize, blockSize);
-    auto* third = p->parameters.getParameter ("arpThird");
-    ASSERT_EQ (third->getValue(), 0.0f) << "THIRD off on the audio thread";
-
-    // Told first: the host restores on its own thread, and the news waits a little for it.
+    // Told first: the host restores on its own thread meanwhile.
     struct RestoresMeanwhile : juce::AudioProcessorParameter::Listener
     {
-        RestoresMeanwhile (WyxAudioProcessor& processor, const juce::MemoryBlock& state) : p (processor), project (state) {}
+        RestoresMeanwhile (WyxAudioProcessor& processor, const juce::MemoryBlock& state, bool holdsNewsUp)
+            : p (processor), project (state), holdsUp (holdsNewsUp) {}
 
-        void parameterValueChanged (int, float) override
+        void parameterValueChanged (int index, float) override
         {
-            if (restorer.joinable())
+            if (begun.exchange (true))
                 return;
 
             restorer = std::thread ([this] {
+                started = true;
                 p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
-                restored = true;
             });
 
-            for (int i = 0; i < 50 && ! restored; ++i)
+            // The restore sets THIRD's value before it tells of it, which waits for this news.
+            // The bound is a safety net only.
+            auto* third = p.getParameters()[index];
+            const auto done = [&] { return holdsUp ? third->getValue() == 1.0f : started.load(); };
+
+            for (int i = 0; i < 20000 && ! done(); ++i)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            heldUntilDone = done();
         }
 
         void parameterGestureChanged (int, bool) override {}
         WyxAudioProcessor& p;
         const juce::MemoryBlock& project;
+        const bool holdsUp;
+        std::atomic<bool> begun { false }, started { false };
+        bool heldUntilDone = false;
         std::thread restorer {};
-        std::atomic<bool> restored { false };
-    } restoresMeanwhile (*p, project);
+    };
 
-    third->addListener (&restoresMeanwhile);
-    p->deliverSwitchChanges();
-    third->removeListener (&restoresMeanwhile);
-    ASSERT_TRUE (restoresMeanwhile.restorer.joinable());
-    restoresMeanwhile.restorer.join();
-    p->deliverSwitchChanges();
+    for (const bool holdsNewsUp : { false, true })
+    {
+        SCOPED_TRACE (holdsNewsUp ? "the host holds the news up until the restore set THIRD" : "the host goes on");
+        const auto p = makeSettledProcessor (steadySaw ({ { "arpThird", 1.0f } }));
 
-    EXPECT_EQ (third->getValue(), 1.0f) << "THIRD as the project holds it";
-    EXPECT_EQ (p->parameters.getParameter ("arpFifth")->getValue(), 0.0f);
-    EXPECT_TRUE (savedValues (*p).contains ("arpThird=1")) << savedValues (*p);
+        {
+            const ParameterUndoManager::Edit edit { &p->undoManager };
+            p->parameters.getParameter ("arpFifth")->setValueNotifyingHost (1.0f);
+        }
+
+        renderPhrase (*p, {}, blockSize, blockSize);
+        auto* third = p->parameters.getParameter ("arpThird");
+        ASSERT_EQ (third->getValue(), 0.0f) << "THIRD off on the audio thread";
+
+        RestoresMeanwhile restoresMeanwhile (*p, project, holdsNewsUp);
+        third->addListener (&restoresMeanwhile);
+        p->deliverSwitchChanges();
+        third->removeListener (&restoresMeanwhile);
+        ASSERT_TRUE (restoresMeanwhile.restorer.joinable());
+        restoresMeanwhile.restorer.join();
+        p->deliverSwitchChanges();
+
+        EXPECT_TRUE (restoresMeanwhile.heldUntilDone) << "the restore waits for the news a while only";
+        EXPECT_EQ (third->getValue(), 1.0f) << "THIRD as the project holds it";
+        EXPECT_EQ (p->parameters.getParameter ("arpFifth")->getValue(), 0.0f);
+        EXPECT_TRUE (savedValues (*p).contains ("arpThird=1")) << savedValues (*p);
+    }
+}
+
+TEST (MovedValueNews, TheSwitchTheEngineTurnsOffWhileUndoOrRedoSetsTheOtherStaysInTheMusiciansStep)
+{
+    // The musician's THIRD turned FIFTH off: one step. UNDO sets FIFTH on and then THIRD off, REDO
+    // THIRD on and then FIFTH off, one value after the other. The engine may play a block between
+    // the two and turn the other switch off itself before the history sets it; the news of that
+    // is no step of its own: UNDO and REDO go on going back and forth over the one step.
+    struct PlaysOnceSwitchedOn : juce::AudioProcessorListener
+    {
+        // Told after the engine's own listeners, so the block plays the value.
+        void audioProcessorParameterChanged (juce::AudioProcessor* processor, int, float value) override
+        {
+            if (armed && value == 1.0f)
+            {
+                armed = false;
+                renderPhrase (*static_cast<WyxAudioProcessor*> (processor), {}, blockSize, blockSize);
+            }
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        bool armed = false;
+    };
+
+    for (const bool blockBetween : { false, true })
+    {
+        SCOPED_TRACE (blockBetween ? "the engine plays between the two values" : "the engine plays after them");
+        const auto p = makeSettledProcessor (steadySaw ({ { "arpFifth", 1.0f } }));
+        auto* third = p->parameters.getParameter ("arpThird");
+        auto* fifth = p->parameters.getParameter ("arpFifth");
+        auto& history = p->undoManager;
+        const auto switches = [&] { return std::pair { third->getValue(), fifth->getValue() }; };
+        history.clearUndoHistory();
+
+        // As a click does it: the step begins at the press and stays open for what follows.
+        {
+            const ParameterUndoManager::Edit press { &history };
+        }
+        {
+            const ParameterUndoManager::Edit edit { &history, ParameterUndoManager::Edit::joinOpenStep };
+            third->setValueNotifyingHost (1.0f);
+        }
+
+        renderPhrase (*p, {}, blockSize, blockSize);
+        p->deliverSwitchChanges();
+        ASSERT_EQ (switches(), (std::pair { 1.0f, 0.0f }));
+        ASSERT_EQ (history.getUndoDescriptions().size(), 1);
+
+        PlaysOnceSwitchedOn plays;
+        p->addListener (&plays);
+
+        for (const bool undo : { true, false, true, false })
+        {
+            SCOPED_TRACE (undo ? "UNDO" : "REDO");
+            plays.armed = blockBetween;
+
+            if (undo)
+                history.undo();
+            else
+                history.redo();
+
+            renderPhrase (*p, {}, blockSize, blockSize);
+            p->deliverSwitchChanges();
+            EXPECT_FALSE (plays.armed) << "a block played between the values";
+            EXPECT_EQ (switches(), undo ? (std::pair { 0.0f, 1.0f }) : (std::pair { 1.0f, 0.0f }));
+            EXPECT_EQ (history.getUndoDescriptions().size(), undo ? 0 : 1);
+            EXPECT_EQ (history.getRedoDescriptions().size(), undo ? 1 : 0);
+        }
+
+        p->removeListener (&plays);
+    }
 }

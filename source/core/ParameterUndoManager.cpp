@@ -1,23 +1,26 @@
 #include "ParameterUndoManager.h"
 
-namespace
-{
+#include "SimpleParam.h"
+
+#include <utility>
+
 /** One parameter's value set by the musician: undo gives back the value before, redo the value
     after. A drag's successive changes of the parameter join into one. */
-class ParameterValueChange : public juce::UndoableAction
+class ParameterUndoManager::ValueChange : public juce::UndoableAction
 {
 public:
-    ParameterValueChange (juce::AudioProcessorParameter& p, float valueBefore, float valueAfter)
-        : parameter (p), before (valueBefore), after (valueAfter) {}
+    ValueChange (ParameterUndoManager& manager, juce::AudioProcessorParameter& p, float valueBefore, float valueAfter, bool done)
+        : history (manager), parameter (p), before (valueBefore), after (valueAfter), performed (done) {}
 
-    // Recorded once the value is set: performing it then changes nothing.
-    bool perform() override { return set (after); }
+    // Recorded as the value is set: performing it then changes nothing, also where another
+    // thread has set the parameter again meanwhile (a host's restore). REDO sets it.
+    bool perform() override { return ! std::exchange (performed, true) || set (after); }
     bool undo() override { return set (before); }
 
     juce::UndoableAction* createCoalescedAction (juce::UndoableAction* next) override
     {
-        if (auto* change = dynamic_cast<ParameterValueChange*> (next); change != nullptr && &change->parameter == &parameter)
-            return new ParameterValueChange (parameter, before, change->after);
+        if (auto* change = dynamic_cast<ValueChange*> (next); change != nullptr && &change->parameter == &parameter)
+            return new ValueChange (history, parameter, before, change->after, true);
 
         return nullptr;
     }
@@ -25,16 +28,21 @@ public:
 private:
     bool set (float value)
     {
+        // Already there (the engine turned a switch off as the value set just before demanded),
+        // the value is still the history's: its news, coming later, is no new change.
         if (parameter.getValue() != value)
             parameter.setValueNotifyingHost (value);
+        else
+            history.noteSetByHistory (parameter, value);
 
         return true;
     }
 
+    ParameterUndoManager& history;
     juce::AudioProcessorParameter& parameter;
     const float before, after;
+    bool performed;
 };
-} // namespace
 
 ParameterUndoManager::~ParameterUndoManager()
 {
@@ -71,6 +79,15 @@ bool ParameterUndoManager::holdsRecordedValue (const juce::AudioProcessorParamet
     return entry != nullptr && entry->recorded.load();
 }
 
+void ParameterUndoManager::noteSetByHistory (const juce::AudioProcessorParameter& parameter, float value) noexcept
+{
+    if (auto* entry = find (parameter))
+    {
+        entry->value = value;
+        entry->recorded = true;
+    }
+}
+
 ParameterUndoManager::Watched* ParameterUndoManager::find (const juce::AudioProcessorParameter& parameter) const noexcept
 {
     const auto index = static_cast<size_t> (parameter.getParameterIndex());
@@ -85,6 +102,13 @@ void ParameterUndoManager::parameterValueChanged (int parameterIndex, float newV
         return;
 
     auto& entry = *watched[index];
+
+    // News of a value the parameter no longer holds: read before a change made on another thread
+    // (a host's restore that waited for the news in vain) and told after it. It is neither noted
+    // nor recorded; the news goes on to tell the value the parameter holds.
+    if (SimpleParam::isNewsOf (*entry.parameter, newValue) && entry.parameter->getValue() != newValue)
+        return;
+
     const auto before = entry.value.exchange (newValue);
 
     // Host automation and learnt controllers may call from any thread: there only the value is
@@ -95,7 +119,7 @@ void ParameterUndoManager::parameterValueChanged (int parameterIndex, float newV
     entry.recorded = record || fromHistory;
 
     if (record && before != newValue)
-        perform (new ParameterValueChange (*entry.parameter, before, newValue));
+        perform (new ValueChange (*this, *entry.parameter, before, newValue, false));
 }
 
 //==============================================================================

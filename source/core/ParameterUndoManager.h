@@ -79,6 +79,8 @@ public:
     };
 
 private:
+    class ValueChange;
+
     struct Watched
     {
         juce::AudioProcessorParameter* parameter = nullptr;
@@ -89,6 +91,8 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
     Watched* find (const juce::AudioProcessorParameter& parameter) const noexcept;
+    /** UNDO or REDO found the parameter at its value already: noted as if set. */
+    void noteSetByHistory (const juce::AudioProcessorParameter& parameter, float value) noexcept;
 
     std::vector<std::unique_ptr<Watched>> watched;
     std::atomic<int> openEdits { 0 };
