@@ -555,10 +555,11 @@ private:
     std::atomic<bool> arpFifthOffPending { false };
     SwitchRelay switchRelay { *this };
     /** The news of values moved on the audio thread (read, then told) and a host's restore take
-        turns, so that news read before a restore is never told after it. */
+        turns, so that news read before a restore is told before it (but see newsWait). */
     std::recursive_timed_mutex newsOrRestore;
     /** How long a restore waits for news on its way: bounded, for a host that restores from
-        within the news itself. */
+        within the news itself or holds the news up while a thread of its own restores. What
+        such news tells after the restore gives way to the restored values. */
     static constexpr std::chrono::milliseconds newsWait { 100 };
     SlotFifo<Command> commandFifo;
     void connectArpeggiator();

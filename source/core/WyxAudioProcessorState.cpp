@@ -436,9 +436,11 @@ void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (wholeState)
         {
             // News of a value moved on the audio thread, read before this restore and told after
-            // it, would set the moved value again where it joins the musician's undo step (the
-            // switch the musician's own switch turned off), and tell the editor and a VST2 host
-            // the older value after the restored one. The restore waits for news on its way.
+            // it, would tell the editor and a VST2 host the older value after the restored one.
+            // The restore waits for news on its way, a while: a host may hold the news up (its
+            // message thread waiting for the thread that restores). News held up longer is told
+            // after the restore and the restored value after it (SimpleParam::announce); the
+            // musician's undo step, which the news of a switch turned off joins, takes no part of it.
             const std::unique_lock turn (newsOrRestore, newsWait);
             const auto kept = HostState::keepKnown (*xml, parameters);
             parameters.replaceState (juce::ValueTree::fromXml (kept));
