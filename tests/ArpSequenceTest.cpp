@@ -991,6 +991,103 @@ TEST (ArpSequence, WhateverEndsARecordingTheTakeIsStoredFirstAndTheKeysDownPlayO
             }
 }
 
+TEST (ArpSequence, ARecordingThatFilledItsSequenceIsStoredBeforeWhatFollowsIt)
+{
+    // The 32nd step ends a recording on the audio thread, and the message thread stores it at
+    // its next report tick. What comes before that tick comes after the take, as after REC: a
+    // save holds it, a load or UNDO finds it in the history before them, a host's restore loads
+    // over it. Before REC: Sequence 1 = 0, +4, MODE Up, STATE OFF.
+    ScratchFolder folder;
+    const auto plain = folder.file ("Plain.xml");
+    const auto saved = folder.file ("Saved.xml");
+    {
+        Session source;
+        for (const auto& [id, value] : vym::test::steadySaw ({ { "arpMode", 0.0f }, { "arpState", 0.0f } }))
+            source.set (id, value);
+        source.settle();
+        ASSERT_TRUE (source.p.savePatchFile (plain).wasOk());
+    }
+
+    Steps full;
+    for (int i = 0; i < 32; ++i)
+        full.push_back ({ i % 12, 0 });
+
+    const Stored before { beforeSteps, {}, 1, 0 };
+    const Stored take { full, {}, 6, 1 };
+
+    const struct
+    {
+        const char* name;
+        std::function<void (Session&, const juce::MemoryBlock& project)> follow;
+        std::vector<Stored> history;
+        int current;
+    } cases[] = {
+        { "the host saves", [&] (Session& s, auto&) { EXPECT_EQ (storedNow (s.p), take) << "saved at once"; }, { before, take }, 1 },
+        { "SAVE",
+          [&] (Session& s, auto&) {
+              ASSERT_TRUE (s.p.savePatchAs (saved).wasOk());
+              const auto written = juce::parseXML (saved);
+              ASSERT_NE (written, nullptr);
+              EXPECT_EQ (stepsOf (written->getChildByName ("parameter_data")->getChildByName ("arpSeq1Notes")), full) << "the patch";
+          },
+          { before, take, take }, 2 },
+        { "a patch loaded",
+          [&] (Session& s, auto&) {
+              s.p.updateArpSequenceChoice();
+              ASSERT_TRUE (s.p.loadNamedPatch (plain, -1));
+          },
+          { before, take, loadedPatch() }, 2 },
+        { "UNDO", [] (Session& s, auto&) { s.undo(); }, { before, take }, 0 },
+        { "the host restores the project saved before REC, from a thread of its own",
+          [] (Session& s, const juce::MemoryBlock& project) {
+              std::thread host ([&] { s.p.setStateInformation (project.getData(), static_cast<int> (project.getSize())); });
+              host.join();
+          },
+          { before }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Session s;
+        s.set ("arpMode", 1.0f);
+        s.set ("arpState", 0.0f);
+        s.p.sequenceStore.loadSequences (0, notesElement ("x", { { 0, 100, 1, 0, 0 }, { 4, 100, 1, 0, 0 } }));
+        s.settle();
+
+        // The project as saved before REC, restored: the history starts here.
+        juce::MemoryBlock project;
+        s.p.getStateInformation (project);
+        s.p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+        s.settle();
+        ASSERT_EQ (storedNow (s.p), before);
+
+        s.rec (0, true);
+        s.run (1);
+        for (int i = 0; i < 32; ++i)
+            s.press (48 + i % 12);
+        ASSERT_EQ (s.p.sequencePosition[0], -1) << "the recording ended on the audio thread";
+
+        c.follow (s, project);
+        s.settle();
+        EXPECT_EQ (storedNow (s.p), c.history[static_cast<size_t> (c.current)]) << "stored and saved";
+        EXPECT_EQ (s.p.getRecordingSequence(), -1);
+
+        for (int i = c.current; i > 0; --i)
+        {
+            s.undo();
+            s.settle();
+            EXPECT_EQ (storedNow (s.p), c.history[static_cast<size_t> (i - 1)]) << "UNDO to " << i - 1;
+        }
+        for (size_t i = 1; i < c.history.size(); ++i)
+        {
+            s.redo();
+            s.settle();
+            EXPECT_EQ (storedNow (s.p), c.history[i]) << "REDO to " << i;
+        }
+    }
+}
+
 TEST (ArpSequence, AStartNoteTheAudioThreadSetBeforeARestoreDoesNotOverwriteTheRestoredOne)
 {
     // Sequence 1 playing: D3 moves the start note on the audio thread, then, before the report

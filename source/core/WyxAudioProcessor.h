@@ -573,8 +573,16 @@ private:
         undo step, with the MODE that plays them and STATE on. Message thread. */
     void storeTake (int sequence);
     /** A recording that filled its sequence has ended on the audio thread: it is stored before
-        anything that comes after it (a load, a restore, UNDO). Message thread. */
+        anything that comes after it (a load, a restore, UNDO, SAVE). Message thread. */
     void storeFilledRecordings();
+    /** The sequence whose recording filled it and is not stored yet, else -1. */
+    int filledRecording() const noexcept;
+    /** The MODE a take of the sequence plays in. */
+    static int takeMode (int sequence) noexcept { return ZDJuce_Arpeggiator::sequence1 + sequence; }
+    /** STATE is OFF: a take stored now switches it on. */
+    bool takeSwitchesStateOn() const;
+    /** A saved state holds the MODE and STATE that storing the take of the sequence sets. */
+    void writeTakeSwitches (juce::ValueTree& state, int sequence) const;
     /** The keys down now, in the order they were pressed, as the arpeggiator or the voice hold
         them (velocity, channel); returns how many. Audio thread. */
     size_t keysDown (std::array<ArpStep, SimpleVoice::heldCapacity>& keys) const noexcept;

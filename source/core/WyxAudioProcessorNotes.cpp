@@ -428,6 +428,15 @@ void WyxAudioProcessor::storeFilledRecordings()
             selectArpSequence (index, 0, true, true);
 }
 
+int WyxAudioProcessor::filledRecording() const noexcept
+{
+    for (int index = 0; index < 2; ++index)
+        if (sequenceFullPending[static_cast<size_t> (index)].load() && recordingSequence.load() == index)
+            return index;
+
+    return -1;
+}
+
 void WyxAudioProcessor::updateArpSequenceChoice()
 {
     // A recording that has filled its sequence is kept, before what arrives now.
@@ -512,7 +521,7 @@ void WyxAudioProcessor::storeTake (int sequence)
 
     // The musician's recording is one undo step: the sequence with the mode and the switch it sets.
     const ParameterUndoManager::Edit edit { &undoManager };
-    arpModeParam->setValue (static_cast<float> (ZDJuce_Arpeggiator::sequence1 + sequence));
+    arpModeParam->setValue (static_cast<float> (takeMode (sequence)));
 
     // Inserting the tree makes the arpeggiator load it again (valueTreeChildAdded): steps it
     // recorded after the take was read are not the take's.
@@ -520,10 +529,28 @@ void WyxAudioProcessor::storeTake (int sequence)
     sequences.removeChild (sequences.getChildWithName (ArpSequence::treeType (sequence)), &undoManager);
     sequences.addChild (stored.toValueTree(), std::min (sequence, sequences.getNumChildren()), &undoManager);
 
-    // The host parameter's value: the engine parameter's smoother belongs to the audio thread.
-    if (const auto* state = parameters.getParameter (ParameterIDs::arpState);
-        state != nullptr && state->convertFrom0to1 (state->getValue()) == 0.0f)
+    if (takeSwitchesStateOn())
         arpStateParam->setValue (1.0f);
+}
+
+bool WyxAudioProcessor::takeSwitchesStateOn() const
+{
+    // The host parameter's value: the engine parameter's smoother belongs to the audio thread.
+    const auto* state = parameters.getParameter (ParameterIDs::arpState);
+    return state != nullptr && state->convertFrom0to1 (state->getValue()) == 0.0f;
+}
+
+void WyxAudioProcessor::writeTakeSwitches (juce::ValueTree& state, int sequence) const
+{
+    const auto write = [&state] (const juce::String& id, float plain) {
+        if (auto child = state.getChildWithProperty ("id", id); child.isValid())
+            child.setProperty ("value", plain, nullptr);
+    };
+
+    write (ParameterIDs::arpMode, static_cast<float> (takeMode (sequence)));
+
+    if (takeSwitchesStateOn())
+        write (ParameterIDs::arpState, 1.0f);
 }
 
 juce::File WyxAudioProcessor::exportArpSequenceAsMidi (int n)

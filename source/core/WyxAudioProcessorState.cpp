@@ -316,6 +316,9 @@ bool WyxAudioProcessor::loadNamedPatch (const juce::File& file, int index)
 
 juce::Result WyxAudioProcessor::savePatchAs (const juce::File& chosen, const std::function<int (const juce::File&)>& positionOf)
 {
+    // A recording that has filled its sequence is a step of the history before this one, and
+    // the patch holds it.
+    storeFilledRecordings();
     const auto file = PatchFile::withPatchExtension (chosen);
 
     if (const auto written = savePatchFile (file); written.failed())
@@ -391,6 +394,11 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (standalone)
         return;
 
+    // A recording that filled its sequence ended on the audio thread; the message thread stores
+    // it at its next turn. Asked on that thread before then, the state holds it as it will be
+    // stored. (From another thread the store follows a recording one report behind, and a save
+    // holds the sequence as it was before REC until the take is stored.)
+    const auto filled = juce::MessageManager::existsAndIsCurrentThread() ? filledRecording() : -1;
     catchUpRecordedSequences();
 
     // Nothing here calls into the host: it asked for the state and may hold a lock of its own
@@ -400,7 +408,11 @@ void WyxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = parameters.copyState();
     writeCurrentValues (state);
     state.removeChild (state.getChildWithName (sequencesType), nullptr);
-    state.appendChild (sequenceStore.copySequencesTree(), nullptr);
+    state.appendChild (sequenceStore.copySequencesTree (filled >= 0 ? SequenceStore::Recording::asRecorded
+                                                                    : SequenceStore::Recording::asBefore), nullptr);
+
+    if (filled >= 0)
+        writeTakeSwitches (state, filled);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);

@@ -150,13 +150,13 @@ void SequenceStore::syncStartNote()
         sequencesTree.setProperty (startNoteProperty, startNote.load(), nullptr);
 }
 
-juce::ValueTree SequenceStore::copySequencesTree()
+juce::ValueTree SequenceStore::copySequencesTree (Recording recording)
 {
     const std::scoped_lock guard (lock);
     syncStartNote();
     auto copy = sequencesTree.createCopy();
 
-    if (beforeRecording.index < 0)
+    if (beforeRecording.index < 0 || recording == Recording::asRecorded)
         return copy;
 
     copy.removeChild (copy.getChildWithName (typeForIndex (beforeRecording.index)), nullptr);

@@ -85,9 +85,13 @@ public:
     /** Stores a start note from the audio thread; the tree takes it when it is next copied. */
     void setStartNoteFromAudio (int note) noexcept;
 
+    /** How a copy holds a sequence being recorded. */
+    enum class Recording { asBefore, asRecorded };
+
     /** A copy of the live tree as it stands now, with the latest start note; a sequence being
-        recorded as it was before its recording, with the start note of then. */
-    juce::ValueTree copySequencesTree();
+        recorded as it was before its recording, with the start note of then, or as recorded so
+        far (a recording that has ended but is not stored yet). */
+    juce::ValueTree copySequencesTree (Recording recording = Recording::asBefore);
 
     /** What a recording started from: the sequence's tree (invalid when the store held none) and
         the live tree's "startNote" (void when it had none). */
