@@ -970,9 +970,8 @@ TEST (EditorWindow, TheScreenShowsTheEditorAgainWhereAnAnsweredDialogStood)
     auto* dialog = shownSaveDialog (editor.patchCommands);
     ASSERT_NE (dialog, nullptr);
     const auto dialogArea = dialog->getWindow().getScreenBounds();
-    pumpMessages (100);
     const juce::Point<int> title { dialogArea.getCentreX(), dialogArea.getY() + 8 };
-    ASSERT_FALSE (screenShowsEditorAt (editor, title)) << "the dialog is drawn over the editor";
+    ASSERT_TRUE (pumpUntil ([&] { return ! screenShowsEditorAt (editor, title); }, 20000)) << "the dialog is drawn over the editor";
 
     nameFieldOf (*dialog)->setText ("My Bass");
     buttonOf (*dialog, "Save")->triggerClick();
@@ -1184,8 +1183,16 @@ TEST (EditorWindow, AStateRestoredWhileTheEditorIsOpenSetsTheLockLampsAndWhatThe
     const auto litFx = lampBrightness (fxLamp());
     const auto litArp = lampBrightness (arpLamp());
 
+    // The editor takes a restored state at its timer's next turn, however late that comes on a
+    // loaded machine; the lamps and the controls' locks are set together then.
+    const auto lampsShow = [&] (bool fx, bool arp)
+    {
+        return (lampBrightness (fxLamp()) > litFx - 0.1f) == fx && (lampBrightness (arpLamp()) > litArp - 0.1f) == arp;
+    };
+
     const auto expectShown = [&] (bool fx, bool arp)
     {
+        pumpUntil ([&] { return lampsShow (fx, arp); }, 20000);
         ASSERT_EQ (processor.fxLock.load(), fx);
         ASSERT_EQ (processor.arpLock.load(), arp);
         EXPECT_EQ (lampBrightness (fxLamp()) > litFx - 0.1f, fx) << "FX LOCK lamp " << lampBrightness (fxLamp()) << ", lit " << litFx;
@@ -1211,7 +1218,6 @@ TEST (EditorWindow, AStateRestoredWhileTheEditorIsOpenSetsTheLockLampsAndWhatThe
     {
         SCOPED_TRACE ("FX LOCK " + fxFlag.toString() + ", ARP LOCK " + arpFlag.toString());
         restore (stateWith (fxFlag, arpFlag));
-        pumpMessages (100);
         expectShown (fx, arp);
     }
 
@@ -1236,7 +1242,7 @@ TEST (EditorWindow, AStateRestoredWhileTheEditorIsOpenLaysTheArpeggiatorOutAsItH
         juce::MemoryBlock chunk;
         project.getStateInformation (chunk);
         processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
-        pumpMessages (100);
+        pumpUntil ([&] { return shown() == arpExtend; }, 20000);   // at the editor's next turn
         EXPECT_EQ (shown(), arpExtend) << "the sequencer rows with arpExtend " << arpExtend;
     }
 }
