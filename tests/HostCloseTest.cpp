@@ -271,15 +271,23 @@ TEST (HostCloseTest, APlugInClosedByItsHostWithADialogOpenNeverCrashes)
 {
     // The editor closed and the plug-in at once, with SAVE's dialog or a notice (about the patch
     // folder, or the controller map) open: the VST2 crashed its host in roughly one run of three
-    // to six, so the counts are large enough to show it.
+    // to six, so the counts are large enough to show it. The sanitized build, whose checker
+    // reports a freed object used at its first use, runs a third of them: each of its runs takes
+    // several times as long.
+   #if VYM_TESTS_SANITIZED
+    constexpr int share = 3;
+   #else
+    constexpr int share = 1;
+   #endif
+
     const struct
     {
         const char* run;
         int times;
     } cases[] = {
-        { "Formats/ClosingHostEditorTest.SaveDialogOpenThenEditorAndPlugInClosedAtOnce/VST", 30 },
-        { "Formats/ClosingHostEditorTest.NoticeOpenThenEditorAndPlugInClosedAtOnce/VST", 20 },
-        { "Formats/ClosingHostEditorTest.MapNoticeOpenThenEditorAndPlugInClosedAtOnce/VST", 20 },
+        { "Formats/ClosingHostEditorTest.SaveDialogOpenThenEditorAndPlugInClosedAtOnce/VST", 30 / share },
+        { "Formats/ClosingHostEditorTest.NoticeOpenThenEditorAndPlugInClosedAtOnce/VST", 20 / share },
+        { "Formats/ClosingHostEditorTest.MapNoticeOpenThenEditorAndPlugInClosedAtOnce/VST", 20 / share },
         { "Formats/ClosingHostEditorTest.SaveDialogOpenThenEditorClosedAndThePlugInAMomentLater/VST", 5 },
         { "Formats/ClosingHostEditorTest.SaveDialogOpenThenEditorAndPlugInClosedAtOnce/VST3", 5 },
         { "Formats/ClosingHostEditorTest.NoticeOpenThenEditorAndPlugInClosedAtOnce/VST3", 5 },
