@@ -17,10 +17,14 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 "$root/scripts/install-deps.sh"
 
-# Tests of the editor need a display: without one, run them on a virtual X server.
+# Tests of the editor need a display: without one, run them on a virtual X server. It must not
+# reset when its last client leaves (-noreset): each plug-in instance of the host tests connects
+# and disconnects, and a reset drops any connection made just then and not yet set up (the next
+# instance's, or another test's). Its process then fails to open the display, or dies of SIGPIPE
+# when it sends the connection's setup.
 run_tests=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  run_tests=(xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24")
+  run_tests=(xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -noreset")
 fi
 
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
