@@ -708,6 +708,44 @@ namespace
         return storedIn (chunk);
     }
 
+    /** A patch of the steady saw with MODE Play, STATE OFF and no steps in either sequence. */
+    void writePlainPatch (const juce::File& file)
+    {
+        Session source;
+        for (const auto& [id, value] : vym::test::steadySaw ({ { "arpMode", 0.0f }, { "arpState", 0.0f } }))
+            source.set (id, value);
+        source.settle();
+        ASSERT_TRUE (source.p.savePatchFile (file).wasOk());
+    }
+
+    /** Saves the project and restores it: the history starts here. Returns the project. */
+    juce::MemoryBlock startHistoryHere (Session& s)
+    {
+        juce::MemoryBlock project;
+        s.p.getStateInformation (project);
+        s.p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+        s.settle();
+        return project;
+    }
+
+    /** From the state at position current of the history, UNDO back to the oldest state it
+        holds, then REDO to the newest, checking each state on the way. */
+    void walkHistory (Session& s, const std::vector<Stored>& history, int current)
+    {
+        for (int i = current; i > 0; --i)
+        {
+            s.undo();
+            s.settle();
+            EXPECT_EQ (storedNow (s.p), history[static_cast<size_t> (i - 1)]) << "UNDO to " << i - 1;
+        }
+        for (size_t i = 1; i < history.size(); ++i)
+        {
+            s.redo();
+            s.settle();
+            EXPECT_EQ (storedNow (s.p), history[i]) << "REDO to " << i;
+        }
+    }
+
     enum class Keys { none, heldFromBefore, pressedDuring, chordPartlyLetGo };
     constexpr std::array keyCases { Keys::none, Keys::heldFromBefore, Keys::pressedDuring, Keys::chordPartlyLetGo };
     constexpr std::array<const char*, 4> keyNames { "no key down", "C3 held from before REC", "G3 pressed during it and held",
@@ -865,11 +903,7 @@ namespace
         s.p.sequenceStore.loadSequences (0, notesElement ("x", { { 0, 100, 1, 0, 0 }, { 4, 100, 1, 0, 0 } }));
         s.settle();
 
-        // The project as saved before REC, restored: the history starts here.
-        juce::MemoryBlock project;
-        s.p.getStateInformation (project);
-        s.p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
-        s.settle();
+        const auto project = startHistoryHere (s);
         const auto before = storedNow (s.p);
         ASSERT_EQ (before, (Stored { beforeSteps, {}, 1, state }));
 
@@ -944,19 +978,7 @@ namespace
             expectStepsHeard (s, pitchesDue (now, latched, transposingKey (keys, state)), 4, "after the keys are let go");
         }
 
-        // UNDO back to the oldest state the history holds, then REDO to the newest.
-        for (int i = ending.current; i > 0; --i)
-        {
-            s.undo();
-            s.settle();
-            EXPECT_EQ (storedNow (s.p), history[static_cast<size_t> (i - 1)]) << "UNDO to " << i - 1;
-        }
-        for (size_t i = 1; i < history.size(); ++i)
-        {
-            s.redo();
-            s.settle();
-            EXPECT_EQ (storedNow (s.p), history[i]) << "REDO to " << i;
-        }
+        walkHistory (s, history, ending.current);
     }
 }
 
@@ -966,13 +988,7 @@ TEST (ArpSequence, WhateverEndsARecordingTheTakeIsStoredFirstAndTheKeysDownPlayO
     // either sequence; INIT brings the same MODE, STATE and sequences.
     ScratchFolder folder;
     const auto patch = folder.file ("Plain.xml");
-    {
-        Session source;
-        for (const auto& [id, plain] : vym::test::steadySaw ({ { "arpMode", 0.0f }, { "arpState", 0.0f } }))
-            source.set (id, plain);
-        source.settle();
-        ASSERT_TRUE (source.p.savePatchFile (patch).wasOk());
-    }
+    writePlainPatch (patch);
 
    #if VYM_TESTS_SANITIZED
     const std::array states { 1 };
@@ -1000,13 +1016,7 @@ TEST (ArpSequence, ARecordingThatFilledItsSequenceIsStoredBeforeWhatFollowsIt)
     ScratchFolder folder;
     const auto plain = folder.file ("Plain.xml");
     const auto saved = folder.file ("Saved.xml");
-    {
-        Session source;
-        for (const auto& [id, value] : vym::test::steadySaw ({ { "arpMode", 0.0f }, { "arpState", 0.0f } }))
-            source.set (id, value);
-        source.settle();
-        ASSERT_TRUE (source.p.savePatchFile (plain).wasOk());
-    }
+    writePlainPatch (plain);
 
     Steps full;
     for (int i = 0; i < 32; ++i)
@@ -1055,11 +1065,7 @@ TEST (ArpSequence, ARecordingThatFilledItsSequenceIsStoredBeforeWhatFollowsIt)
         s.p.sequenceStore.loadSequences (0, notesElement ("x", { { 0, 100, 1, 0, 0 }, { 4, 100, 1, 0, 0 } }));
         s.settle();
 
-        // The project as saved before REC, restored: the history starts here.
-        juce::MemoryBlock project;
-        s.p.getStateInformation (project);
-        s.p.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
-        s.settle();
+        const auto project = startHistoryHere (s);
         ASSERT_EQ (storedNow (s.p), before);
 
         s.rec (0, true);
@@ -1073,18 +1079,7 @@ TEST (ArpSequence, ARecordingThatFilledItsSequenceIsStoredBeforeWhatFollowsIt)
         EXPECT_EQ (storedNow (s.p), c.history[static_cast<size_t> (c.current)]) << "stored and saved";
         EXPECT_EQ (s.p.getRecordingSequence(), -1);
 
-        for (int i = c.current; i > 0; --i)
-        {
-            s.undo();
-            s.settle();
-            EXPECT_EQ (storedNow (s.p), c.history[static_cast<size_t> (i - 1)]) << "UNDO to " << i - 1;
-        }
-        for (size_t i = 1; i < c.history.size(); ++i)
-        {
-            s.redo();
-            s.settle();
-            EXPECT_EQ (storedNow (s.p), c.history[i]) << "REDO to " << i;
-        }
+        walkHistory (s, c.history, c.current);
     }
 }
 
