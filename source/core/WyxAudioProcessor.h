@@ -592,6 +592,8 @@ private:
     /** Before saving: takeRecordedSequences when on the message thread. */
     void catchUpRecordedSequences();
     void writeCurrentValues (juce::ValueTree& state) const;
+    /** A saved state's value of the parameter id, in plain units. */
+    static void writeValue (juce::ValueTree& state, const juce::String& id, float plain);
     /** present false: the store holds no tree for the sequence (its steps are then none). */
     void sendSequenceToArpeggiator (int index, const std::vector<ArpStep>& steps, bool present);
     /** The store's start note to the arpeggiator, at the start of the next block. */

@@ -542,15 +542,10 @@ bool WyxAudioProcessor::takeSwitchesStateOn() const
 
 void WyxAudioProcessor::writeTakeSwitches (juce::ValueTree& state, int sequence) const
 {
-    const auto write = [&state] (const juce::String& id, float plain) {
-        if (auto child = state.getChildWithProperty ("id", id); child.isValid())
-            child.setProperty ("value", plain, nullptr);
-    };
-
-    write (ParameterIDs::arpMode, static_cast<float> (takeMode (sequence)));
+    writeValue (state, ParameterIDs::arpMode, static_cast<float> (takeMode (sequence)));
 
     if (takeSwitchesStateOn())
-        write (ParameterIDs::arpState, 1.0f);
+        writeValue (state, ParameterIDs::arpState, 1.0f);
 }
 
 juce::File WyxAudioProcessor::exportArpSequenceAsMidi (int n)

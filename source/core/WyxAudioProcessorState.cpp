@@ -424,8 +424,13 @@ void WyxAudioProcessor::writeCurrentValues (juce::ValueTree& state) const
 {
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (auto child = state.getChildWithProperty ("id", ranged->paramID); child.isValid())
-                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+            writeValue (state, ranged->paramID, ranged->convertFrom0to1 (ranged->getValue()));
+}
+
+void WyxAudioProcessor::writeValue (juce::ValueTree& state, const juce::String& id, float plain)
+{
+    if (auto child = state.getChildWithProperty ("id", id); child.isValid())
+        child.setProperty ("value", plain, nullptr);
 }
 
 void WyxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
