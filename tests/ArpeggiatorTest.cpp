@@ -1811,22 +1811,25 @@ namespace
 TEST (Arpeggiator, AfterAPanicNothingPlaysUntilAKeyOrTheTransportsStartInEveryStateAndMode)
 {
     // All Notes Off and All Sound Off, the keys let go before them under the sustain pedal or
-    // not, in each state while the host plays, in Up and in the sequence mode.
+    // not, in each state while the host plays, in every mode (the sanitized build: Up and the
+    // sequence mode).
    #if VYM_TESTS_SANITIZED
     const std::array states { 3 };
     const std::array pedals { true };
     const std::array recordings { true };
+    const std::array modes { 1, sequenceOne };
    #else
     const std::array states { 1, 2, 3 };
     const std::array pedals { false, true };
     const std::array recordings { false, true };
+    const std::array modes { 0, 1, 2, 3, 4, randomOrder, sequenceOne };
    #endif
 
     for (const auto way : { PanicWay::allNotesOff, PanicWay::allSoundOff })
         for (const bool withPedal : pedals)
             for (const bool duringRecording : recordings)
                 for (const int state : states)
-                    for (const int mode : { 1, sequenceOne })
+                    for (const int mode : modes)
                         for (const auto then : { AfterPanic::keyPressed, AfterPanic::transportStartedAgain })
                         {
                             SCOPED_TRACE (testing::Message() << (way == PanicWay::allNotesOff ? "All Notes Off" : "All Sound Off")
@@ -2014,4 +2017,60 @@ TEST (Arpeggiator, AKeyLetGoInItsOwnStepLeavesNothingPendingWhenEveryKeyGoesUpBe
 
         expectSteadyLevel (rig, stepStart + step / 4, stepStart + step - 1);
     }
+}
+
+TEST (Arpeggiator, AStraightSwitchBetweenAnyTwoStatesPlaysWhatTheNewStatePlaysWithTheKeysDown)
+{
+    // C3 and E3 held in Up, the host playing or stopped, STATE switched straight from one state
+    // to any other. The new state plays as it plays with those keys down: ON and HOLD steps of C3
+    // and E3 alone, DAW START those while the host plays, OFF and DAW START with the host stopped
+    // no step. The keys let go: HOLD plays its latch on, DAW START too while the host plays, and
+    // ON, OFF and a stopped DAW START fall silent.
+    for (const bool hostPlays : { true, false })
+        for (int from = 0; from < 4; ++from)
+            for (int to = 0; to < 4; ++to)
+            {
+                if (from == to)
+                    continue;
+
+                SCOPED_TRACE (testing::Message() << "STATE " << from << " to " << to << (hostPlays ? ", the host playing" : ", the host stopped"));
+                ArpRig rig;
+                setUpSteadyArpeggio (rig, 1, from);
+                if (hostPlays)
+                    rig.playHost (0);
+                rig.key (48);
+                rig.key (52);
+                rig.run (3 * stepLength);
+
+                rig.set ("arpState", static_cast<float> (to));
+                rig.run (stepLength);
+
+                const auto expectSteps = [&rig] (bool play, const char* when) {
+                    const auto first = rig.fired.size();
+                    rig.run (4 * stepLength);
+
+                    if (! play)
+                    {
+                        EXPECT_EQ (rig.fired.size(), first) << when << ": no step";
+                        return;
+                    }
+
+                    EXPECT_GE (rig.fired.size(), first + 3) << when << ": the steps play";
+                    for (size_t i = first; i < rig.fired.size(); ++i)
+                        EXPECT_TRUE (rig.fired[i].pitch == 48 || rig.fired[i].pitch == 52) << when << ": step on " << rig.fired[i].pitch;
+                };
+
+                expectSteps (to == 1 || to == 2 || (to == 3 && hostPlays), "keys down");
+
+                rig.key (48, false);
+                rig.key (52, false);
+                rig.run (2 * stepLength);
+                const bool latched = to == 2 || (to == 3 && hostPlays);
+                expectSteps (latched, "keys let go");
+
+                if (! latched)
+                {
+                    EXPECT_LT (levelDb (rig, rig.now - 2 * stepLength, rig.now), -80.0) << "silent after the keys";
+                }
+            }
 }

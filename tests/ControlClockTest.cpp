@@ -174,7 +174,7 @@ TEST (ControlClock, RenderIsTheSameAtEveryBlockSize)
     ASSERT_GT (peak (reference, 2600, 18000), 0.01) << "it sounds";
     ASSERT_EQ (largestDifference (reference, render ({ referenceBlock })), 0.0) << "the randomness is fixed";
 
-    const std::vector<std::vector<int>> blockSizes { { 1 }, { 17 }, { 64 }, { 256 }, { 1000 }, { 4096 },
+    const std::vector<std::vector<int>> blockSizes { { 1 }, { 17 }, { 32 }, { 64 }, { 256 }, { 1000 }, { 4096 },
                                                      { 17, 256, 1, 4096, 333, 5, 1000 } };
 
     for (const auto& sizes : blockSizes)
